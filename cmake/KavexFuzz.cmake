@@ -1,0 +1,17 @@
+# kavex_add_fuzzer(<name> SOURCES <files…> LIBS <targets…>)
+# A libFuzzer target; scripts/test --fuzz runs every one of them for a bounded time.
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "KAVEX_FUZZ needs clang (configure with CXX=clang++)")
+endif()
+add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+add_link_options(-fsanitize=address,undefined)
+set(KAVEX_FUZZERS "" CACHE INTERNAL "")
+
+function(kavex_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  kavex_target_defaults(${name})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set(KAVEX_FUZZERS "${KAVEX_FUZZERS};${name}" CACHE INTERNAL "")
+endfunction()
