@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/ApiError.h"
+#include "core/Errors.h"
 
 namespace kavex {
 
