@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QStringList>
+
+namespace kavex {
+
+// Registers the fonts compiled into the application (Onest, Roboto Mono) with Qt's font
+// database; call once after the application object exists. Returns the families that are now
+// available. A missing or unreadable file is skipped with a warning, and text then falls back
+// to the system's faces. Later calls return the first result.
+QStringList registerBundledFonts();
+
+} // namespace kavex
