@@ -1,0 +1,458 @@
+// SPDX-License-Identifier: MIT
+#include "Client.h"
+
+#include "EngineHandshake.h"
+#include "EnginePacket.h"
+#include "Logging.h"
+
+#include <QHostAddress>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+namespace sio {
+
+namespace {
+
+// The WebSocket layer stops only frames far beyond the payload limit, so that memory stays
+// bounded; those merely above it reach the decoder, which names the protocol error.
+quint64 socketLimit(qsizetype maxPayload) {
+    return quint64(maxPayload) * 2 + 1024;
+}
+
+// How long a closing transport may wait for the server's closing handshake.
+constexpr int kCloseGraceMs = 1000;
+
+bool isLoopback(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// The WebSocket address of the Engine.IO endpoint, or an empty URL and the reason.
+QUrl endpointFor(QUrl origin, const ClientOptions& options, QString& error) {
+    const QString scheme = origin.scheme().toLower();
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss")) {
+        origin.setScheme(QStringLiteral("wss"));
+    } else if (scheme == QLatin1String("http") || scheme == QLatin1String("ws")) {
+        origin.setScheme(QStringLiteral("ws"));
+        if (!options.allowPlainRemote && !isLoopback(origin.host())) {
+            error = QStringLiteral("plain ws:// is allowed only to loopback");
+            return {};
+        }
+    } else {
+        error = QStringLiteral("not a WebSocket address");
+        return {};
+    }
+    if (!origin.isValid() || origin.host().isEmpty()) {
+        error = QStringLiteral("invalid address");
+        return {};
+    }
+    QString path = options.path;
+    while (path.endsWith(u'/')) {
+        path.chop(1);
+    }
+    origin.setPath(path + u'/');
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("EIO"), QStringLiteral("4"));
+    query.addQueryItem(QStringLiteral("transport"), QStringLiteral("websocket"));
+    origin.setQuery(query);
+    origin.setFragment({});
+    return origin;
+}
+
+} // namespace
+
+Client::Client(const QUrl& origin, ClientOptions options, QObject* parent)
+    : QObject(parent)
+    , _options(std::move(options))
+    , _decoder({_options.maxPayload, _options.maxAttachments})
+    , _backoff(_options.reconnectionDelay, _options.reconnectionDelayMax,
+               _options.randomizationFactor) {
+    _endpoint = endpointFor(origin, _options, _invalidEndpoint);
+    for (QTimer* timer : {&_connectTimer, &_heartbeatTimer, &_attachmentTimer, &_reconnectTimer}) {
+        timer->setSingleShot(true);
+    }
+    QObject::connect(&_connectTimer, &QTimer::timeout, this, [this] { _lose("timeout"); });
+    QObject::connect(&_heartbeatTimer, &QTimer::timeout, this, [this] { _lose("ping timeout"); });
+    QObject::connect(&_attachmentTimer, &QTimer::timeout, this,
+                     [this] { _protocolError("attachments never arrived"); });
+    QObject::connect(&_reconnectTimer, &QTimer::timeout, this, [this] {
+        const QPointer<Client> alive(this);
+        emit reconnectAttempt(_backoff.attempts());
+        if (alive && _state == State::Disconnected) {
+            _state = State::Connecting;
+            _openTransport();
+        }
+    });
+    if (_options.autoConnect) {
+        // Deferred, so that the owner can attach handlers and see even an early failure.
+        _state = State::Connecting;
+        QTimer::singleShot(0, this, [this] {
+            if (_state == State::Connecting && !_socket) {
+                _openTransport();
+            }
+        });
+    }
+}
+
+Client::~Client() {
+    _closeTransport();
+}
+
+void Client::emitEvent(const QString& event, const Args& args) {
+    _send(Packet::event(_options.nsp, event, args));
+}
+
+void Client::emitWithAck(const QString& event, const Args& args, AckCallback callback) {
+    if (_state == State::Closed || _state == State::Destroyed) {
+        return;
+    }
+    _send(Packet::event(_options.nsp, event, args, _router.expectAck(std::move(callback))));
+}
+
+void Client::on(const QString& event, Handler handler) {
+    if (handler) {
+        _router.on(event,
+                   [handler = std::move(handler)](const Args& args, const Ack&) { handler(args); });
+    }
+}
+
+void Client::on(const QString& event, AckHandler handler) {
+    _router.on(event, std::move(handler));
+}
+
+void Client::off(const QString& event) {
+    _router.off(event);
+}
+
+void Client::open() {
+    if (_state != State::Closed && _state != State::Disconnected) {
+        return;
+    }
+    _reconnectTimer.stop();
+    _backoff.reset();
+    _reconnecting = false;
+    _state = State::Connecting;
+    _openTransport();
+}
+
+void Client::disconnect() {
+    if (_state == State::Destroyed || _state == State::Closed) {
+        return;
+    }
+    const bool wasConnected = _state == State::Connected;
+    if (wasConnected) {
+        _send({Packet::Type::Disconnect, _options.nsp, {}, {}});
+    }
+    _state = State::Closed;
+    _reconnectTimer.stop();
+    _buffer.clear();
+    _closeTransport();
+    if (wasConnected) {
+        emit disconnected(QStringLiteral("io client disconnect"));
+    }
+}
+
+void Client::destroy() {
+    if (_state == State::Destroyed) {
+        return;
+    }
+    _state = State::Destroyed;
+    _reconnectTimer.stop();
+    _buffer.clear();
+    _closeTransport();
+}
+
+void Client::dispose() {
+    disconnect();
+    destroy();
+    _router.clear();
+}
+
+void Client::_openTransport() {
+    if (!_invalidEndpoint.isEmpty()) {
+        qCWarning(lcSocketIo) << "cannot connect:" << _invalidEndpoint;
+        _state = State::Disconnected;
+        emit connectError(_invalidEndpoint);
+        return;
+    }
+    _closeTransport();
+    _handshakeDone = false;
+    _decoder.reset();
+    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket->setMaxAllowedIncomingMessageSize(socketLimit(_options.maxPayload));
+    socket->setMaxAllowedIncomingFrameSize(socketLimit(_options.maxPayload));
+    _socket = socket;
+    QObject::connect(socket, &QWebSocket::textMessageReceived, this, &Client::_onText);
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, &Client::_onBinary);
+    QObject::connect(socket, &QWebSocket::disconnected, this,
+                     [this] { _lose(QStringLiteral("transport close")); });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                     &Client::_onTransportError);
+    _connectTimer.start(_options.timeout);
+    socket->open(QNetworkRequest(_endpoint));
+}
+
+void Client::_onText(const QString& message) {
+    const auto decoded = EnginePacket::decodeText(message.toUtf8(), _options.maxPayload);
+    if (!decoded) {
+        _protocolError(decoded.error);
+        return;
+    }
+    _onEnginePacket(*decoded.value);
+}
+
+void Client::_onBinary(const QByteArray& message) {
+    if (!_handshakeDone) {
+        _protocolError(QStringLiteral("binary frame before the handshake"));
+        return;
+    }
+    if (message.size() > _options.maxPayload) {
+        _protocolError(QStringLiteral("binary frame exceeds the maximum payload"));
+        return;
+    }
+    _onDecoded(_decoder.addBinary(message));
+}
+
+void Client::_onEnginePacket(const EnginePacket& packet) {
+    using Type = EnginePacket::Type;
+    if (!_handshakeDone && packet.type != Type::Open) {
+        _protocolError(QStringLiteral("packet before the handshake"));
+        return;
+    }
+    switch (packet.type) {
+    case Type::Open:
+        _onHandshake(packet.data);
+        break;
+    case Type::Ping:
+        _heartbeatTimer.start(_heartbeatDeadline);
+        _writeEngineText(EnginePacket::text(Type::Pong, packet.data).encodeText());
+        break;
+    case Type::Close:
+        _lose(QStringLiteral("transport close"));
+        break;
+    case Type::Message:
+        _onDecoded(_decoder.addText(packet.data));
+        break;
+    case Type::Pong:
+    case Type::Upgrade:
+    case Type::Noop:
+        break;
+    }
+}
+
+void Client::_onHandshake(const QByteArray& json) {
+    if (_handshakeDone) {
+        _protocolError(QStringLiteral("second handshake"));
+        return;
+    }
+    const auto handshake = EngineHandshake::fromJson(json);
+    if (!handshake) {
+        _protocolError(handshake.error);
+        return;
+    }
+    _handshakeDone = true;
+    // A server that stays silent past its own interval and timeout is gone.
+    _heartbeatDeadline = handshake.value->pingInterval + handshake.value->pingTimeout;
+    _heartbeatTimer.start(_heartbeatDeadline);
+    const bool withAuth = _options.auth.isObject();
+    const Packet connect{Packet::Type::Connect,
+                         _options.nsp,
+                         {},
+                         withAuth ? std::optional<Value>(_options.auth) : std::nullopt};
+    _write(PacketEncoder::encode(connect));
+}
+
+void Client::_onDecoded(PacketDecoder::Result result) {
+    switch (result.status) {
+    case PacketDecoder::Status::Error:
+        _protocolError(result.error);
+        break;
+    case PacketDecoder::Status::Incomplete:
+        if (!_attachmentTimer.isActive()) {
+            _attachmentTimer.start(_options.attachmentTimeout);
+        }
+        break;
+    case PacketDecoder::Status::Complete:
+        _attachmentTimer.stop();
+        _onPacket(result.packet);
+        break;
+    }
+}
+
+void Client::_onPacket(const Packet& packet) {
+    if (packet.nsp != _options.nsp) {
+        return;
+    }
+    const QPointer<Client> alive(this);
+    switch (packet.type) {
+    case Packet::Type::Connect:
+        _onConnectAnswer(packet);
+        break;
+    case Packet::Type::ConnectError: {
+        const Value& data = *packet.data;
+        const QString message =
+            data.isString() ? data.toString() : data[QStringLiteral("message")].toString();
+        // As the reference client does: a refusal is final until open() is called.
+        _state = State::Disconnected;
+        _reconnectTimer.stop();
+        _closeTransport();
+        emit connectError(message);
+        break;
+    }
+    case Packet::Type::Disconnect:
+        if (_state == State::Connected) {
+            _state = State::Disconnected;
+            _closeTransport();
+            emit disconnected(QStringLiteral("io server disconnect"));
+        }
+        break;
+    case Packet::Type::Event:
+    case Packet::Type::BinaryEvent:
+        if (_state == State::Connected) {
+            _router.dispatchEvent(
+                packet,
+                [guard = QPointer<Client>(this)](qint64 id, const Args& args) {
+                    if (guard) {
+                        guard->_send(Packet::ack(guard->_options.nsp, id, args));
+                    }
+                },
+                this);
+        }
+        break;
+    case Packet::Type::Ack:
+    case Packet::Type::BinaryAck:
+        _router.dispatchAck(packet);
+        break;
+    }
+    Q_UNUSED(alive);
+}
+
+void Client::_onConnectAnswer(const Packet& packet) {
+    if (_state != State::Connecting) {
+        return;
+    }
+    const QString sid = packet.data ? (*packet.data)[QStringLiteral("sid")].toString() : QString();
+    if (sid.isEmpty()) {
+        _protocolError(QStringLiteral("CONNECT answer without a session id"));
+        return;
+    }
+    _sid = sid;
+    _state = State::Connected;
+    _connectTimer.stop();
+    const bool wasReconnecting = _reconnecting;
+    const int attempts = _backoff.attempts();
+    _reconnecting = false;
+    _backoff.reset();
+    const QList<EncodedPacket> pending = std::exchange(_buffer, {});
+    for (const auto& encoded : pending) {
+        _write(encoded);
+    }
+    const QPointer<Client> alive(this);
+    emit connected();
+    if (alive && wasReconnecting) {
+        emit reconnected(attempts);
+    }
+}
+
+void Client::_onTransportError(QAbstractSocket::SocketError error) {
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        _lose(QStringLiteral("transport close"));
+        return;
+    }
+    const QString detail = _socket ? _socket->errorString() : QString();
+    qCInfo(lcSocketIo) << "transport error:" << detail;
+    _lose(QStringLiteral("transport error"));
+}
+
+void Client::_protocolError(const QString& reason) {
+    qCWarning(lcSocketIo) << "protocol error:" << reason;
+    _lose(QStringLiteral("parse error"));
+}
+
+void Client::_lose(const QString& reason) {
+    if (_state != State::Connecting && _state != State::Connected) {
+        return;
+    }
+    const bool wasConnected = _state == State::Connected;
+    _state = State::Disconnected;
+    _closeTransport();
+    const QPointer<Client> alive(this);
+    if (wasConnected) {
+        emit disconnected(reason);
+    } else {
+        emit connectError(reason);
+    }
+    if (alive && _state == State::Disconnected) {
+        _scheduleReconnect();
+    }
+}
+
+void Client::_scheduleReconnect() {
+    if (!_options.reconnection) {
+        return;
+    }
+    if (_options.reconnectionAttempts >= 0 &&
+        _backoff.attempts() >= _options.reconnectionAttempts) {
+        _backoff.reset();
+        _reconnecting = false;
+        emit reconnectFailed();
+        return;
+    }
+    _reconnecting = true;
+    _reconnectTimer.start(_backoff.duration());
+}
+
+void Client::_closeTransport() {
+    _connectTimer.stop();
+    _heartbeatTimer.stop();
+    _attachmentTimer.stop();
+    _decoder.reset();
+    _handshakeDone = false;
+    QWebSocket* socket = _socket.data();
+    _socket.clear();
+    if (!socket) {
+        return;
+    }
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    // Kept alive for the closing handshake, so that frames already written still leave.
+    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(kCloseGraceMs, socket, &QObject::deleteLater);
+    socket->close();
+}
+
+void Client::_send(const Packet& packet) {
+    switch (_state) {
+    case State::Connected:
+        _write(PacketEncoder::encode(packet));
+        break;
+    case State::Connecting:
+    case State::Disconnected:
+        _buffer.append(PacketEncoder::encode(packet));
+        break;
+    case State::Closed:
+    case State::Destroyed:
+        break;
+    }
+}
+
+void Client::_write(const EncodedPacket& encoded) {
+    if (!_socket) {
+        return;
+    }
+    _writeEngineText(EnginePacket::text(EnginePacket::Type::Message, encoded.text).encodeText());
+    for (const auto& attachment : encoded.attachments) {
+        _socket->sendBinaryMessage(attachment);
+    }
+}
+
+void Client::_writeEngineText(const QByteArray& frame) {
+    if (_socket) {
+        _socket->sendTextMessage(QString::fromUtf8(frame));
+    }
+}
+
+} // namespace sio

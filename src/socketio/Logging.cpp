@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+#include "Logging.h"
+
+namespace sio {
+
+Q_LOGGING_CATEGORY(lcSocketIo, "kavex.socketio")
+
+} // namespace sio

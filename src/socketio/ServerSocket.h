@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "EventRouter.h"
+#include "PacketDecoder.h"
+#include "PacketEncoder.h"
+#include "ServerOptions.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+class QWebSocket;
+
+namespace sio {
+
+struct EnginePacket;
+
+// One client of the server: its Engine.IO session over one WebSocket and its place in the
+// main namespace. Owned by the Server, which deletes it after disconnected().
+class ServerSocket : public QObject {
+    Q_OBJECT
+
+public:
+    ServerSocket(std::unique_ptr<QWebSocket> socket, const ServerOptions& options,
+                 QObject* parent = nullptr);
+    ~ServerSocket() override;
+
+    // The Socket.IO session id (not the Engine.IO one), as the client sees it.
+    [[nodiscard]] QString id() const { return _id; }
+    [[nodiscard]] bool isConnected() const { return _connected; }
+    // The object the client sent when it joined the namespace, or null.
+    [[nodiscard]] const Value& auth() const { return _auth; }
+
+    void on(const QString& event, Handler handler);
+    void on(const QString& event, AckHandler handler);
+    void off(const QString& event);
+    // Does nothing once disconnected.
+    void emitEvent(const QString& event, const Args& args = {});
+    void emitWithAck(const QString& event, const Args& args, AckCallback callback);
+    // Tells the client it is disconnected and closes the transport.
+    void disconnect();
+
+signals:
+    // The client joined the main namespace: handlers may be attached now.
+    void joined();
+    void disconnected(const QString& reason);
+
+private:
+    void _onText(const QString& message);
+    void _onBinary(const QByteArray& message);
+    void _onEnginePacket(const EnginePacket& packet);
+    void _onDecoded(PacketDecoder::Result result);
+    void _onPacket(const Packet& packet);
+    void _onConnect(const Packet& packet);
+    void _sendPing();
+    void _protocolError(const QString& reason);
+    void _close(const QString& reason);
+    void _send(const Packet& packet);
+    void _writeEngineText(const QByteArray& frame);
+
+    std::unique_ptr<QWebSocket> _socket;
+    ServerOptions _options;
+    QString _engineId;
+    QString _id;
+    bool _connected = false;
+    bool _closed = false;
+    Value _auth;
+    PacketDecoder _decoder;
+    EventRouter _router;
+    QTimer _pingTimer;
+    QTimer _pongTimer;
+    QTimer _connectTimer;
+    QTimer _attachmentTimer;
+};
+
+} // namespace sio

@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: MIT
+#include "socketio/Client.h"
+#include "socketio/Server.h"
+
+#include <QHttpServer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QWebSocket>
+
+using sio::Args;
+using sio::Client;
+using sio::Server;
+using sio::ServerSocket;
+using sio::Value;
+
+namespace {
+
+// Our server on a free loopback port, with a heartbeat fast enough for tests.
+struct Loopback {
+    QHttpServer http;
+    Server server;
+    quint16 port = 0;
+    QList<ServerSocket*> joined;
+
+    explicit Loopback(sio::ServerOptions options = fastOptions())
+        : server(http, options) {
+        port = http.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &Server::newConnection,
+                         [this](ServerSocket* socket) { joined.append(socket); });
+    }
+
+    static sio::ServerOptions fastOptions() {
+        sio::ServerOptions options;
+        options.pingInterval = 50;
+        options.pingTimeout = 100;
+        options.attachmentTimeout = 200;
+        return options;
+    }
+
+    [[nodiscard]] QUrl origin() const {
+        return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port));
+    }
+    [[nodiscard]] QString endpoint(const QString& query = "EIO=4&transport=websocket") const {
+        return QStringLiteral("ws://127.0.0.1:%1/socket.io/?%2").arg(port).arg(query);
+    }
+};
+
+sio::ClientOptions quickClient() {
+    sio::ClientOptions options;
+    options.reconnectionDelay = 20;
+    options.reconnectionDelayMax = 40;
+    return options;
+}
+
+} // namespace
+
+class TestClientServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emitsBeforeTheConnectionOpensArriveInOrder();
+    void eventsTravelBothWaysOnTheUiThread();
+    void binaryAttachmentsArriveIntact();
+    void acknowledgementsComeBackBothWays();
+    void heartbeatKeepsBothSidesConnected();
+    void serverDropsAClientThatStopsAnswering();
+    void serverDisconnectIsFinalForTheClient();
+    void clientDisconnectReachesTheServer();
+    void serverRefusesOtherRevisionsAndNamespaces();
+    void serverClosesOnBadInput_data();
+    void serverClosesOnBadInput();
+};
+
+void TestClientServer::emitsBeforeTheConnectionOpensArriveInOrder() {
+    Loopback loop;
+    QStringList seen;
+    connect(&loop.server, &Server::newConnection, this, [&seen](ServerSocket* socket) {
+        for (const QString name : {"first", "second", "third"}) {
+            socket->on(name, [&seen, name](const Args& args) {
+                seen.append(name + QString::number(args.at(0).toInteger()));
+            });
+        }
+    });
+    Client client{loop.origin(), quickClient()};
+    client.emitEvent("first", {1});
+    client.emitEvent("second", {2});
+    client.emitEvent("third", {3});
+    QTRY_COMPARE(seen, (QStringList{"first1", "second2", "third3"}));
+}
+
+void TestClientServer::eventsTravelBothWaysOnTheUiThread() {
+    Loopback loop;
+    Client client{loop.origin(), quickClient()};
+    Args received;
+    bool onUiThread = false;
+    client.on("response", [&](const Args& args) {
+        received = args;
+        onUiThread = QThread::currentThread() == qApp->thread();
+    });
+    connect(&loop.server, &Server::newConnection, this, [](ServerSocket* socket) {
+        socket->on("/query", [socket](const Args& args) {
+            Value reply;
+            reply.insert("type", "message").insert("value", args.at(0)["body"]["prompt"]);
+            socket->emitEvent("response", {reply});
+        });
+    });
+    Value body;
+    body.insert("prompt", QString::fromUtf8("Привет"))
+        .insert("model", "m")
+        .insert("chatId", nullptr);
+    client.emitEvent("/query", {Value().insert("body", body)});
+    QTRY_COMPARE(received.size(), size_t(1));
+    QVERIFY(onUiThread);
+    QCOMPARE(received[0]["type"].toString(), QStringLiteral("message"));
+    QCOMPARE(received[0]["value"].toString(), QString::fromUtf8("Привет"));
+    QCOMPARE(received[0].toObject().front().first, QStringLiteral("type"));
+}
+
+void TestClientServer::binaryAttachmentsArriveIntact() {
+    Loopback loop;
+    QByteArray picture(300000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < picture.size(); ++i) {
+        picture[i] = char(i * 7);
+    }
+    QByteArray atServer;
+    QByteArray echoed;
+    connect(&loop.server, &Server::newConnection, this, [&atServer](ServerSocket* socket) {
+        socket->on("upload", [&atServer, socket](const Args& args) {
+            atServer = args.at(0)["file"].toBinary();
+            socket->emitEvent("echo", {Value(sio::Array{atServer.left(10)})});
+        });
+    });
+    Client client{loop.origin(), quickClient()};
+    client.on("echo",
+              [&echoed](const Args& args) { echoed = args.at(0).toArray().at(0).toBinary(); });
+    client.emitEvent("upload", {Value().insert("prompt", "p").insert("file", picture)});
+    QTRY_COMPARE(echoed, picture.left(10));
+    QCOMPARE(atServer, picture);
+}
+
+void TestClientServer::acknowledgementsComeBackBothWays() {
+    Loopback loop;
+    Args clientGot;
+    Args serverGot;
+    connect(&loop.server, &Server::newConnection, this, [&serverGot](ServerSocket* socket) {
+        socket->on("sum", [](const Args& args, const sio::Ack& ack) {
+            ack({args.at(0).toInteger() + args.at(1).toInteger()});
+        });
+        socket->emitWithAck("name?", {}, [&serverGot](const Args& args) { serverGot = args; });
+    });
+    Client client{loop.origin(), quickClient()};
+    client.on("name?", [](const Args&, const sio::Ack& ack) { ack({"kavex"}); });
+    client.emitWithAck("sum", {2, 3}, [&clientGot](const Args& args) { clientGot = args; });
+    QTRY_COMPARE(clientGot, (Args{5}));
+    QTRY_COMPARE(serverGot, (Args{"kavex"}));
+}
+
+void TestClientServer::heartbeatKeepsBothSidesConnected() {
+    Loopback loop;
+    Client client{loop.origin(), quickClient()};
+    QSignalSpy lost(&client, &Client::disconnected);
+    QTRY_COMPARE(loop.joined.size(), 1);
+    QSignalSpy serverLost(loop.joined.first(), &ServerSocket::disconnected);
+    QTest::qWait(400); // eight ping intervals
+    QVERIFY(client.isConnected());
+    QCOMPARE(lost.size(), 0);
+    QCOMPARE(serverLost.size(), 0);
+}
+
+void TestClientServer::serverDropsAClientThatStopsAnswering() {
+    Loopback loop;
+    QWebSocket mute;
+    QSignalSpy closed(&mute, &QWebSocket::disconnected);
+    connect(&mute, &QWebSocket::textMessageReceived, this, [&mute](const QString& frame) {
+        if (frame.startsWith('0')) {
+            mute.sendTextMessage("40");
+        }
+    });
+    mute.open(QUrl(loop.endpoint()));
+    QTRY_COMPARE(loop.joined.size(), 1);
+    QSignalSpy serverLost(loop.joined.first(), &ServerSocket::disconnected);
+    QTRY_COMPARE(serverLost.size(), 1);
+    QCOMPARE(serverLost.first().first().toString(), QStringLiteral("ping timeout"));
+    QTRY_COMPARE(closed.size(), 1);
+    QTRY_VERIFY(loop.server.sockets().isEmpty());
+}
+
+void TestClientServer::serverDisconnectIsFinalForTheClient() {
+    Loopback loop;
+    Client client{loop.origin(), quickClient()};
+    QSignalSpy lost(&client, &Client::disconnected);
+    QSignalSpy attempts(&client, &Client::reconnectAttempt);
+    QTRY_COMPARE(loop.joined.size(), 1);
+    loop.joined.first()->disconnect();
+    QTRY_COMPARE(lost.size(), 1);
+    QCOMPARE(lost.first().first().toString(), QStringLiteral("io server disconnect"));
+    QTest::qWait(100);
+    QCOMPARE(attempts.size(), 0);
+    client.open();
+    QTRY_COMPARE(loop.joined.size(), 2);
+}
+
+void TestClientServer::clientDisconnectReachesTheServer() {
+    Loopback loop;
+    Client client{loop.origin(), quickClient()};
+    QTRY_COMPARE(loop.joined.size(), 1);
+    QSignalSpy serverLost(loop.joined.first(), &ServerSocket::disconnected);
+    client.disconnect();
+    client.destroy();
+    client.dispose();
+    QTRY_COMPARE(serverLost.size(), 1);
+    QCOMPARE(serverLost.first().first().toString(), QStringLiteral("client namespace disconnect"));
+}
+
+void TestClientServer::serverRefusesOtherRevisionsAndNamespaces() {
+    Loopback loop;
+    QWebSocket old;
+    QSignalSpy closed(&old, &QWebSocket::disconnected);
+    old.open(QUrl(loop.endpoint("EIO=3&transport=websocket")));
+    QTRY_COMPARE(closed.size(), 1);
+
+    QWebSocket other;
+    QStringList frames;
+    connect(&other, &QWebSocket::textMessageReceived, this, [&](const QString& frame) {
+        frames.append(frame);
+        if (frame.startsWith('0')) {
+            other.sendTextMessage("40/admin,");
+        }
+    });
+    other.open(QUrl(loop.endpoint()));
+    QTRY_COMPARE(frames.size(), 2);
+    QCOMPARE(frames.last(), QStringLiteral(R"(44/admin,{"message":"Invalid namespace"})"));
+    QVERIFY(loop.joined.isEmpty());
+}
+
+void TestClientServer::serverClosesOnBadInput_data() {
+    QTest::addColumn<QList<QByteArray>>("frames");
+    QTest::addColumn<QList<bool>>("binary");
+    QTest::newRow("unknown engine type") << QList<QByteArray>{"8"} << QList<bool>{false};
+    QTest::newRow("malformed JSON") << QList<QByteArray>{R"(42["x")"} << QList<bool>{false};
+    QTest::newRow("binary where text is expected")
+        << QList<QByteArray>{"\x01"} << QList<bool>{true};
+    QTest::newRow("placeholder without attachment")
+        << QList<QByteArray>{R"(451-["x",{"_placeholder":true,"num":1}])", "b"}
+        << QList<bool>{false, true};
+    QTest::newRow("attachments that never arrive")
+        << QList<QByteArray>{R"(451-["x",{"_placeholder":true,"num":0}])"} << QList<bool>{false};
+    QTest::newRow("above the maximum payload")
+        << QList<QByteArray>{QByteArray(1000001, '4')} << QList<bool>{false};
+}
+
+void TestClientServer::serverClosesOnBadInput() {
+    QFETCH(QList<QByteArray>, frames);
+    QFETCH(QList<bool>, binary);
+    Loopback loop;
+    QWebSocket peer;
+    connect(&peer, &QWebSocket::textMessageReceived, this, [&peer](const QString& frame) {
+        if (frame.startsWith('0')) {
+            peer.sendTextMessage("40");
+        } else if (frame == "2") {
+            peer.sendTextMessage("3");
+        }
+    });
+    peer.open(QUrl(loop.endpoint()));
+    QTRY_COMPARE(loop.joined.size(), 1);
+    int events = 0;
+    loop.joined.first()->on("x", [&events](const Args&) { ++events; });
+    QSignalSpy serverLost(loop.joined.first(), &ServerSocket::disconnected);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("protocol error"));
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        binary[i] ? peer.sendBinaryMessage(frames[i])
+                  : peer.sendTextMessage(QString::fromUtf8(frames[i]));
+    }
+    QTRY_COMPARE(serverLost.size(), 1);
+    QCOMPARE(serverLost.first().first().toString(), QStringLiteral("parse error"));
+    QCOMPARE(events, 0);
+}
+
+QTEST_GUILESS_MAIN(TestClientServer)
+#include "tst_clientserver.moc"
