@@ -50,4 +50,17 @@ public:
     using KavexError::KavexError;
 };
 
+// The platform preference store rejected a write or a removal.
+class StorageError : public KavexError {
+public:
+    using KavexError::KavexError;
+};
+
+// A deployment setting is missing, unreadable or of the wrong type; the message names
+// the setting and its source.
+class ConfigurationError : public KavexError {
+public:
+    using KavexError::KavexError;
+};
+
 } // namespace kavex

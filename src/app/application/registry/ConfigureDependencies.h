@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "application/env/DeploymentSettings.h"
+#include "application/registry/RegisterModule.h"
+#include "core/ServiceRegistry.h"
+
+namespace kavex {
+
+// Fills `registry` for its active environment ("prod" in this build) and completes when
+// every asynchronous registration has resolved. Instances are built in registration
+// order, each after everything it is built from.
+QCoro::Task<> configureDependencies(ServiceRegistry& registry, const DeploymentSettings& settings,
+                                    const RegisterModule& module = RegisterModule());
+
+} // namespace kavex
