@@ -17,12 +17,9 @@ public:
     CombineLatestSource(Stream<A> a, Stream<B> b, Combiner combine)
         : _a(std::move(a))
         , _b(std::move(b))
-        , _combine(std::move(combine))
-    {
-    }
+        , _combine(std::move(combine)) {}
 
-    Subscription listen(StreamListener<R> listener) override
-    {
+    Subscription listen(StreamListener<R> listener) override {
         // Each listener gets its own upstream subscriptions and its own latest pair.
         struct Run {
             StreamListener<R> listener;
@@ -33,14 +30,12 @@ public:
             Subscription subA;
             Subscription subB;
 
-            void push()
-            {
+            void push() {
                 if (a && b && listener.onData) {
                     listener.onData(combine(*a, *b));
                 }
             }
-            void finishOne()
-            {
+            void finishOne() {
                 if (--open == 0 && listener.onDone) {
                     listener.onDone();
                 }
@@ -99,8 +94,7 @@ private:
 // Emits combine(a, b) with the latest value of each stream, once both have produced one,
 // and again on every later value of either. Ends when both have ended.
 template <class A, class B, class F>
-auto combineLatest(Stream<A> a, Stream<B> b, F combine)
-{
+auto combineLatest(Stream<A> a, Stream<B> b, F combine) {
     using R = std::invoke_result_t<F, const A&, const B&>;
     return Stream<R>(std::make_shared<detail::CombineLatestSource<A, B, R>>(
         std::move(a), std::move(b), std::function<R(const A&, const B&)>(std::move(combine))));

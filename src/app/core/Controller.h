@@ -14,15 +14,12 @@ class Controller : public ControllerBase {
 public:
     explicit Controller(State initial, QObject* parent = nullptr)
         : ControllerBase(parent)
-        , _state(std::move(initial))
-    {
-    }
+        , _state(std::move(initial)) {}
 
     [[nodiscard]] const State& state() const { return _state; }
     [[nodiscard]] Stream<State> stream() const { return _changes.stream(); }
 
-    void close() override
-    {
+    void close() override {
         if (!isClosed()) {
             ControllerBase::close();
             _changes.close();
@@ -31,8 +28,7 @@ public:
 
 protected:
     // Publishing after close() is a programming error and throws StateError.
-    void setState(State next)
-    {
+    void setState(State next) {
         throwIfClosed();
         if (next == _state) {
             return;

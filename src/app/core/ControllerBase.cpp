@@ -7,13 +7,11 @@ namespace kavex {
 
 ControllerBase::~ControllerBase() = default;
 
-void ControllerBase::close()
-{
+void ControllerBase::close() {
     _closed = true;
 }
 
-void ControllerBase::throwIfClosed() const
-{
+void ControllerBase::throwIfClosed() const {
     if (_closed) {
         throw StateError(QStringLiteral("Cannot emit new states after calling close"));
     }

@@ -8,8 +8,7 @@ namespace kavex {
 // Records are values: a change is a copy with some fields replaced.
 //   auto renamed = copyWith(chat, [](ChatInfo& c) { c.name = u"Новое имя"_s; });
 template <class Record, class Change>
-[[nodiscard]] Record copyWith(Record record, Change&& change)
-{
+[[nodiscard]] Record copyWith(Record record, Change&& change) {
     std::forward<Change>(change)(record);
     return record;
 }

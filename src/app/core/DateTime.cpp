@@ -12,20 +12,17 @@ namespace {
 // The widest range the backend's dates can take: ±100,000,000 days around the epoch.
 constexpr qint64 kMaxMillis = 8'640'000'000'000'000LL;
 
-qint64 floorDiv(qint64 a, qint64 b)
-{
+qint64 floorDiv(qint64 a, qint64 b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
-FormatError invalidDate(QStringView text)
-{
+FormatError invalidDate(QStringView text) {
     return FormatError(QStringLiteral("Invalid date format: %1").arg(text.left(64)));
 }
 
 } // namespace
 
-DateTime DateTime::parseIso8601(QStringView text)
-{
+DateTime DateTime::parseIso8601(QStringView text) {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
         R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
@@ -36,7 +33,9 @@ DateTime DateTime::parseIso8601(QStringView text)
     if (!m.hasMatch()) {
         throw invalidDate(text);
     }
-    auto number = [&](int group) { return m.capturedView(group).isEmpty() ? 0 : m.capturedView(group).toInt(); };
+    auto number = [&](int group) {
+        return m.capturedView(group).isEmpty() ? 0 : m.capturedView(group).toInt();
+    };
     const int year = m.capturedView(1).toInt();
     const QDate date(year, number(2), number(3));
     const int hour = number(4), minute = number(5), second = number(6);
@@ -69,25 +68,21 @@ DateTime DateTime::parseIso8601(QStringView text)
     return {millis * 1000 + micros % 1000, hasZone};
 }
 
-DateTime DateTime::fromMicrosecondsSinceEpoch(qint64 micros, bool isUtc)
-{
+DateTime DateTime::fromMicrosecondsSinceEpoch(qint64 micros, bool isUtc) {
     return {micros, isUtc};
 }
 
-DateTime DateTime::fromQDateTime(const QDateTime& value)
-{
+DateTime DateTime::fromQDateTime(const QDateTime& value) {
     return {value.toMSecsSinceEpoch() * 1000, value.timeSpec() == Qt::UTC};
 }
 
-QDateTime DateTime::toQDateTime() const
-{
+QDateTime DateTime::toQDateTime() const {
     const qint64 millis = floorDiv(_micros, 1000);
     return _utc ? QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC)
                 : QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime);
 }
 
-QString DateTime::toIso8601() const
-{
+QString DateTime::toIso8601() const {
     const QDateTime wall = toQDateTime();
     const QDate d = wall.date();
     const QTime t = wall.time();
@@ -95,8 +90,9 @@ QString DateTime::toIso8601() const
     const int year = d.year();
     QString yearText = (year >= 0 && year <= 9999)
                            ? QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'))
-                           : QStringLiteral("%1%2").arg(year < 0 ? u'-' : u'+').arg(
-                                 std::abs(year), 6, 10, QLatin1Char('0'));
+                           : QStringLiteral("%1%2")
+                                 .arg(year < 0 ? u'-' : u'+')
+                                 .arg(std::abs(year), 6, 10, QLatin1Char('0'));
     QString result = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
                          .arg(yearText)
                          .arg(d.month(), 2, 10, QLatin1Char('0'))
@@ -114,8 +110,7 @@ QString DateTime::toIso8601() const
     return result;
 }
 
-size_t qHash(const DateTime& value, size_t seed)
-{
+size_t qHash(const DateTime& value, size_t seed) {
     return qHashMulti(seed, value.microsecondsSinceEpoch(), value.isUtc());
 }
 

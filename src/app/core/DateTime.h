@@ -33,17 +33,14 @@ public:
 
     bool operator==(const DateTime&) const = default;
     // Orders by instant only.
-    [[nodiscard]] std::strong_ordering operator<=>(const DateTime& other) const
-    {
+    [[nodiscard]] std::strong_ordering operator<=>(const DateTime& other) const {
         return _micros <=> other._micros;
     }
 
 private:
     DateTime(qint64 micros, bool utc)
         : _micros(micros)
-        , _utc(utc)
-    {
-    }
+        , _utc(utc) {}
 
     qint64 _micros = 0;
     bool _utc = true;

@@ -6,8 +6,7 @@
 
 namespace kavex {
 
-void deliverLater(std::function<void()> task)
-{
+void deliverLater(std::function<void()> task) {
     // Queued calls to one receiver are posted events, processed in posting order.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [task = std::move(task)] { task(); }, Qt::QueuedConnection);

@@ -11,16 +11,22 @@ namespace kavex {
 
 namespace {
 
-QString typeName(const QJsonValue& value)
-{
+QString typeName(const QJsonValue& value) {
     switch (value.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("a boolean");
-    case QJsonValue::Double: return QStringLiteral("a number");
-    case QJsonValue::String: return QStringLiteral("text");
-    case QJsonValue::Array: return QStringLiteral("an array");
-    case QJsonValue::Object: return QStringLiteral("an object");
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("a boolean");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("text");
+    case QJsonValue::Array:
+        return QStringLiteral("an array");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    case QJsonValue::Undefined:
+        break;
     }
     return QStringLiteral("nothing");
 }
@@ -29,12 +35,9 @@ QString typeName(const QJsonValue& value)
 
 JsonReader::JsonReader(const QJsonObject& object, QString recordName)
     : _object(object)
-    , _recordName(std::move(recordName))
-{
-}
+    , _recordName(std::move(recordName)) {}
 
-QJsonObject JsonReader::parseObject(const QByteArray& text, const QString& what)
-{
+QJsonObject JsonReader::parseObject(const QByteArray& text, const QString& what) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError) {
@@ -49,13 +52,11 @@ QJsonObject JsonReader::parseObject(const QByteArray& text, const QString& what)
     return doc.object();
 }
 
-QString JsonReader::fieldName(const QString& key) const
-{
+QString JsonReader::fieldName(const QString& key) const {
     return _recordName + QLatin1Char('.') + key;
 }
 
-QJsonValue JsonReader::present(const QString& key) const
-{
+QJsonValue JsonReader::present(const QString& key) const {
     const QJsonValue value = _object.value(key);
     if (value.isUndefined()) {
         throw TypeError(QStringLiteral("%1: required key is missing").arg(fieldName(key)));
@@ -63,8 +64,7 @@ QJsonValue JsonReader::present(const QString& key) const
     return value;
 }
 
-QString JsonReader::requireString(const QString& key) const
-{
+QString JsonReader::requireString(const QString& key) const {
     const QJsonValue value = present(key);
     if (!value.isString()) {
         throw TypeError(
@@ -73,8 +73,7 @@ QString JsonReader::requireString(const QString& key) const
     return value.toString();
 }
 
-std::optional<QString> JsonReader::optionalString(const QString& key) const
-{
+std::optional<QString> JsonReader::optionalString(const QString& key) const {
     const QJsonValue value = _object.value(key);
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
@@ -86,8 +85,7 @@ std::optional<QString> JsonReader::optionalString(const QString& key) const
     return value.toString();
 }
 
-double JsonReader::requireNumber(const QString& key) const
-{
+double JsonReader::requireNumber(const QString& key) const {
     const QJsonValue value = present(key);
     if (!value.isDouble()) {
         throw TypeError(
@@ -96,8 +94,7 @@ double JsonReader::requireNumber(const QString& key) const
     return value.toDouble();
 }
 
-qint64 JsonReader::requireInteger(const QString& key) const
-{
+qint64 JsonReader::requireInteger(const QString& key) const {
     const QJsonValue value = present(key);
     if (!value.isDouble()) {
         throw TypeError(
@@ -117,8 +114,7 @@ qint64 JsonReader::requireInteger(const QString& key) const
     return static_cast<qint64>(truncated);
 }
 
-bool JsonReader::optionalBool(const QString& key, bool fallback) const
-{
+bool JsonReader::optionalBool(const QString& key, bool fallback) const {
     const QJsonValue value = _object.value(key);
     if (value.isUndefined() || value.isNull()) {
         return fallback;
@@ -130,8 +126,7 @@ bool JsonReader::optionalBool(const QString& key, bool fallback) const
     return value.toBool();
 }
 
-QJsonObject JsonReader::requireObject(const QString& key) const
-{
+QJsonObject JsonReader::requireObject(const QString& key) const {
     const QJsonValue value = present(key);
     if (!value.isObject()) {
         throw TypeError(
@@ -140,8 +135,7 @@ QJsonObject JsonReader::requireObject(const QString& key) const
     return value.toObject();
 }
 
-std::optional<QJsonObject> JsonReader::optionalObject(const QString& key) const
-{
+std::optional<QJsonObject> JsonReader::optionalObject(const QString& key) const {
     const QJsonValue value = _object.value(key);
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;

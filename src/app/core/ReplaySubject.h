@@ -30,8 +30,7 @@ class Subject {
         bool replay = true;
         std::weak_ptr<State> selfRef;
 
-        Subscription listen(StreamListener<T> l) override
-        {
+        Subscription listen(StreamListener<T> l) override {
             auto entry = std::make_shared<Entry>(Entry{std::move(l)});
             if (closed) {
                 deliverLater([entry] {
@@ -53,8 +52,7 @@ class Subject {
             });
         }
 
-        static void deliverValue(const std::shared_ptr<Entry>& entry, const T& value)
-        {
+        static void deliverValue(const std::shared_ptr<Entry>& entry, const T& value) {
             deliverLater([entry, value] {
                 if (entry->active && entry->listener.onData) {
                     entry->listener.onData(value);
@@ -65,16 +63,13 @@ class Subject {
 
 protected:
     explicit Subject(bool replay)
-        : _state(std::make_shared<State>())
-    {
+        : _state(std::make_shared<State>()) {
         _state->selfRef = _state;
         _state->replay = replay;
     }
 
 public:
-
-    void add(T value)
-    {
+    void add(T value) {
         if (_state->closed) {
             return;
         }
@@ -84,8 +79,7 @@ public:
         }
     }
 
-    void close()
-    {
+    void close() {
         if (std::exchange(_state->closed, true)) {
             return;
         }
@@ -119,12 +113,9 @@ template <class T>
 class ReplaySubject : public detail::Subject<T> {
 public:
     ReplaySubject()
-        : detail::Subject<T>(true)
-    {
-    }
+        : detail::Subject<T>(true) {}
     explicit ReplaySubject(T initial)
-        : detail::Subject<T>(true)
-    {
+        : detail::Subject<T>(true) {
         this->_state->latest = std::move(initial);
     }
 };
@@ -135,9 +126,7 @@ template <class T>
 class BroadcastSubject : public detail::Subject<T> {
 public:
     BroadcastSubject()
-        : detail::Subject<T>(false)
-    {
-    }
+        : detail::Subject<T>(false) {}
 };
 
 } // namespace kavex

@@ -30,8 +30,7 @@ public:
     [[nodiscard]] const QString& environment() const { return _environment; }
 
     template <class T>
-    void registerInstance(std::shared_ptr<T> value, const Environments& envs = {})
-    {
+    void registerInstance(std::shared_ptr<T> value, const Environments& envs = {}) {
         if (accepts(envs)) {
             store(typeid(T), Entry{std::move(value), nullptr});
         }
@@ -39,8 +38,7 @@ public:
 
     // Builds the instance now (and only when the environment filter lets it through).
     template <class T, class Builder>
-    void registerSingleton(Builder build, const Environments& envs = {})
-    {
+    void registerSingleton(Builder build, const Environments& envs = {}) {
         if (accepts(envs)) {
             std::shared_ptr<T> value = build();
             store(typeid(T), Entry{std::move(value), nullptr});
@@ -48,20 +46,19 @@ public:
     }
 
     template <class T, class Builder>
-    void registerFactory(Builder build, const Environments& envs = {})
-    {
+    void registerFactory(Builder build, const Environments& envs = {}) {
         if (accepts(envs)) {
-            store(typeid(T), Entry{nullptr, [build = std::move(build)]() mutable -> std::shared_ptr<void> {
-                                       std::shared_ptr<T> value = build();
-                                       return value;
-                                   }});
+            store(typeid(T),
+                  Entry{nullptr, [build = std::move(build)]() mutable -> std::shared_ptr<void> {
+                            std::shared_ptr<T> value = build();
+                            return value;
+                        }});
         }
     }
 
     // Awaits the builder now; every lookup then returns what it produced.
     template <class T, class AsyncBuilder>
-    QCoro::Task<> registerResolved(AsyncBuilder build, const Environments& envs = {})
-    {
+    QCoro::Task<> registerResolved(AsyncBuilder build, const Environments& envs = {}) {
         if (!accepts(envs)) {
             co_return;
         }
@@ -70,16 +67,14 @@ public:
     }
 
     template <class T>
-    [[nodiscard]] std::shared_ptr<T> get() const
-    {
+    [[nodiscard]] std::shared_ptr<T> get() const {
         const Entry& entry = find(typeid(T));
         std::shared_ptr<void> value = entry.factory ? entry.factory() : entry.instance;
         return std::static_pointer_cast<T>(value);
     }
 
     template <class T>
-    [[nodiscard]] bool isRegistered() const
-    {
+    [[nodiscard]] bool isRegistered() const {
         return _entries.contains(typeid(T));
     }
 

@@ -31,14 +31,11 @@ class Stream {
 public:
     Stream() = default;
     explicit Stream(std::shared_ptr<StreamSource<T>> source)
-        : _source(std::move(source))
-    {
-    }
+        : _source(std::move(source)) {}
 
     [[nodiscard]] Subscription listen(std::function<void(const T&)> onData,
                                       std::function<void(std::exception_ptr)> onError = {},
-                                      std::function<void()> onDone = {}) const
-    {
+                                      std::function<void()> onDone = {}) const {
         if (!_source) {
             return {};
         }

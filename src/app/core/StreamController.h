@@ -26,8 +26,7 @@ class StreamController {
         bool closed = false;
         std::function<void()> onCancel;
 
-        Subscription listen(StreamListener<T> l) override
-        {
+        Subscription listen(StreamListener<T> l) override {
             if (listened) {
                 throw StateError(QStringLiteral("Stream has already been listened to"));
             }
@@ -50,8 +49,7 @@ class StreamController {
             });
         }
 
-        void publish(Event event)
-        {
+        void publish(Event event) {
             if (cancelled) {
                 return;
             }
@@ -62,8 +60,7 @@ class StreamController {
             schedule(std::move(event));
         }
 
-        void schedule(Event event)
-        {
+        void schedule(Event event) {
             std::weak_ptr<StreamListener<T>> weak = listener;
             deliverLater([weak, event = std::move(event)] {
                 auto l = weak.lock();
@@ -89,19 +86,16 @@ class StreamController {
 
 public:
     StreamController()
-        : _state(std::make_shared<State>())
-    {
+        : _state(std::make_shared<State>()) {
         _state->selfRef = _state;
     }
 
     void add(T value) { publishIfOpen(Event(std::in_place_index<0>, std::move(value))); }
-    void addError(std::exception_ptr error)
-    {
+    void addError(std::exception_ptr error) {
         publishIfOpen(Event(std::in_place_index<1>, std::move(error)));
     }
     // Ends the stream; later events are ignored.
-    void close()
-    {
+    void close() {
         publishIfOpen(Event(std::in_place_index<2>, Done{}));
         _state->closed = true;
     }
@@ -113,8 +107,7 @@ public:
     void setOnCancel(std::function<void()> onCancel) { _state->onCancel = std::move(onCancel); }
 
 private:
-    void publishIfOpen(Event event)
-    {
+    void publishIfOpen(Event event) {
         if (!_state->closed) {
             _state->publish(std::move(event));
         }

@@ -12,17 +12,12 @@ class Subscription {
 public:
     Subscription() = default;
     explicit Subscription(std::function<void()> cancel)
-        : _cancel(std::move(cancel))
-    {
-    }
+        : _cancel(std::move(cancel)) {}
     Subscription(const Subscription&) = delete;
     Subscription& operator=(const Subscription&) = delete;
     Subscription(Subscription&& other) noexcept
-        : _cancel(std::exchange(other._cancel, nullptr))
-    {
-    }
-    Subscription& operator=(Subscription&& other) noexcept
-    {
+        : _cancel(std::exchange(other._cancel, nullptr)) {}
+    Subscription& operator=(Subscription&& other) noexcept {
         if (this != &other) {
             cancel();
             _cancel = std::exchange(other._cancel, nullptr);
@@ -31,8 +26,7 @@ public:
     }
     ~Subscription() { cancel(); }
 
-    void cancel()
-    {
+    void cancel() {
         if (auto cancel = std::exchange(_cancel, nullptr)) {
             cancel();
         }

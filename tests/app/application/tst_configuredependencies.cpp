@@ -2,6 +2,7 @@
 #include "application/env/ProdEnv.h"
 #include "application/env/TestEnv.h"
 #include "application/registry/ConfigureDependencies.h"
+#include "infrastructure/api/QueryApi.h"
 #include "infrastructure/storage/AppConfigStorage.h"
 #include "infrastructure/storage/GptModelsStorage.h"
 #include "infrastructure/storage/UserStorage.h"
@@ -17,14 +18,14 @@ class TestConfigureDependencies : public QObject {
 private:
     QTemporaryDir _dir;
 
-    RegisterModule module() const
-    {
-        return RegisterModule([path = _dir.filePath(QStringLiteral("prefs.ini"))] { return PreferenceStore::open(path); });
+    RegisterModule module() const {
+        return RegisterModule([path = _dir.filePath(QStringLiteral("prefs.ini"))] {
+            return PreferenceStore::open(path);
+        });
     }
 
 private slots:
-    void prodBuildRegistersProdEnvAndTheStoragesOnce()
-    {
+    void prodBuildRegistersProdEnvAndTheStoragesOnce() {
         ServiceRegistry registry(QStringLiteral("prod"));
         DeploymentSettings settings = DeploymentSettings::defaults();
         settings.testBaseUrl = QStringLiteral("https://test.example.org");
@@ -38,10 +39,10 @@ private slots:
         QVERIFY(registry.get<GptModelsStorage>());
         QVERIFY(!registry.get<AppConfigStorage>()->getConfig());
         QVERIFY(registry.get<PackageInfo>());
+        QCOMPARE(registry.get<QueryApi>(), registry.get<QueryApi>());
     }
 
-    void testEnvironmentRegistersTestEnv()
-    {
+    void testEnvironmentRegistersTestEnv() {
         ServiceRegistry registry(QStringLiteral("test"));
         DeploymentSettings settings = DeploymentSettings::defaults();
         settings.analyticsKey = QString(36, QLatin1Char('k'));

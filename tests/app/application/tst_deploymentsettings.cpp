@@ -12,8 +12,7 @@ using namespace kavex;
 // Plain literals below: moc reads "//" inside raw strings as a comment.
 namespace {
 
-QProcessEnvironment environment(const QStringList& pairs = {})
-{
+QProcessEnvironment environment(const QStringList& pairs = {}) {
     QProcessEnvironment env;
     for (const QString& pair : pairs) {
         env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
@@ -22,7 +21,8 @@ QProcessEnvironment environment(const QStringList& pairs = {})
 }
 
 // "kavexlocal" as two lists whose XOR gives its character codes.
-const char* kXorAppId = "{\"a\":[1,2,3,4,5,6,7,8,9,10],\"b\":[106,99,117,97,125,106,104,107,104,102]}";
+const char* kXorAppId =
+    "{\"a\":[1,2,3,4,5,6,7,8,9,10],\"b\":[106,99,117,97,125,106,104,107,104,102]}";
 
 } // namespace
 
@@ -31,8 +31,7 @@ class TestDeploymentSettings : public QObject {
 private:
     QTemporaryDir _dir;
 
-    QString writeFile(const char* name, const QByteArray& content)
-    {
+    QString writeFile(const char* name, const QByteArray& content) {
         const QString path = _dir.filePath(QLatin1String(name));
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly)) {
@@ -43,8 +42,7 @@ private:
     }
 
 private slots:
-    void defaultsPointAtTheLocalServer()
-    {
+    void defaultsPointAtTheLocalServer() {
         const DeploymentSettings s = DeploymentSettings::load(QString(), environment());
         QCOMPARE(s.baseUrl, QStringLiteral("http://127.0.0.1:8765"));
         QCOMPARE(s.websiteOrigin, s.baseUrl);
@@ -53,10 +51,11 @@ private slots:
         QVERIFY(s.crashReportDsn.isEmpty());
     }
 
-    void fileGivesValuesAsTextOrXorListsAndEnvironmentWins()
-    {
-        const QString path = writeFile("plain.json", QByteArray("{\"baseUrl\":\"https://api.example.org/\",\"appId\":")
-                                                         + kXorAppId + ",\"analyticsKey\":\"0123456789abcdef0123456789abcdef0123\"}");
+    void fileGivesValuesAsTextOrXorListsAndEnvironmentWins() {
+        const QString path = writeFile(
+            "plain.json", QByteArray("{\"baseUrl\":\"https://api.example.org/\",\"appId\":") +
+                              kXorAppId +
+                              ",\"analyticsKey\":\"0123456789abcdef0123456789abcdef0123\"}");
         DeploymentSettings s = DeploymentSettings::load(path, environment());
         QCOMPARE(s.baseUrl, QStringLiteral("https://api.example.org")); // trailing slash dropped
         QCOMPARE(s.appId, QStringLiteral("kavexlocal"));
@@ -73,42 +72,52 @@ private slots:
         QCOMPARE(s.appId, QStringLiteral("kavexlocal"));
     }
 
-    void xorListsDecodeToCharacterCodes()
-    {
-        QCOMPARE(XorText::decode({0x41 ^ 7, 0x416 ^ 9}, {7, 9}, QStringLiteral("k")), QStringLiteral("AЖ"));
-        QVERIFY_THROWS_EXCEPTION(ConfigurationError, XorText::decode({1, 2}, {3}, QStringLiteral("k")));
-        QVERIFY_THROWS_EXCEPTION(ConfigurationError, XorText::decode({5}, {5}, QStringLiteral("k")));
+    void xorListsDecodeToCharacterCodes() {
+        QCOMPARE(XorText::decode({0x41 ^ 7, 0x416 ^ 9}, {7, 9}, QStringLiteral("k")),
+                 QStringLiteral("AЖ"));
+        QVERIFY_THROWS_EXCEPTION(ConfigurationError,
+                                 XorText::decode({1, 2}, {3}, QStringLiteral("k")));
+        QVERIFY_THROWS_EXCEPTION(ConfigurationError,
+                                 XorText::decode({5}, {5}, QStringLiteral("k")));
     }
 
-    void unusableSettingsNameTheProblem_data()
-    {
+    void unusableSettingsNameTheProblem_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QStringList>("env");
         QTest::addColumn<QString>("mentions");
-        QTest::newRow("not json") << QByteArray("baseUrl = x") << QStringList() << "not a JSON object";
+        QTest::newRow("not json") << QByteArray("baseUrl = x") << QStringList()
+                                  << "not a JSON object";
         QTest::newRow("array") << QByteArray("[]") << QStringList() << "not a JSON object";
-        QTest::newRow("number for url") << QByteArray("{\"baseUrl\":5}") << QStringList() << "\"baseUrl\"";
-        QTest::newRow("lists for url") << QByteArray("{\"websiteOrigin\":{\"a\":[1],\"b\":[2]}}") << QStringList()
-                                       << "\"websiteOrigin\"";
-        QTest::newRow("plain http abroad") << QByteArray("{\"baseUrl\":\"http://api.example.org\"}") << QStringList()
-                                           << "only loopback";
-        QTest::newRow("plain http from env") << QByteArray("{}") << QStringList{QStringLiteral("KAVEX_WEBSITE_ORIGIN=http://10.0.0.1")}
-                                             << "websiteOrigin";
-        QTest::newRow("ftp") << QByteArray("{\"baseUrl\":\"ftp://127.0.0.1\"}") << QStringList() << "https://";
-        QTest::newRow("path in origin") << QByteArray("{\"baseUrl\":\"https://a.example.org/api\"}") << QStringList()
-                                        << "without path";
-        QTest::newRow("credentials") << QByteArray("{\"baseUrl\":\"https://u:p@a.example.org\"}") << QStringList()
-                                     << "credentials";
-        QTest::newRow("lists of unequal length") << QByteArray("{\"appId\":{\"a\":[1,2],\"b\":[3]}}") << QStringList()
-                                                 << "differ in length";
-        QTest::newRow("list of text") << QByteArray("{\"appId\":{\"a\":[\"x\"],\"b\":[3]}}") << QStringList() << "integers";
-        QTest::newRow("short app id") << QByteArray("{\"appId\":\"abc\"}") << QStringList() << "10 characters";
-        QTest::newRow("short key") << QByteArray("{\"analyticsKey\":\"abc\"}") << QStringList() << "36 characters";
-        QTest::newRow("plain http dsn") << QByteArray("{\"crashReportDsn\":\"http://key@crash.example.org/1\"}")
-                                        << QStringList() << "crashReportDsn";
+        QTest::newRow("number for url")
+            << QByteArray("{\"baseUrl\":5}") << QStringList() << "\"baseUrl\"";
+        QTest::newRow("lists for url") << QByteArray("{\"websiteOrigin\":{\"a\":[1],\"b\":[2]}}")
+                                       << QStringList() << "\"websiteOrigin\"";
+        QTest::newRow("plain http abroad") << QByteArray("{\"baseUrl\":\"http://api.example.org\"}")
+                                           << QStringList() << "only loopback";
+        QTest::newRow("plain http from env")
+            << QByteArray("{}")
+            << QStringList{QStringLiteral("KAVEX_WEBSITE_ORIGIN=http://10.0.0.1")}
+            << "websiteOrigin";
+        QTest::newRow("ftp") << QByteArray("{\"baseUrl\":\"ftp://127.0.0.1\"}") << QStringList()
+                             << "https://";
+        QTest::newRow("path in origin") << QByteArray("{\"baseUrl\":\"https://a.example.org/api\"}")
+                                        << QStringList() << "without path";
+        QTest::newRow("credentials") << QByteArray("{\"baseUrl\":\"https://u:p@a.example.org\"}")
+                                     << QStringList() << "credentials";
+        QTest::newRow("lists of unequal length")
+            << QByteArray("{\"appId\":{\"a\":[1,2],\"b\":[3]}}") << QStringList()
+            << "differ in length";
+        QTest::newRow("list of text")
+            << QByteArray("{\"appId\":{\"a\":[\"x\"],\"b\":[3]}}") << QStringList() << "integers";
+        QTest::newRow("short app id")
+            << QByteArray("{\"appId\":\"abc\"}") << QStringList() << "10 characters";
+        QTest::newRow("short key")
+            << QByteArray("{\"analyticsKey\":\"abc\"}") << QStringList() << "36 characters";
+        QTest::newRow("plain http dsn")
+            << QByteArray("{\"crashReportDsn\":\"http://key@crash.example.org/1\"}")
+            << QStringList() << "crashReportDsn";
     }
-    void unusableSettingsNameTheProblem()
-    {
+    void unusableSettingsNameTheProblem() {
         QFETCH(QByteArray, file);
         QFETCH(QStringList, env);
         QFETCH(QString, mentions);
@@ -121,26 +130,28 @@ private slots:
         }
     }
 
-    void missingOrHugeFileIsRefused()
-    {
+    void missingOrHugeFileIsRefused() {
+        QVERIFY_THROWS_EXCEPTION(
+            ConfigurationError,
+            DeploymentSettings::load(_dir.filePath(QStringLiteral("none.json")), environment()));
+        QVERIFY_THROWS_EXCEPTION(
+            ConfigurationError,
+            DeploymentSettings::load(writeFile("huge.json", QByteArray(100'000, ' ')),
+                                     environment()));
         QVERIFY_THROWS_EXCEPTION(ConfigurationError,
-                                 DeploymentSettings::load(_dir.filePath(QStringLiteral("none.json")), environment()));
-        QVERIFY_THROWS_EXCEPTION(ConfigurationError,
-                                 DeploymentSettings::load(writeFile("huge.json", QByteArray(100'000, ' ')), environment()));
-        QVERIFY_THROWS_EXCEPTION(ConfigurationError, DeploymentSettings::load(_dir.path(), environment()));
+                                 DeploymentSettings::load(_dir.path(), environment()));
     }
 
-    void loopbackHostsMayUsePlainHttp_data()
-    {
+    void loopbackHostsMayUsePlainHttp_data() {
         QTest::addColumn<QString>("origin");
         QTest::newRow("localhost") << "http://localhost:8765";
         QTest::newRow("127.x") << "http://127.1.2.3";
         QTest::newRow("ipv6") << "http://[::1]:9000";
     }
-    void loopbackHostsMayUsePlainHttp()
-    {
+    void loopbackHostsMayUsePlainHttp() {
         QFETCH(QString, origin);
-        const auto s = DeploymentSettings::load(QString(), environment({QStringLiteral("KAVEX_BASE_URL=") + origin}));
+        const auto s = DeploymentSettings::load(
+            QString(), environment({QStringLiteral("KAVEX_BASE_URL=") + origin}));
         QCOMPARE(s.baseUrl, origin);
     }
 };

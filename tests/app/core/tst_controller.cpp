@@ -18,9 +18,7 @@ struct CounterState {
 class CounterController : public Controller<CounterState> {
 public:
     CounterController()
-        : Controller(CounterState{})
-    {
-    }
+        : Controller(CounterState{}) {}
     void set(int count, QStringList labels = {}) { setState({count, std::move(labels)}); }
 };
 
@@ -29,8 +27,7 @@ public:
 class TestController : public QObject {
     Q_OBJECT
 private slots:
-    void publishesOnlyStatesThatDifferByContent()
-    {
+    void publishesOnlyStatesThatDifferByContent() {
         CounterController controller;
         QSignalSpy changed(&controller, &ControllerBase::stateChanged);
         QList<int> seen;
@@ -47,8 +44,7 @@ private slots:
         QCOMPARE(seen, (QList<int>{1, 2}));
     }
 
-    void settingStateAfterCloseIsAnError()
-    {
+    void settingStateAfterCloseIsAnError() {
         CounterController controller;
         bool done = false;
         auto sub = controller.stream().listen({}, {}, [&] { done = true; });

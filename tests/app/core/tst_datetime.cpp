@@ -9,36 +9,34 @@ using namespace kavex;
 class TestDateTime : public QObject {
     Q_OBJECT
 private slots:
-    void parsesIsoTextsAndWritesThemBack_data()
-    {
+    void parsesIsoTextsAndWritesThemBack_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("utc");
         QTest::addColumn<qint64>("micros");
         QTest::addColumn<QString>("written");
         // The test runs at UTC+3 (TZ=MSK-3).
-        QTest::newRow("utc with millis") << "2024-05-01T10:20:30.123Z" << true
-                                         << 1714558830123000LL << "2024-05-01T10:20:30.123Z";
+        QTest::newRow("utc with millis") << "2024-05-01T10:20:30.123Z" << true << 1714558830123000LL
+                                         << "2024-05-01T10:20:30.123Z";
         QTest::newRow("utc with micros") << "2024-05-01T10:20:30.123456Z" << true
                                          << 1714558830123456LL << "2024-05-01T10:20:30.123456Z";
-        QTest::newRow("utc whole seconds") << "2024-05-01T10:20:30Z" << true << 1714558830000000LL
-                                           << "2024-05-01T10:20:30.000Z";
+        QTest::newRow("utc whole seconds")
+            << "2024-05-01T10:20:30Z" << true << 1714558830000000LL << "2024-05-01T10:20:30.000Z";
         QTest::newRow("offset becomes utc") << "2024-05-01T13:20:30+03:00" << true
                                             << 1714558830000000LL << "2024-05-01T10:20:30.000Z";
-        QTest::newRow("negative offset") << "2024-05-01T05:20:30-0500" << true
-                                         << 1714558830000000LL << "2024-05-01T10:20:30.000Z";
-        QTest::newRow("no zone is local") << "2024-05-01T13:20:30" << false << 1714558830000000LL
-                                          << "2024-05-01T13:20:30.000";
-        QTest::newRow("space separator") << "2024-05-01 13:20:30.5" << false << 1714558830500000LL
-                                         << "2024-05-01T13:20:30.500";
-        QTest::newRow("date only") << "2024-05-01" << false << 1714510800000000LL
-                                   << "2024-05-01T00:00:00.000";
+        QTest::newRow("negative offset") << "2024-05-01T05:20:30-0500" << true << 1714558830000000LL
+                                         << "2024-05-01T10:20:30.000Z";
+        QTest::newRow("no zone is local")
+            << "2024-05-01T13:20:30" << false << 1714558830000000LL << "2024-05-01T13:20:30.000";
+        QTest::newRow("space separator")
+            << "2024-05-01 13:20:30.5" << false << 1714558830500000LL << "2024-05-01T13:20:30.500";
+        QTest::newRow("date only")
+            << "2024-05-01" << false << 1714510800000000LL << "2024-05-01T00:00:00.000";
         QTest::newRow("nanoseconds dropped") << "2024-05-01T10:20:30.123456789Z" << true
                                              << 1714558830123456LL << "2024-05-01T10:20:30.123456Z";
-        QTest::newRow("before the epoch") << "1969-12-31T23:59:59.999999Z" << true << -1LL
-                                          << "1969-12-31T23:59:59.999999Z";
+        QTest::newRow("before the epoch")
+            << "1969-12-31T23:59:59.999999Z" << true << -1LL << "1969-12-31T23:59:59.999999Z";
     }
-    void parsesIsoTextsAndWritesThemBack()
-    {
+    void parsesIsoTextsAndWritesThemBack() {
         QFETCH(QString, text);
         QFETCH(bool, utc);
         QFETCH(qint64, micros);
@@ -50,8 +48,7 @@ private slots:
         QCOMPARE(DateTime::parseIso8601(written), parsed);
     }
 
-    void rejectsTextsThatAreNotIsoDates_data()
-    {
+    void rejectsTextsThatAreNotIsoDates_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << "";
         QTest::newRow("words") << "yesterday";
@@ -64,14 +61,12 @@ private slots:
         QTest::newRow("huge") << QString(1000, QLatin1Char('9'));
         QTest::newRow("far future") << "+275761-01-01T00:00:00Z";
     }
-    void rejectsTextsThatAreNotIsoDates()
-    {
+    void rejectsTextsThatAreNotIsoDates() {
         QFETCH(QString, text);
         QVERIFY_THROWS_EXCEPTION(FormatError, DateTime::parseIso8601(text));
     }
 
-    void localConversionKeepsTheInstant()
-    {
+    void localConversionKeepsTheInstant() {
         const DateTime utc = DateTime::parseIso8601(u"2024-05-01T21:30:00Z");
         const DateTime local = utc.toLocal();
         QCOMPARE(local.microsecondsSinceEpoch(), utc.microsecondsSinceEpoch());

@@ -23,8 +23,7 @@ struct Counter {
     int id;
 };
 
-QCoro::Task<std::shared_ptr<Counter>> slowCounter()
-{
+QCoro::Task<std::shared_ptr<Counter>> slowCounter() {
     QTimer timer;
     timer.start(5);
     co_await timer;
@@ -36,8 +35,7 @@ QCoro::Task<std::shared_ptr<Counter>> slowCounter()
 class TestServiceRegistry : public QObject {
     Q_OBJECT
 private slots:
-    void registrationsForOtherEnvironmentsAreNeverBuilt()
-    {
+    void registrationsForOtherEnvironmentsAreNeverBuilt() {
         ServiceRegistry registry(QStringLiteral("prod"));
         int dogsBuilt = 0;
         registry.registerSingleton<Animal>(
@@ -52,8 +50,7 @@ private slots:
         QCOMPARE(registry.get<Animal>()->name(), QStringLiteral("cat"));
     }
 
-    void instanceIsSharedAndFactoryBuildsAnewEachLookup()
-    {
+    void instanceIsSharedAndFactoryBuildsAnewEachLookup() {
         ServiceRegistry registry(QStringLiteral("prod"));
         int built = 0;
         registry.registerSingleton<Cat>([&] {
@@ -61,22 +58,21 @@ private slots:
             return std::make_shared<Cat>();
         });
         QCOMPARE(built, 1); // built at registration
-        registry.registerFactory<Counter>([n = 0]() mutable { return std::make_shared<Counter>(Counter{++n}); });
+        registry.registerFactory<Counter>(
+            [n = 0]() mutable { return std::make_shared<Counter>(Counter{++n}); });
         QCOMPARE(registry.get<Cat>(), registry.get<Cat>());
         QCOMPARE(registry.get<Counter>()->id, 1);
         QCOMPARE(registry.get<Counter>()->id, 2);
     }
 
-    void resolvedRegistrationIsAwaitedOnce()
-    {
+    void resolvedRegistrationIsAwaitedOnce() {
         ServiceRegistry registry(QStringLiteral("prod"));
         QCoro::waitFor(registry.registerResolved<Counter>(slowCounter));
         QCOMPARE(registry.get<Counter>()->id, 42);
         QCOMPARE(registry.get<Counter>(), registry.get<Counter>());
     }
 
-    void unknownOrDuplicateRegistrationNamesTheType()
-    {
+    void unknownOrDuplicateRegistrationNamesTheType() {
         ServiceRegistry registry(QStringLiteral("prod"));
         try {
             (void)registry.get<Cat>();

@@ -21,13 +21,10 @@ struct Recorder {
     explicit Recorder(const Stream<T>& stream)
         : subscription(stream.listen([this](const T& v) { values.append(v); },
                                      [this](std::exception_ptr) { ++errors; },
-                                     [this] { done = true; }))
-    {
-    }
+                                     [this] { done = true; })) {}
 };
 
-void drainEvents()
-{
+void drainEvents() {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }
@@ -37,8 +34,7 @@ void drainEvents()
 class TestStreams : public QObject {
     Q_OBJECT
 private slots:
-    void replaySubjectHandsLatestValueToNewListenerFirst()
-    {
+    void replaySubjectHandsLatestValueToNewListenerFirst() {
         ReplaySubject<int> subject(1);
         subject.add(2);
         Recorder<int> late(subject.stream());
@@ -48,8 +44,7 @@ private slots:
         QCOMPARE(late.values, (QList<int>{2, 3}));
     }
 
-    void replaySubjectWithoutInitialValueIsSilentUntilFirstAdd()
-    {
+    void replaySubjectWithoutInitialValueIsSilentUntilFirstAdd() {
         ReplaySubject<int> subject;
         Recorder<int> listener(subject.stream());
         drainEvents();
@@ -59,8 +54,7 @@ private slots:
         QCOMPARE(listener.values, QList<int>{7});
     }
 
-    void emptyInitialValueCountsAsAValue()
-    {
+    void emptyInitialValueCountsAsAValue() {
         ReplaySubject<std::optional<QString>> subject{std::optional<QString>()};
         Recorder<std::optional<QString>> listener(subject.stream());
         drainEvents();
@@ -68,8 +62,7 @@ private slots:
         QVERIFY(!listener.values.first().has_value());
     }
 
-    void destroyedSubscriptionStopsPendingDelivery()
-    {
+    void destroyedSubscriptionStopsPendingDelivery() {
         ReplaySubject<int> subject;
         auto listener = std::make_unique<Recorder<int>>(subject.stream());
         subject.add(1);
@@ -80,8 +73,7 @@ private slots:
         QVERIFY(listener->values.isEmpty());
     }
 
-    void broadcastSubjectDeliversOnlyLaterValues()
-    {
+    void broadcastSubjectDeliversOnlyLaterValues() {
         BroadcastSubject<int> subject;
         subject.add(1);
         Recorder<int> listener(subject.stream());
@@ -90,8 +82,7 @@ private slots:
         QCOMPARE(listener.values, QList<int>{2});
     }
 
-    void closedSubjectEndsListeners()
-    {
+    void closedSubjectEndsListeners() {
         ReplaySubject<int> subject(0);
         Recorder<int> listener(subject.stream());
         subject.close();
@@ -101,8 +92,7 @@ private slots:
         QCOMPARE(listener.values, QList<int>{0});
     }
 
-    void controllerBuffersUntilListenedThenDeliversInOrder()
-    {
+    void controllerBuffersUntilListenedThenDeliversInOrder() {
         StreamController<QString> controller;
         controller.add(QStringLiteral("a"));
         controller.addError(std::make_exception_ptr(FormatError(QStringLiteral("x"))));
@@ -117,15 +107,13 @@ private slots:
         QVERIFY(listener.done);
     }
 
-    void singleListenerStreamRefusesASecondListener()
-    {
+    void singleListenerStreamRefusesASecondListener() {
         StreamController<int> controller;
         Recorder<int> first(controller.stream());
         QVERIFY_THROWS_EXCEPTION(StateError, Recorder<int>(controller.stream()));
     }
 
-    void cancellingTheListenerRunsOnCancelAndDropsLaterEvents()
-    {
+    void cancellingTheListenerRunsOnCancelAndDropsLaterEvents() {
         StreamController<int> controller;
         int cancelled = 0;
         controller.setOnCancel([&] { ++cancelled; });
@@ -139,14 +127,13 @@ private slots:
         QVERIFY(!controller.hasListener());
     }
 
-    void combineLatestWaitsForBothThenFollowsEither()
-    {
+    void combineLatestWaitsForBothThenFollowsEither() {
         ReplaySubject<std::optional<QString>> ids;
         ReplaySubject<int> numbers(1);
-        auto combined = combineLatest(ids.stream(), numbers.stream(),
-                                      [](const std::optional<QString>& id, int n) {
-                                          return id.value_or(QStringLiteral("-")) + QString::number(n);
-                                      });
+        auto combined = combineLatest(
+            ids.stream(), numbers.stream(), [](const std::optional<QString>& id, int n) {
+                return id.value_or(QStringLiteral("-")) + QString::number(n);
+            });
         Recorder<QString> listener(combined);
         drainEvents();
         QVERIFY(listener.values.isEmpty()); // silent until the first stream speaks
@@ -159,8 +146,7 @@ private slots:
                  (QStringList{QStringLiteral("u1"), QStringLiteral("u2"), QStringLiteral("-2")}));
     }
 
-    void combineLatestEndsWhenBothEndAndCancelsUpstream()
-    {
+    void combineLatestEndsWhenBothEndAndCancelsUpstream() {
         ReplaySubject<int> a(1);
         ReplaySubject<int> b(2);
         {

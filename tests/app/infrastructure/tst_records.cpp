@@ -19,21 +19,29 @@ using namespace kavex;
 
 namespace {
 
-QJsonObject json(const char* text)
-{
+QJsonObject json(const char* text) {
     return JsonReader::parseObject(QByteArray(text), QStringLiteral("test"));
 }
 
 enum class Record { ChatInfoDto, MessageResponseDto, GptModelDto, UserInfoDto, AppConfigDto };
 
-void parse(Record record, const QJsonObject& object)
-{
+void parse(Record record, const QJsonObject& object) {
     switch (record) {
-    case Record::ChatInfoDto: (void)ChatInfoDto::fromJson(object); break;
-    case Record::MessageResponseDto: (void)MessageResponseDto::fromJson(object); break;
-    case Record::GptModelDto: (void)GptModelDto::fromJson(object); break;
-    case Record::UserInfoDto: (void)UserInfoDto::fromJson(object); break;
-    case Record::AppConfigDto: (void)AppConfigDto::fromJson(object); break;
+    case Record::ChatInfoDto:
+        (void)ChatInfoDto::fromJson(object);
+        break;
+    case Record::MessageResponseDto:
+        (void)MessageResponseDto::fromJson(object);
+        break;
+    case Record::GptModelDto:
+        (void)GptModelDto::fromJson(object);
+        break;
+    case Record::UserInfoDto:
+        (void)UserInfoDto::fromJson(object);
+        break;
+    case Record::AppConfigDto:
+        (void)AppConfigDto::fromJson(object);
+        break;
     }
 }
 
@@ -46,8 +54,7 @@ Q_DECLARE_METATYPE(Record)
 class TestRecords : public QObject {
     Q_OBJECT
 private slots:
-    void modelWithoutFlagsParsesWithBothFalse()
-    {
+    void modelWithoutFlagsParsesWithBothFalse() {
         const GptModelDto dto = GptModelDto::fromJson(json(kModel));
         QCOMPARE(dto.stars, 4.0);
         QCOMPARE(dto.take, 3);
@@ -62,8 +69,7 @@ private slots:
         QCOMPARE(nulls.description, QStringLiteral("d"));
     }
 
-    void storedPairParsesNumbersAndNestedChat()
-    {
+    void storedPairParsesNumbersAndNestedChat() {
         const MessageResponseDto dto = MessageResponseDto::fromJson(json(
             R"({"id":12.0,"question":"q","response":"r","image_url":null,
                 "chatInfo":{"id":"c","name":"n","createdAt":"2024-05-01T10:00:00Z","updatedAt":"2024-05-01T11:00:00.5Z"}})"));
@@ -74,37 +80,51 @@ private slots:
         QCOMPARE(MessageResponseMapper::toDto(MessageResponseMapper::fromDto(dto)), dto);
     }
 
-    void badInputRaisesTypeOrFormatError_data()
-    {
+    void badInputRaisesTypeOrFormatError_data() {
         QTest::addColumn<Record>("record");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("formatError");
-        QTest::newRow("chat name null") << Record::ChatInfoDto
-                                        << QByteArray(R"({"id":"1","name":null,"createdAt":"x","updatedAt":"y"})") << false;
-        QTest::newRow("chat id missing") << Record::ChatInfoDto
-                                         << QByteArray(R"({"name":"n","createdAt":"x","updatedAt":"y"})") << false;
-        QTest::newRow("chat id a number") << Record::ChatInfoDto
-                                          << QByteArray(R"({"id":1,"name":"n","createdAt":"x","updatedAt":"y"})") << false;
-        QTest::newRow("pair id text") << Record::MessageResponseDto
-                                      << QByteArray(R"({"id":"12","question":"q","response":"r"})") << false;
-        QTest::newRow("pair id huge") << Record::MessageResponseDto
-                                      << QByteArray(R"({"id":1e300,"question":"q","response":"r"})") << true;
-        QTest::newRow("pair chat bad date") << Record::MessageResponseDto
-                                            << QByteArray(R"({"id":1,"question":"q","response":"r","chatInfo":{"id":"c","name":"n","createdAt":"yesterday","updatedAt":"2024-01-01"}})") << true;
-        QTest::newRow("pair chat not object") << Record::MessageResponseDto
-                                              << QByteArray(R"({"id":1,"question":"q","response":"r","chatInfo":"c"})") << false;
-        QTest::newRow("model stars text") << Record::GptModelDto
-                                          << QByteArray(R"({"title":"T","id":"i","svg":"s","stars":"4","take":1})") << false;
-        QTest::newRow("model image text") << Record::GptModelDto
-                                          << QByteArray(R"({"title":"T","id":"i","svg":"s","stars":4,"take":1,"image":"yes"})") << false;
-        QTest::newRow("model take missing") << Record::GptModelDto
-                                            << QByteArray(R"({"title":"T","id":"i","svg":"s","stars":4})") << false;
-        QTest::newRow("user email number") << Record::UserInfoDto << QByteArray(R"({"email":5})") << false;
-        QTest::newRow("config value null") << Record::AppConfigDto << QByteArray(R"({"contactFormShowIn":null})") << false;
-        QTest::newRow("config value -huge") << Record::AppConfigDto << QByteArray(R"({"contactFormShowIn":-1e19})") << true;
+        QTest::newRow("chat name null")
+            << Record::ChatInfoDto
+            << QByteArray(R"({"id":"1","name":null,"createdAt":"x","updatedAt":"y"})") << false;
+        QTest::newRow("chat id missing")
+            << Record::ChatInfoDto << QByteArray(R"({"name":"n","createdAt":"x","updatedAt":"y"})")
+            << false;
+        QTest::newRow("chat id a number")
+            << Record::ChatInfoDto
+            << QByteArray(R"({"id":1,"name":"n","createdAt":"x","updatedAt":"y"})") << false;
+        QTest::newRow("pair id text")
+            << Record::MessageResponseDto
+            << QByteArray(R"({"id":"12","question":"q","response":"r"})") << false;
+        QTest::newRow("pair id huge")
+            << Record::MessageResponseDto
+            << QByteArray(R"({"id":1e300,"question":"q","response":"r"})") << true;
+        QTest::newRow("pair chat bad date")
+            << Record::MessageResponseDto
+            << QByteArray(
+                   R"({"id":1,"question":"q","response":"r","chatInfo":{"id":"c","name":"n","createdAt":"yesterday","updatedAt":"2024-01-01"}})")
+            << true;
+        QTest::newRow("pair chat not object")
+            << Record::MessageResponseDto
+            << QByteArray(R"({"id":1,"question":"q","response":"r","chatInfo":"c"})") << false;
+        QTest::newRow("model stars text")
+            << Record::GptModelDto
+            << QByteArray(R"({"title":"T","id":"i","svg":"s","stars":"4","take":1})") << false;
+        QTest::newRow("model image text")
+            << Record::GptModelDto
+            << QByteArray(R"({"title":"T","id":"i","svg":"s","stars":4,"take":1,"image":"yes"})")
+            << false;
+        QTest::newRow("model take missing")
+            << Record::GptModelDto << QByteArray(R"({"title":"T","id":"i","svg":"s","stars":4})")
+            << false;
+        QTest::newRow("user email number")
+            << Record::UserInfoDto << QByteArray(R"({"email":5})") << false;
+        QTest::newRow("config value null")
+            << Record::AppConfigDto << QByteArray(R"({"contactFormShowIn":null})") << false;
+        QTest::newRow("config value -huge")
+            << Record::AppConfigDto << QByteArray(R"({"contactFormShowIn":-1e19})") << true;
     }
-    void badInputRaisesTypeOrFormatError()
-    {
+    void badInputRaisesTypeOrFormatError() {
         QFETCH(Record, record);
         QFETCH(QByteArray, text);
         QFETCH(bool, formatError);
@@ -116,50 +136,57 @@ private slots:
         }
     }
 
-    void malformedJsonTextIsAFormatError()
-    {
-        QVERIFY_THROWS_EXCEPTION(FormatError, JsonReader::parseObject("{\"id\":", QStringLiteral("t")));
+    void malformedJsonTextIsAFormatError() {
+        QVERIFY_THROWS_EXCEPTION(FormatError,
+                                 JsonReader::parseObject("{\"id\":", QStringLiteral("t")));
         QVERIFY_THROWS_EXCEPTION(TypeError, JsonReader::parseObject("[1,2]", QStringLiteral("t")));
     }
 
-    void serialisesKeysInTheirStatedOrder()
-    {
+    void serialisesKeysInTheirStatedOrder() {
         GptModelDto model = GptModelDto::fromJson(json(kModel));
-        QCOMPARE(model.toJson(),
-                 QByteArray(R"({"title":"GPT","id":"gpt-4o","svg":"<svg/>","stars":4,"take":3,"description":null,"image":false,"deprecated":false})"));
-        const MessageResponseDto pair{7, QStringLiteral("вопрос"), QStringLiteral("ответ"), std::nullopt,
-                                      ChatInfo{QStringLiteral("c"), QStringLiteral("n"),
-                                               DateTime::parseIso8601(u"2024-05-01T10:00:00.000001Z"),
-                                               DateTime::parseIso8601(u"2024-05-01T13:00:00")}};
-        QCOMPARE(QString::fromUtf8(pair.toJson()),
-                 QStringLiteral(R"({"id":7,"question":"вопрос","response":"ответ","image_url":null,"chatInfo":{"id":"c","name":"n","createdAt":"2024-05-01T10:00:00.000001Z","updatedAt":"2024-05-01T13:00:00.000"}})"));
+        QCOMPARE(
+            model.toJson(),
+            QByteArray(
+                R"({"title":"GPT","id":"gpt-4o","svg":"<svg/>","stars":4,"take":3,"description":null,"image":false,"deprecated":false})"));
+        const MessageResponseDto pair{
+            7, QStringLiteral("вопрос"), QStringLiteral("ответ"), std::nullopt,
+            ChatInfo{QStringLiteral("c"), QStringLiteral("n"),
+                     DateTime::parseIso8601(u"2024-05-01T10:00:00.000001Z"),
+                     DateTime::parseIso8601(u"2024-05-01T13:00:00")}};
+        QCOMPARE(
+            QString::fromUtf8(pair.toJson()),
+            QStringLiteral(
+                R"({"id":7,"question":"вопрос","response":"ответ","image_url":null,"chatInfo":{"id":"c","name":"n","createdAt":"2024-05-01T10:00:00.000001Z","updatedAt":"2024-05-01T13:00:00.000"}})"));
         QCOMPARE(GptModelDto::fromJson(json(model.toJson().constData())), model);
-        const ChatInfoDto chat{QStringLiteral("1"), QStringLiteral("n"), QStringLiteral("a"), QStringLiteral("b")};
-        QCOMPARE(chat.toJson(), QByteArray(R"({"id":"1","name":"n","createdAt":"a","updatedAt":"b"})"));
+        const ChatInfoDto chat{QStringLiteral("1"), QStringLiteral("n"), QStringLiteral("a"),
+                               QStringLiteral("b")};
+        QCOMPARE(chat.toJson(),
+                 QByteArray(R"({"id":"1","name":"n","createdAt":"a","updatedAt":"b"})"));
     }
 
-    void chatMapperConvertsUtcToTheSameInstantInLocalTime()
-    {
-        const ChatInfoDto dto{QStringLiteral("1"), QStringLiteral("n"), QStringLiteral("2024-05-01T22:00:00Z"),
+    void chatMapperConvertsUtcToTheSameInstantInLocalTime() {
+        const ChatInfoDto dto{QStringLiteral("1"), QStringLiteral("n"),
+                              QStringLiteral("2024-05-01T22:00:00Z"),
                               QStringLiteral("2024-05-01T22:00:00.250Z")};
         const ChatInfo chat = ChatInfoMapper::fromDto(dto);
         QVERIFY(!chat.createdAt.isUtc());
         QCOMPARE(chat.createdAt.microsecondsSinceEpoch(),
                  DateTime::parseIso8601(dto.createdAt).microsecondsSinceEpoch());
         QCOMPARE(chat.createdAt.toQDateTime().date(), QDate(2024, 5, 2)); // UTC+3
-        QVERIFY_THROWS_EXCEPTION(FormatError, ChatInfoMapper::fromDto(copyWith(dto, [](ChatInfoDto& d) {
+        QVERIFY_THROWS_EXCEPTION(FormatError,
+                                 ChatInfoMapper::fromDto(copyWith(dto, [](ChatInfoDto& d) {
                                      d.updatedAt = QStringLiteral("01.05.2024");
                                  })));
     }
 
-    void valuesCompareAndHashByContent()
-    {
+    void valuesCompareAndHashByContent() {
         const ImageModel a{QByteArray("\x89PNG", 4), QStringLiteral("a.png")};
         const ImageModel b{QByteArray("\x89PNG", 4), QStringLiteral("a.png")}; // another byte array
         QVERIFY(a.image.constData() != b.image.constData());
         QCOMPARE(a, b);
         QCOMPARE(qHash(a), qHash(b));
-        const ImageModel renamed = copyWith(a, [](ImageModel& m) { m.fileName = QStringLiteral("b.png"); });
+        const ImageModel renamed =
+            copyWith(a, [](ImageModel& m) { m.fileName = QStringLiteral("b.png"); });
         QVERIFY(renamed != a);
         QCOMPARE(a.fileName, QStringLiteral("a.png"));
         QVERIFY(qHash(renamed) != qHash(a));

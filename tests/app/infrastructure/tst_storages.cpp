@@ -3,7 +3,6 @@
 #include "infrastructure/storage/AppConfigStorage.h"
 #include "infrastructure/storage/GptModelsStorage.h"
 #include "infrastructure/storage/UserStorage.h"
-
 #include "support/RunTask.h"
 
 #include <QDir>
@@ -15,14 +14,12 @@ using kavex::test::runTask;
 
 namespace {
 
-std::shared_ptr<PreferenceStore> openStore(const QString& file)
-{
+std::shared_ptr<PreferenceStore> openStore(const QString& file) {
     return QCoro::waitFor(PreferenceStore::open(file));
 }
 
 template <class T>
-QList<T> collect(const Stream<T>& stream, const std::function<void()>& during = {})
-{
+QList<T> collect(const Stream<T>& stream, const std::function<void()>& during = {}) {
     QList<T> values;
     auto subscription = stream.listen([&](const T& v) { values.append(v); });
     if (during) {
@@ -33,10 +30,15 @@ QList<T> collect(const Stream<T>& stream, const std::function<void()>& during = 
     return values;
 }
 
-GptModelDto sampleModel()
-{
-    return {QStringLiteral("Модель, с запятой"), QStringLiteral("gpt-4o"), QStringLiteral("<svg a=\"1\"/>"), 4.5,
-            3, QStringLiteral("desc"), true, false};
+GptModelDto sampleModel() {
+    return {QStringLiteral("Модель, с запятой"),
+            QStringLiteral("gpt-4o"),
+            QStringLiteral("<svg a=\"1\"/>"),
+            4.5,
+            3,
+            QStringLiteral("desc"),
+            true,
+            false};
 }
 
 } // namespace
@@ -48,8 +50,7 @@ private:
     QString file(const char* name) const { return _dir.filePath(QLatin1String(name)); }
 
 private slots:
-    void freshInstallationHoldsNothing()
-    {
+    void freshInstallationHoldsNothing() {
         auto store = openStore(file("fresh.ini"));
         UserStorage users(store);
         GptModelsStorage models(store);
@@ -67,8 +68,7 @@ private slots:
         QVERIFY(!configs.first());
     }
 
-    void userIdStreamIsSilentUntilSetDuringTheRun()
-    {
+    void userIdStreamIsSilentUntilSetDuringTheRun() {
         const QString path = file("signed-in.ini");
         QCoro::waitFor(UserStorage(openStore(path)).setUserId(QStringLiteral("account-1")));
 
@@ -85,8 +85,7 @@ private slots:
         QVERIFY(!UserStorage(openStore(path)).getUserId());
     }
 
-    void clearingAnAbsentIdPublishesAnEmptyValueAndChangesNothing()
-    {
+    void clearingAnAbsentIdPublishesAnEmptyValueAndChangesNothing() {
         const QString path = file("anon.ini");
         QCoro::waitFor(UserStorage(openStore(path)).setTempUserId(QStringLiteral("temp-1")));
         UserStorage users(openStore(path));
@@ -97,22 +96,23 @@ private slots:
         QCOMPARE(UserStorage(openStore(path)).getTempUserId(), QStringLiteral("temp-1"));
     }
 
-    void tempIdStreamStartsFromTheStoredValueAtFirstUse()
-    {
+    void tempIdStreamStartsFromTheStoredValueAtFirstUse() {
         const QString path = file("temp.ini");
         UserStorage users(openStore(path));
         QCoro::waitFor(users.setTempUserId(QStringLiteral("t-1")));
-        const auto values = collect(users.tempUserIdStream(),
-                                    [&] { QCoro::waitFor(users.setTempUserId(QStringLiteral("t-2"))); });
-        QCOMPARE(values, (QList<std::optional<QString>>{QStringLiteral("t-1"), QStringLiteral("t-2")}));
+        const auto values = collect(users.tempUserIdStream(), [&] {
+            QCoro::waitFor(users.setTempUserId(QStringLiteral("t-2")));
+        });
+        QCOMPARE(values,
+                 (QList<std::optional<QString>>{QStringLiteral("t-1"), QStringLiteral("t-2")}));
     }
 
-    void selectedModelSurvivesARestart()
-    {
+    void selectedModelSurvivesARestart() {
         const QString path = file("model.ini");
         {
             GptModelsStorage models(openStore(path));
-            const auto values = collect(models.modelStream(), [&] { QCoro::waitFor(models.setModel(sampleModel())); });
+            const auto values = collect(models.modelStream(),
+                                        [&] { QCoro::waitFor(models.setModel(sampleModel())); });
             QCOMPARE(values.size(), 2); // the empty seed, then the model
             QCOMPARE(values.last(), sampleModel());
         }
@@ -122,34 +122,35 @@ private slots:
         QCOMPARE(seeded, QList<std::optional<GptModelDto>>{sampleModel()});
     }
 
-    void unusableStoredModelReadsAsNothingAndStaysInPlace_data()
-    {
+    void unusableStoredModelReadsAsNothingAndStaysInPlace_data() {
         QTest::addColumn<QString>("stored");
         QTest::newRow("not json") << "gpt-4o";
         QTest::newRow("json array") << "[1,2]";
         QTest::newRow("missing title") << R"({"id":"x","svg":"","stars":1,"take":1})";
         QTest::newRow("wrong type") << R"({"title":1,"id":"x","svg":"","stars":1,"take":1})";
     }
-    void unusableStoredModelReadsAsNothingAndStaysInPlace()
-    {
+    void unusableStoredModelReadsAsNothingAndStaysInPlace() {
         QFETCH(QString, stored);
         const QString path = file("broken.ini");
         auto store = openStore(path);
         QCoro::waitFor(store->setString(GptModelsStorage::kModelKey, stored));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("stored model is unusable")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("stored model is unusable")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("stored model is unusable")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("stored model is unusable")));
         GptModelsStorage models(openStore(path));
         QVERIFY(!models.getModel());
         QCOMPARE(openStore(path)->getString(GptModelsStorage::kModelKey), stored);
     }
 
-    void rejectedWriteFailsAfterPublishing()
-    {
+    void rejectedWriteFailsAfterPublishing() {
         const QString path = file("unwritable");
-        QVERIFY(QDir().mkpath(path)); // a folder where the file should be: even root cannot write it
+        QVERIFY(
+            QDir().mkpath(path)); // a folder where the file should be: even root cannot write it
         UserStorage users(openStore(path));
         const auto values = collect(users.tempUserIdStream(), [&] {
-            QVERIFY_THROWS_EXCEPTION(StorageError, runTask(users.setTempUserId(QStringLiteral("t-9"))));
+            QVERIFY_THROWS_EXCEPTION(StorageError,
+                                     runTask(users.setTempUserId(QStringLiteral("t-9"))));
         });
         QCOMPARE(values.last(), QStringLiteral("t-9"));
         QCOMPARE(users.getTempUserId(), QStringLiteral("t-9"));
@@ -157,19 +158,18 @@ private slots:
         QCoro::waitFor(users.setUserId(std::nullopt)); // a failed removal is only logged
     }
 
-    void preferenceOfAnotherTypeIsIgnored()
-    {
+    void preferenceOfAnotherTypeIsIgnored() {
         const QString path = file("typed.ini");
         {
             QSettings raw(path, QSettings::IniFormat);
-            raw.setValue(UserStorage::kUserIdKey, QStringList{QStringLiteral("a"), QStringLiteral("b")});
+            raw.setValue(UserStorage::kUserIdKey,
+                         QStringList{QStringLiteral("a"), QStringLiteral("b")});
         }
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("user_id.*not text")));
         QVERIFY(!UserStorage(openStore(path)).getUserId());
     }
 
-    void configLivesInMemoryOnly()
-    {
+    void configLivesInMemoryOnly() {
         AppConfigStorage config;
         config.setConfig({5});
         QCOMPARE(config.getConfig(), AppConfig{5});

@@ -9,8 +9,7 @@ namespace kavex::test {
 
 namespace detail {
 template <class T>
-QCoro::Task<> captureFailure(QCoro::Task<T> task, std::exception_ptr* failure)
-{
+QCoro::Task<> captureFailure(QCoro::Task<T> task, std::exception_ptr* failure) {
     try {
         co_await std::move(task);
     } catch (...) {
@@ -22,8 +21,7 @@ QCoro::Task<> captureFailure(QCoro::Task<T> task, std::exception_ptr* failure)
 // Runs the task to completion on a local event loop and rethrows its failure here.
 // QCoro::waitFor alone never returns when the awaited task fails.
 template <class T>
-void runTask(QCoro::Task<T> task)
-{
+void runTask(QCoro::Task<T> task) {
     std::exception_ptr failure;
     QCoro::waitFor(detail::captureFailure(std::move(task), &failure));
     if (failure) {

@@ -3,14 +3,18 @@
 
 namespace kavex {
 
-QString storeName(Store store)
-{
+QString storeName(Store store) {
     switch (store) {
-    case Store::appgallery: return QStringLiteral("appgallery");
-    case Store::rustore: return QStringLiteral("rustore");
-    case Store::appstore: return QStringLiteral("appstore");
-    case Store::googleplay: return QStringLiteral("googleplay");
-    case Store::xiaomi: return QStringLiteral("xiaomi");
+    case Store::appgallery:
+        return QStringLiteral("appgallery");
+    case Store::rustore:
+        return QStringLiteral("rustore");
+    case Store::appstore:
+        return QStringLiteral("appstore");
+    case Store::googleplay:
+        return QStringLiteral("googleplay");
+    case Store::xiaomi:
+        return QStringLiteral("xiaomi");
     }
     return {};
 }

@@ -17,9 +17,7 @@ enum class SystemPlatform { system, ios, android };
 class Flavor {
 public:
     explicit Flavor(Store store)
-        : _store(store)
-    {
-    }
+        : _store(store) {}
     [[nodiscard]] Store store() const { return _store; }
 
 private:

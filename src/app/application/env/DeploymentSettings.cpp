@@ -43,8 +43,7 @@ const TextKey kKeys[] = {
 
 } // namespace
 
-DeploymentSettings DeploymentSettings::defaults()
-{
+DeploymentSettings DeploymentSettings::defaults() {
     const QString local = QStringLiteral("http://127.0.0.1:8765");
     DeploymentSettings s;
     s.baseUrl = local;
@@ -55,8 +54,7 @@ DeploymentSettings DeploymentSettings::defaults()
     return s;
 }
 
-DeploymentSettings DeploymentSettings::load(const QProcessEnvironment& environment)
-{
+DeploymentSettings DeploymentSettings::load(const QProcessEnvironment& environment) {
     QString file = environment.value(QStringLiteral("KAVEX_SETTINGS"));
     if (file.isEmpty()) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -69,14 +67,13 @@ DeploymentSettings DeploymentSettings::load(const QProcessEnvironment& environme
 }
 
 DeploymentSettings DeploymentSettings::load(const QString& file,
-                                            const QProcessEnvironment& environment)
-{
+                                            const QProcessEnvironment& environment) {
     DeploymentSettings s = defaults();
     if (!file.isEmpty()) {
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly)) {
-            throw ConfigurationError(QStringLiteral("Settings file %1 cannot be read: %2")
-                                         .arg(file, in.errorString()));
+            throw ConfigurationError(
+                QStringLiteral("Settings file %1 cannot be read: %2").arg(file, in.errorString()));
         }
         if (in.size() > kMaxSettingsFileBytes) {
             throw ConfigurationError(QStringLiteral("Settings file %1 is larger than %2 bytes")
@@ -95,16 +92,15 @@ DeploymentSettings DeploymentSettings::load(const QString& file,
     return s;
 }
 
-void DeploymentSettings::applyJson(const QByteArray& json, const QString& source)
-{
+void DeploymentSettings::applyJson(const QByteArray& json, const QString& source) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         throw ConfigurationError(
             QStringLiteral("Settings file %1 is not a JSON object (%2 at offset %3)")
-                .arg(source,
-                     error.error != QJsonParseError::NoError ? error.errorString()
-                                                             : QStringLiteral("wrong top level"))
+                .arg(source, error.error != QJsonParseError::NoError
+                                 ? error.errorString()
+                                 : QStringLiteral("wrong top level"))
                 .arg(error.offset));
     }
     const QJsonObject object = doc.object();
@@ -117,7 +113,8 @@ void DeploymentSettings::applyJson(const QByteArray& json, const QString& source
         if (value.isString()) {
             this->*key.field = value.toString();
         } else if (key.mayBeXorLists && value.isObject()) {
-            this->*key.field = XorText::decode(value.toObject(), name + QStringLiteral(" in ") + source);
+            this->*key.field =
+                XorText::decode(value.toObject(), name + QStringLiteral(" in ") + source);
         } else {
             throw ConfigurationError(
                 QStringLiteral("Setting \"%1\" in %2 must be %3")
@@ -137,8 +134,7 @@ void DeploymentSettings::applyJson(const QByteArray& json, const QString& source
     }
 }
 
-void DeploymentSettings::applyEnvironment(const QProcessEnvironment& environment)
-{
+void DeploymentSettings::applyEnvironment(const QProcessEnvironment& environment) {
     for (const TextKey& key : kKeys) {
         const QString name = QString::fromLatin1(key.environment);
         if (environment.contains(name)) {
@@ -147,20 +143,21 @@ void DeploymentSettings::applyEnvironment(const QProcessEnvironment& environment
     }
 }
 
-void DeploymentSettings::validate() const
-{
+void DeploymentSettings::validate() const {
     OriginRules::requireOrigin(baseUrl, QStringLiteral("baseUrl"));
     OriginRules::requireOrigin(testBaseUrl, QStringLiteral("testBaseUrl"));
     OriginRules::requireOrigin(websiteOrigin, QStringLiteral("websiteOrigin"));
     OriginRules::requireEndpointOrEmpty(crashReportDsn, QStringLiteral("crashReportDsn"));
     OriginRules::requireEndpointOrEmpty(analyticsEndpoint, QStringLiteral("analyticsEndpoint"));
-    auto requireLength = [](const QString& value, const QString& name, int length, bool mayBeEmpty) {
+    auto requireLength = [](const QString& value, const QString& name, int length,
+                            bool mayBeEmpty) {
         if (value.size() != length && !(mayBeEmpty && value.isEmpty())) {
-            throw ConfigurationError(QStringLiteral("Setting \"%1\" must be %2 characters long%3, not %4")
-                                         .arg(name)
-                                         .arg(length)
-                                         .arg(mayBeEmpty ? QStringLiteral(" or empty") : QString())
-                                         .arg(value.size()));
+            throw ConfigurationError(
+                QStringLiteral("Setting \"%1\" must be %2 characters long%3, not %4")
+                    .arg(name)
+                    .arg(length)
+                    .arg(mayBeEmpty ? QStringLiteral(" or empty") : QString())
+                    .arg(value.size()));
         }
     };
     requireLength(appId, QStringLiteral("appId"), 10, false);

@@ -10,9 +10,7 @@ namespace kavex {
 class ProdEnv : public Env {
 public:
     explicit ProdEnv(const DeploymentSettings& settings)
-        : _settings(settings)
-    {
-    }
+        : _settings(settings) {}
     [[nodiscard]] QString baseUrl() const override { return _settings.baseUrl; }
     [[nodiscard]] QString appId() const override { return _settings.appId; }
     [[nodiscard]] QString analyticsKey() const override { return _settings.analyticsKey; }

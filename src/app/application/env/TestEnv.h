@@ -10,9 +10,7 @@ namespace kavex {
 class TestEnv : public Env {
 public:
     explicit TestEnv(const DeploymentSettings& settings)
-        : _settings(settings)
-    {
-    }
+        : _settings(settings) {}
     [[nodiscard]] QString baseUrl() const override { return _settings.testBaseUrl; }
     [[nodiscard]] QString appId() const override { return _settings.testAppId; }
     [[nodiscard]] QString analyticsKey() const override { return {}; }

@@ -11,20 +11,22 @@ namespace {
 
 constexpr int kMaxLength = 256;
 
-QList<qint64> integerList(const QJsonValue& value, const QString& name, const char* which)
-{
+QList<qint64> integerList(const QJsonValue& value, const QString& name, const char* which) {
     if (!value.isArray()) {
-        throw ConfigurationError(
-            QStringLiteral("Setting \"%1\" needs an integer list \"%2\"").arg(name, QLatin1String(which)));
+        throw ConfigurationError(QStringLiteral("Setting \"%1\" needs an integer list \"%2\"")
+                                     .arg(name, QLatin1String(which)));
     }
     const QJsonArray array = value.toArray();
     if (array.size() > kMaxLength) {
-        throw ConfigurationError(QStringLiteral("Setting \"%1\" is longer than %2 characters").arg(name).arg(kMaxLength));
+        throw ConfigurationError(QStringLiteral("Setting \"%1\" is longer than %2 characters")
+                                     .arg(name)
+                                     .arg(kMaxLength));
     }
     QList<qint64> result;
     for (const QJsonValue& item : array) {
         const double d = item.toDouble(-1);
-        if (!item.isDouble() || d != static_cast<double>(static_cast<qint64>(d)) || d < 0 || d > 0x10FFFF) {
+        if (!item.isDouble() || d != static_cast<double>(static_cast<qint64>(d)) || d < 0 ||
+            d > 0x10FFFF) {
             throw ConfigurationError(
                 QStringLiteral("Setting \"%1\": list \"%2\" must hold integers from 0 to 1114111")
                     .arg(name, QLatin1String(which)));
@@ -36,13 +38,13 @@ QList<qint64> integerList(const QJsonValue& value, const QString& name, const ch
 
 } // namespace
 
-QString XorText::decode(const QList<qint64>& a, const QList<qint64>& b, const QString& name)
-{
+QString XorText::decode(const QList<qint64>& a, const QList<qint64>& b, const QString& name) {
     if (a.size() != b.size()) {
-        throw ConfigurationError(QStringLiteral("Setting \"%1\": the two lists differ in length (%2 and %3)")
-                                     .arg(name)
-                                     .arg(a.size())
-                                     .arg(b.size()));
+        throw ConfigurationError(
+            QStringLiteral("Setting \"%1\": the two lists differ in length (%2 and %3)")
+                .arg(name)
+                .arg(a.size())
+                .arg(b.size()));
     }
     QString text;
     for (qsizetype i = 0; i < a.size(); ++i) {
@@ -50,7 +52,9 @@ QString XorText::decode(const QList<qint64>& a, const QList<qint64>& b, const QS
         const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
         if (code <= 0 || code > 0x10FFFF || surrogate) {
             throw ConfigurationError(
-                QStringLiteral("Setting \"%1\": element %2 gives no valid character").arg(name).arg(i));
+                QStringLiteral("Setting \"%1\": element %2 gives no valid character")
+                    .arg(name)
+                    .arg(i));
         }
         const char32_t c = static_cast<char32_t>(code);
         text += QString::fromUcs4(&c, 1);
@@ -58,8 +62,7 @@ QString XorText::decode(const QList<qint64>& a, const QList<qint64>& b, const QS
     return text;
 }
 
-QString XorText::decode(const QJsonObject& lists, const QString& name)
-{
+QString XorText::decode(const QJsonObject& lists, const QString& name) {
     return decode(integerList(lists.value(QStringLiteral("a")), name, "a"),
                   integerList(lists.value(QStringLiteral("b")), name, "b"), name);
 }

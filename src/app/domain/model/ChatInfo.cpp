@@ -7,16 +7,14 @@
 
 namespace kavex {
 
-ChatInfo ChatInfo::fromJson(const QJsonObject& json)
-{
+ChatInfo ChatInfo::fromJson(const QJsonObject& json) {
     const JsonReader in(json, QStringLiteral("ChatInfo"));
     return {in.requireString(QStringLiteral("id")), in.requireString(QStringLiteral("name")),
             DateTime::parseIso8601(in.requireString(QStringLiteral("createdAt"))),
             DateTime::parseIso8601(in.requireString(QStringLiteral("updatedAt")))};
 }
 
-QByteArray ChatInfo::toJson() const
-{
+QByteArray ChatInfo::toJson() const {
     return JsonWriter()
         .add(u"id", id)
         .add(u"name", name)
@@ -25,8 +23,7 @@ QByteArray ChatInfo::toJson() const
         .toJson();
 }
 
-size_t qHash(const ChatInfo& value, size_t seed)
-{
+size_t qHash(const ChatInfo& value, size_t seed) {
     return hashing::record(u"ChatInfo", seed, value.id, value.name, value.createdAt,
                            value.updatedAt);
 }

@@ -7,16 +7,14 @@
 
 namespace kavex {
 
-ChatInfoDto ChatInfoDto::fromJson(const QJsonObject& json)
-{
+ChatInfoDto ChatInfoDto::fromJson(const QJsonObject& json) {
     const JsonReader in(json, QStringLiteral("ChatInfoDto"));
     return {in.requireString(QStringLiteral("id")), in.requireString(QStringLiteral("name")),
             in.requireString(QStringLiteral("createdAt")),
             in.requireString(QStringLiteral("updatedAt"))};
 }
 
-QByteArray ChatInfoDto::toJson() const
-{
+QByteArray ChatInfoDto::toJson() const {
     return JsonWriter()
         .add(u"id", id)
         .add(u"name", name)
@@ -25,8 +23,7 @@ QByteArray ChatInfoDto::toJson() const
         .toJson();
 }
 
-size_t qHash(const ChatInfoDto& v, size_t seed)
-{
+size_t qHash(const ChatInfoDto& v, size_t seed) {
     return hashing::record(u"ChatInfoDto", seed, v.id, v.name, v.createdAt, v.updatedAt);
 }
 

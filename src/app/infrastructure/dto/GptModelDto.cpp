@@ -7,8 +7,7 @@
 
 namespace kavex {
 
-GptModelDto GptModelDto::fromJson(const QJsonObject& json)
-{
+GptModelDto GptModelDto::fromJson(const QJsonObject& json) {
     const JsonReader in(json, QStringLiteral("GptModelDto"));
     GptModelDto dto;
     dto.title = in.requireString(QStringLiteral("title"));
@@ -22,23 +21,20 @@ GptModelDto GptModelDto::fromJson(const QJsonObject& json)
     return dto;
 }
 
-QByteArray GptModelDto::toJson() const
-{
+QByteArray GptModelDto::toJson() const {
     return JsonWriter()
         .add(u"title", title)
         .add(u"id", id)
         .add(u"svg", svg)
         .add(u"stars", stars)
         .add(u"take", take)
-        .add(u"description",
-             description ? QJsonValue(*description) : QJsonValue(QJsonValue::Null))
+        .add(u"description", description ? QJsonValue(*description) : QJsonValue(QJsonValue::Null))
         .add(u"image", image)
         .add(u"deprecated", deprecated)
         .toJson();
 }
 
-size_t qHash(const GptModelDto& v, size_t seed)
-{
+size_t qHash(const GptModelDto& v, size_t seed) {
     return hashing::record(u"GptModelDto", seed, v.title, v.id, v.svg, v.stars, v.take,
                            v.description, v.image, v.deprecated);
 }

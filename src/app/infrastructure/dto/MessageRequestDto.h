@@ -17,7 +17,7 @@ struct MessageRequestDto {
     QString model;
     QString sourceType = QStringLiteral("mac");
     std::optional<ImageDto> image;
-    std::optional<QString> chatId; // absent for a new conversation
+    std::optional<QString> chatId;     // absent for a new conversation
     QList<MessageResponseDto> history; // earlier pairs, oldest first
 
     bool operator==(const MessageRequestDto&) const = default;

@@ -7,8 +7,7 @@
 
 namespace kavex {
 
-MessageResponseDto MessageResponseDto::fromJson(const QJsonObject& json)
-{
+MessageResponseDto MessageResponseDto::fromJson(const QJsonObject& json) {
     const JsonReader in(json, QStringLiteral("MessageResponseDto"));
     MessageResponseDto dto;
     dto.id = in.requireInteger(QStringLiteral("id"));
@@ -21,8 +20,7 @@ MessageResponseDto MessageResponseDto::fromJson(const QJsonObject& json)
     return dto;
 }
 
-QByteArray MessageResponseDto::toJson() const
-{
+QByteArray MessageResponseDto::toJson() const {
     return JsonWriter()
         .add(u"id", id)
         .add(u"question", question)
@@ -32,8 +30,7 @@ QByteArray MessageResponseDto::toJson() const
         .toJson();
 }
 
-size_t qHash(const MessageResponseDto& v, size_t seed)
-{
+size_t qHash(const MessageResponseDto& v, size_t seed) {
     return hashing::record(u"MessageResponseDto", seed, v.id, v.question, v.response, v.imageUrl,
                            v.chatInfo);
 }

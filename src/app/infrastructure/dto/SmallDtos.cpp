@@ -8,35 +8,29 @@
 
 namespace kavex {
 
-UserInfoDto UserInfoDto::fromJson(const QJsonObject& json)
-{
+UserInfoDto UserInfoDto::fromJson(const QJsonObject& json) {
     const JsonReader in(json, QStringLiteral("UserInfoDto"));
     return {in.optionalString(QStringLiteral("email")), in.optionalString(QStringLiteral("name"))};
 }
 
-AppConfigDto AppConfigDto::fromJson(const QJsonObject& json)
-{
+AppConfigDto AppConfigDto::fromJson(const QJsonObject& json) {
     const JsonReader in(json, QStringLiteral("AppConfigDto"));
     return {in.requireInteger(QStringLiteral("contactFormShowIn"))};
 }
 
-size_t qHash(const UserInfoDto& v, size_t seed)
-{
+size_t qHash(const UserInfoDto& v, size_t seed) {
     return hashing::record(u"UserInfoDto", seed, v.email, v.name);
 }
 
-size_t qHash(const AppConfigDto& v, size_t seed)
-{
+size_t qHash(const AppConfigDto& v, size_t seed) {
     return hashing::record(u"AppConfigDto", seed, v.contactFormShowIn);
 }
 
-size_t qHash(const ImageDto& v, size_t seed)
-{
+size_t qHash(const ImageDto& v, size_t seed) {
     return hashing::record(u"ImageDto", seed, v.image, v.fileName);
 }
 
-size_t qHash(const MessageRequestDto& v, size_t seed)
-{
+size_t qHash(const MessageRequestDto& v, size_t seed) {
     return hashing::record(u"MessageRequestDto", seed, v.prompt, v.userId, v.model, v.sourceType,
                            v.image, v.chatId, v.history);
 }

@@ -8,12 +8,10 @@ namespace kavex {
 
 class MessageResponseMapper {
 public:
-    static MessageResponse fromDto(const MessageResponseDto& dto)
-    {
+    static MessageResponse fromDto(const MessageResponseDto& dto) {
         return {dto.id, dto.question, dto.response, dto.chatInfo, dto.imageUrl};
     }
-    static MessageResponseDto toDto(const MessageResponse& model)
-    {
+    static MessageResponseDto toDto(const MessageResponse& model) {
         return {model.id, model.question, model.response, model.imageUrl, model.chatInfo};
     }
 };

@@ -8,8 +8,7 @@ namespace kavex {
 
 class UserInfoMapper {
 public:
-    static UserInfo fromDto(const UserInfoDto& dto, const QString& userId)
-    {
+    static UserInfo fromDto(const UserInfoDto& dto, const QString& userId) {
         return {userId, dto.email, dto.name};
     }
 };

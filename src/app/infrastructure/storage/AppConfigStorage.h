@@ -10,11 +10,11 @@ namespace kavex {
 class AppConfigStorage {
 public:
     AppConfigStorage()
-        : _config(std::optional<AppConfig>())
-    {
-    }
+        : _config(std::optional<AppConfig>()) {}
 
-    [[nodiscard]] std::optional<AppConfig> getConfig() const { return _config.value().value_or(std::nullopt); }
+    [[nodiscard]] std::optional<AppConfig> getConfig() const {
+        return _config.value().value_or(std::nullopt);
+    }
     void setConfig(const AppConfig& config) { _config.add(config); }
     [[nodiscard]] Stream<std::optional<AppConfig>> configStream() const { return _config.stream(); }
 

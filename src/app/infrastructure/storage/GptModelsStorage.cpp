@@ -13,12 +13,9 @@ Q_LOGGING_CATEGORY(lcModelStorage, "kavex.storage.model")
 
 GptModelsStorage::GptModelsStorage(std::shared_ptr<PreferenceStore> store)
     : _store(std::move(store))
-    , _model(getModel())
-{
-}
+    , _model(getModel()) {}
 
-std::optional<GptModelDto> GptModelsStorage::getModel() const
-{
+std::optional<GptModelDto> GptModelsStorage::getModel() const {
     const std::optional<QString> text = _store->getString(kModelKey);
     if (!text) {
         return std::nullopt;
@@ -31,14 +28,12 @@ std::optional<GptModelDto> GptModelsStorage::getModel() const
     }
 }
 
-QCoro::Task<> GptModelsStorage::setModel(GptModelDto model)
-{
+QCoro::Task<> GptModelsStorage::setModel(GptModelDto model) {
     _model.add(model);
     co_await _store->setString(kModelKey, QString::fromUtf8(model.toJson()));
 }
 
-Stream<std::optional<GptModelDto>> GptModelsStorage::modelStream() const
-{
+Stream<std::optional<GptModelDto>> GptModelsStorage::modelStream() const {
     return _model.stream();
 }
 

@@ -11,21 +11,18 @@ namespace {
 Q_LOGGING_CATEGORY(lcPreferences, "kavex.preferences")
 }
 
-QCoro::Task<std::shared_ptr<PreferenceStore>> PreferenceStore::open()
-{
+QCoro::Task<std::shared_ptr<PreferenceStore>> PreferenceStore::open() {
     co_return std::make_shared<PreferenceStore>(
         std::make_unique<QSettings>(QStringLiteral("Kavex"), QStringLiteral("Kavex")));
 }
 
-QCoro::Task<std::shared_ptr<PreferenceStore>> PreferenceStore::open(const QString& iniFile)
-{
+QCoro::Task<std::shared_ptr<PreferenceStore>> PreferenceStore::open(const QString& iniFile) {
     co_return std::make_shared<PreferenceStore>(
         std::make_unique<QSettings>(iniFile, QSettings::IniFormat));
 }
 
 PreferenceStore::PreferenceStore(std::unique_ptr<QSettings> settings)
-    : _settings(std::move(settings))
-{
+    : _settings(std::move(settings)) {
     for (const QString& key : _settings->allKeys()) {
         const QVariant value = _settings->value(key);
         if (value.typeId() == QMetaType::QString) {
@@ -37,36 +34,33 @@ PreferenceStore::PreferenceStore(std::unique_ptr<QSettings> settings)
     }
 }
 
-std::optional<QString> PreferenceStore::getString(const QString& key) const
-{
+std::optional<QString> PreferenceStore::getString(const QString& key) const {
     const auto it = _values.constFind(key);
     return it == _values.cend() ? std::nullopt : std::optional(*it);
 }
 
-QCoro::Task<> PreferenceStore::setString(const QString& key, const QString& value)
-{
+QCoro::Task<> PreferenceStore::setString(const QString& key, const QString& value) {
     _values.insert(key, value);
     _settings->setValue(key, value);
     commit(key);
     co_return;
 }
 
-QCoro::Task<> PreferenceStore::remove(const QString& key)
-{
+QCoro::Task<> PreferenceStore::remove(const QString& key) {
     _values.remove(key);
     _settings->remove(key);
     commit(key);
     co_return;
 }
 
-void PreferenceStore::commit(const QString& key)
-{
+void PreferenceStore::commit(const QString& key) {
     _settings->sync();
     if (_settings->status() != QSettings::NoError) {
-        throw StorageError(QStringLiteral("The preference store rejected the change of \"%1\" (%2)")
-                               .arg(key, _settings->status() == QSettings::AccessError
-                                             ? QStringLiteral("no access to ") + _settings->fileName()
-                                             : QStringLiteral("bad format")));
+        throw StorageError(
+            QStringLiteral("The preference store rejected the change of \"%1\" (%2)")
+                .arg(key, _settings->status() == QSettings::AccessError
+                              ? QStringLiteral("no access to ") + _settings->fileName()
+                              : QStringLiteral("bad format")));
     }
 }
 

@@ -10,33 +10,27 @@ Q_LOGGING_CATEGORY(lcUserStorage, "kavex.storage.user")
 }
 
 UserStorage::UserStorage(std::shared_ptr<PreferenceStore> store)
-    : _store(std::move(store))
-{
-}
+    : _store(std::move(store)) {}
 
-ReplaySubject<std::optional<QString>>& UserStorage::userIdSubject()
-{
+ReplaySubject<std::optional<QString>>& UserStorage::userIdSubject() {
     if (!_userId) {
         _userId.emplace();
     }
     return *_userId;
 }
 
-ReplaySubject<std::optional<QString>>& UserStorage::tempUserIdSubject()
-{
+ReplaySubject<std::optional<QString>>& UserStorage::tempUserIdSubject() {
     if (!_tempUserId) {
         _tempUserId.emplace(_store->getString(kTempUserIdKey));
     }
     return *_tempUserId;
 }
 
-std::optional<QString> UserStorage::getUserId() const
-{
+std::optional<QString> UserStorage::getUserId() const {
     return _store->getString(kUserIdKey);
 }
 
-QCoro::Task<> UserStorage::setUserId(std::optional<QString> id)
-{
+QCoro::Task<> UserStorage::setUserId(std::optional<QString> id) {
     userIdSubject().add(id);
     if (id) {
         co_await _store->setString(kUserIdKey, *id);
@@ -51,24 +45,20 @@ QCoro::Task<> UserStorage::setUserId(std::optional<QString> id)
     }
 }
 
-Stream<std::optional<QString>> UserStorage::userIdStream()
-{
+Stream<std::optional<QString>> UserStorage::userIdStream() {
     return userIdSubject().stream();
 }
 
-std::optional<QString> UserStorage::getTempUserId() const
-{
+std::optional<QString> UserStorage::getTempUserId() const {
     return _store->getString(kTempUserIdKey);
 }
 
-QCoro::Task<> UserStorage::setTempUserId(QString id)
-{
+QCoro::Task<> UserStorage::setTempUserId(QString id) {
     tempUserIdSubject().add(id);
     co_await _store->setString(kTempUserIdKey, id);
 }
 
-Stream<std::optional<QString>> UserStorage::tempUserIdStream()
-{
+Stream<std::optional<QString>> UserStorage::tempUserIdStream() {
     return tempUserIdSubject().stream();
 }
 

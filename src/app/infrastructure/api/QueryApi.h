@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "application/env/Env.h"
+#include "infrastructure/dto/MessageRequestDto.h"
+
+#include <memory>
+#include <socketio/Client.h>
+
+namespace kavex {
+
+// Sends each question on a connection of its own and lets the caller attach the answer
+// handlers ("response", "end", "aborted") to it. Only the newest connection can be asked
+// to stop.
+class QueryApi {
+public:
+    using Connection = std::shared_ptr<sio::Client>;
+
+    explicit QueryApi(std::shared_ptr<const Env> env);
+
+    // Opens a new connection and emits "/query" on it (buffered until it is open). The
+    // caller closes it with disconnect(), destroy(), dispose() on "end" or "aborted".
+    // Connections are deleted on the event loop, so dropping the last reference from
+    // inside one of its own handlers is safe.
+    Connection query(const MessageRequestDto& request);
+    // Emits "/query/abort" on the newest connection, if there is one.
+    void cancelRequest();
+
+    // The streaming address for a backend origin: "https://" becomes "wss://", "http://"
+    // (loopback only) becomes "ws://".
+    [[nodiscard]] static QUrl socketAddress(const QString& baseUrl);
+    // The single "/query" argument: {"body": {…}} with its keys in their fixed order.
+    [[nodiscard]] static sio::Value queryArgument(const MessageRequestDto& request);
+
+private:
+    std::shared_ptr<const Env> _env;
+    Connection _current;
+};
+
+} // namespace kavex
