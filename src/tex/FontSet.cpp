@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "FontSet.h"
+
+#include <QFile>
+
+#include <hb-ot.h>
+
+namespace tex {
+
+namespace {
+
+QByteArray readResource(const char* name) {
+    QFile file(QStringLiteral(":/kavex/tex/fonts/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+constexpr const char* kFileNames[] = {
+    "latinmodern-math.otf", "text-regular.otf",    "text-bold.otf",
+    "text-italic.otf",      "text-bolditalic.otf", "fallback-regular.ttf",
+    "fallback-bold.ttf",    "fallback-italic.ttf", "fallback-bolditalic.ttf",
+};
+
+} // namespace
+
+const FontSet* FontSet::instance() {
+    static const FontSet* const set = [] {
+        auto* loaded = new FontSet;
+        if (!loaded->math().isValid() || !hb_ot_math_has_data(loaded->math().hbFace()))
+            return static_cast<FontSet*>(nullptr);
+        return loaded;
+    }();
+    return set;
+}
+
+FontSet::FontSet() {
+    for (int i = 0; i < static_cast<int>(FontId::Count); ++i)
+        _fonts[i] = std::make_unique<FontFile>(readResource(kFileNames[i]));
+    _table = std::make_unique<MathTable>(math());
+}
+
+const FontFile& FontSet::font(FontId id) const {
+    const FontFile& f = *_fonts[static_cast<int>(id)];
+    return f.isValid() ? f : math();
+}
+
+ResolvedGlyph FontSet::mathGlyph(char32_t codePoint) const {
+    if (const quint32 g = math().glyphFor(codePoint))
+        return {FontId::Math, g};
+    return textGlyph(codePoint, TextShape::Regular);
+}
+
+ResolvedGlyph FontSet::textGlyph(char32_t codePoint, TextShape shape) const {
+    const int offset = static_cast<int>(shape);
+    const auto primary = static_cast<FontId>(static_cast<int>(FontId::Regular) + offset);
+    const auto fallback = static_cast<FontId>(static_cast<int>(FontId::FallbackRegular) + offset);
+    if (const quint32 g = font(primary).glyphFor(codePoint))
+        return {primary, g};
+    if (const quint32 g = font(fallback).glyphFor(codePoint))
+        return {fallback, g};
+    if (const quint32 g = math().glyphFor(codePoint))
+        return {FontId::Math, g};
+    return {primary, 0};
+}
+
+} // namespace tex

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+#include "Formula.h"
+
+#include "Box.h"
+#include "BoxDump.h"
+#include "BoxPainter.h"
+#include "Limits.h"
+#include "Parser.h"
+#include "TexError.h"
+
+#include <cmath>
+#include <new>
+
+namespace tex {
+
+struct Formula::Data {
+    std::shared_ptr<const Box> root;
+    QString error;
+    QColor colour;
+};
+
+Formula::Formula() = default;
+
+bool Formula::isValid() const {
+    return _d && _d->root;
+}
+
+QString Formula::errorMessage() const {
+    if (!_d)
+        return QStringLiteral("EmptyError: no formula");
+    return _d->error;
+}
+
+qreal Formula::width() const {
+    return isValid() ? _d->root->width() : 0;
+}
+
+qreal Formula::ascent() const {
+    return isValid() ? std::max(0.0, _d->root->height()) : 0;
+}
+
+qreal Formula::descent() const {
+    return isValid() ? std::max(0.0, _d->root->depth()) : 0;
+}
+
+void Formula::paint(QPainter& painter, QPointF baselineOrigin) const {
+    if (isValid())
+        paintBox(painter, *_d->root, baselineOrigin, _d->colour);
+}
+
+QString Formula::dump() const {
+    return isValid() ? dumpBox(*_d->root) : errorMessage() + QLatin1Char('\n');
+}
+
+Formula Formula::fromError(const QString& message) {
+    Formula f;
+    auto d = std::make_shared<Data>();
+    d->error = message;
+    f._d = std::move(d);
+    return f;
+}
+
+Formula Formula::fromBox(std::shared_ptr<const Box> root, const Options& options) {
+    Formula f;
+    auto d = std::make_shared<Data>();
+    d->root = std::move(root);
+    d->colour = options.colour;
+    f._d = std::move(d);
+    return f;
+}
+
+Formula layout(QStringView source, Style style, const Options& options) {
+    if (source.size() > kMaxSourceLength)
+        return Formula::fromError(QStringLiteral("LimitError: Formula is longer than %1 characters")
+                                      .arg(kMaxSourceLength));
+    if (!(options.pixelSize >= 1 && options.pixelSize <= 4096))
+        return Formula::fromError(QStringLiteral("OptionsError: pixel size must be 1 to 4096"));
+    const FontSet* fonts = FontSet::instance();
+    if (!fonts)
+        return Formula::fromError(QStringLiteral("FontError: the math font could not be loaded"));
+    try {
+        Parser parser(source);
+        NodeList list = parser.parseFormula();
+        LayoutEnv env;
+        env.fonts = fonts;
+        env.style = MathStyle(style == Style::Display ? MathStyle::Display : MathStyle::Text);
+        env.baseSize = options.pixelSize;
+        BoxPtr body = layoutList(list, env, "formula");
+        if (parser.tag()) {
+            HBuilder row;
+            row.add(std::move(body));
+            row.kern(2 * env.size());
+            row.add(layoutList(*parser.tag(), env, "tag"));
+            body = row.finish("formula");
+        }
+        return Formula::fromBox(std::shared_ptr<const Box>(std::move(body)), options);
+    } catch (const TexError& e) {
+        return Formula::fromError(e.message());
+    } catch (const std::bad_alloc&) {
+        return Formula::fromError(QStringLiteral("LimitError: out of memory"));
+    }
+}
+
+} // namespace tex

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "tex/Options.h"
+
+#include <QPointF>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+class QPainter;
+
+namespace tex {
+
+class Box;
+
+/**
+ * A laid-out formula, or the error that stopped its layout.
+ *
+ * A value type: copies share the immutable box tree, so a formula can be cached
+ * and painted many times. Painting must happen on the GUI thread.
+ */
+class Formula {
+public:
+    Formula();
+
+    /// True when layout succeeded; otherwise errorMessage() says why.
+    [[nodiscard]] bool isValid() const;
+    /// "<kind>: <text>", for example "ParseError: Undefined control sequence: \foo".
+    [[nodiscard]] QString errorMessage() const;
+
+    [[nodiscard]] qreal width() const;
+    [[nodiscard]] qreal ascent() const;
+    [[nodiscard]] qreal descent() const;
+
+    /// Paints with the left end of the baseline at baselineOrigin.
+    void paint(QPainter& painter, QPointF baselineOrigin) const;
+
+    /// A stable, human-readable dump of the box tree (for golden tests).
+    [[nodiscard]] QString dump() const;
+
+    static Formula fromError(const QString& message);
+    static Formula fromBox(std::shared_ptr<const Box> root, const Options& options);
+
+private:
+    struct Data;
+    std::shared_ptr<const Data> _d;
+};
+
+/// Parses and lays out a TeX formula. Never throws; bad input gives an invalid Formula.
+Formula layout(QStringView source, Style style, const Options& options = {});
+
+} // namespace tex

@@ -1,0 +1,489 @@
+// SPDX-License-Identifier: MIT
+#include "Parser.h"
+
+#include "CommandRegistry.h"
+#include "Lexer.h"
+#include "Limits.h"
+#include "Symbols.h"
+#include "TexError.h"
+#include "commands/Families.h"
+
+namespace tex {
+
+namespace {
+
+bool isTerminator(const Token& t, bool stopAtBracket) {
+    switch (t.kind) {
+    case TokenKind::End:
+    case TokenKind::EndGroup:
+    case TokenKind::AlignTab:
+        return true;
+    case TokenKind::Command:
+        return t.name == u"\\" || t.name == u"cr" || t.name == u"right" || t.name == u"middle" ||
+               t.name == u"end";
+    case TokenKind::Other:
+        return stopAtBracket && t.ch == U']';
+    default:
+        return false;
+    }
+}
+
+bool isInfixFraction(const Token& t) {
+    return t.is(TokenKind::Command) &&
+           (t.name == u"over" || t.name == u"choose" || t.name == u"atop" || t.name == u"brack" ||
+            t.name == u"brace");
+}
+
+QString commandLabel(QStringView name) {
+    return name == u"^" || name == u"_" ? name.toString() : QLatin1Char('\\') + name.toString();
+}
+
+QString describe(const Token& t) {
+    return t.is(TokenKind::End) ? QStringLiteral("end of input")
+                                : QLatin1Char('\'') + tokenText(t) + QLatin1Char('\'');
+}
+
+} // namespace
+
+Parser::Parser(QStringView source)
+    : _expander(tokenize(source)) {}
+
+QStringView Parser::keep(QString text) {
+    _kept.push_back(std::move(text));
+    return QStringView(_kept.back());
+}
+
+void Parser::setTag(NodeList tag) {
+    if (_tag)
+        parseError(QStringLiteral("Multiple \\tag"));
+    _tag = std::move(tag);
+}
+
+void Parser::countAtoms(int count) {
+    _atoms += count;
+    if (_atoms > kMaxAtoms)
+        limitError(QStringLiteral("Formula has too many atoms (more than %1)").arg(kMaxAtoms));
+}
+
+void Parser::_enter() {
+    if (++_depth > kMaxDepth)
+        limitError(QStringLiteral("Formula nests too deeply (more than %1 levels)").arg(kMaxDepth));
+}
+
+const Token& Parser::peekToken() {
+    return _expander.peek();
+}
+
+Token Parser::nextToken() {
+    return _expander.next();
+}
+
+void Parser::skipSpaces() {
+    while (_expander.peek().is(TokenKind::Space))
+        _expander.next();
+}
+
+NodeList Parser::parseFormula() {
+    NodeList list = parseExpression();
+    const Token& t = peekToken();
+    if (t.is(TokenKind::AlignTab) || t.isCommand(u"\\") || t.isCommand(u"cr")) {
+        NodeList whole;
+        whole.push_back(parseTopLevelAlignment(*this, std::move(list)));
+        list = std::move(whole);
+    }
+    const Token end = nextToken();
+    switch (end.kind) {
+    case TokenKind::End:
+        break;
+    case TokenKind::EndGroup:
+        parseError(QStringLiteral("Extra close brace '}'"));
+    case TokenKind::Command:
+        if (end.name == u"right")
+            parseError(QStringLiteral("\\right without matching \\left"));
+        if (end.name == u"middle")
+            parseError(QStringLiteral("\\middle without matching \\left"));
+        if (end.name == u"end")
+            parseError(QStringLiteral("\\end without matching \\begin"));
+        [[fallthrough]];
+    default:
+        parseError(QStringLiteral("Unexpected %1").arg(describe(end)));
+    }
+    return list;
+}
+
+NodeList Parser::parseExpression(bool stopAtBracket) {
+    _enter();
+    NodeList list;
+    for (;;) {
+        skipSpaces();
+        const Token& t = peekToken();
+        if (isTerminator(t, stopAtBracket))
+            break;
+        if (isInfixFraction(t)) {
+            const Token op = nextToken();
+            NodeList rest = parseExpression(stopAtBracket);
+            NodeList wrapped;
+            wrapped.push_back(makeInfixFraction(op.name, std::move(list), std::move(rest)));
+            _leave();
+            return wrapped;
+        }
+        if (NodePtr atom = _parseAtom())
+            list.push_back(std::move(atom));
+    }
+    _leave();
+    return list;
+}
+
+NodePtr Parser::_parseAtom() {
+    NodePtr base = _parseBase();
+    NodePtr sup;
+    NodePtr sub;
+    NodeList primes;
+    for (;;) {
+        skipSpaces();
+        const Token& t = peekToken();
+        if (t.is(TokenKind::Superscript)) {
+            nextToken();
+            if (sup)
+                parseError(QStringLiteral("Double superscript"));
+            sup = _parseScript(u"^");
+        } else if (t.is(TokenKind::Subscript)) {
+            nextToken();
+            if (sub)
+                parseError(QStringLiteral("Double subscript"));
+            sub = _parseScript(u"_");
+        } else if (t.isChar(U'\'') && _mode == ParseMode::Math) {
+            nextToken();
+            if (sup)
+                parseError(QStringLiteral("Double superscript"));
+            countAtoms();
+            primes.push_back(std::make_unique<SymbolNode>(0x2032, AtomType::Ord));
+        } else if (t.isCommand(u"limits") || t.isCommand(u"nolimits") ||
+                   t.isCommand(u"displaylimits")) {
+            const Token control = nextToken();
+            const LimitsMode mode = control.name == u"limits"     ? LimitsMode::Limits
+                                    : control.name == u"nolimits" ? LimitsMode::NoLimits
+                                                                  : LimitsMode::Auto;
+            if (!base || !base->setLimits(mode))
+                parseError(QStringLiteral("Limit controls must follow a math operator"));
+        } else {
+            break;
+        }
+    }
+    if (!primes.empty()) {
+        if (sup)
+            primes.push_back(std::move(sup));
+        sup = std::make_unique<ListNode>(std::move(primes));
+    }
+    if (!sup && !sub)
+        return base;
+    if (_mode == ParseMode::Text)
+        parseError(QStringLiteral("Scripts are only allowed in math mode"));
+    return std::make_unique<ScriptsNode>(std::move(base), std::move(sup), std::move(sub));
+}
+
+NodePtr Parser::_parseScript(QStringView which) {
+    skipSpaces();
+    const Token& t = peekToken();
+    if (isTerminator(t, false) || t.is(TokenKind::Superscript) || t.is(TokenKind::Subscript))
+        parseError(QStringLiteral("Expected group after '%1', got %2").arg(which, describe(t)));
+    return parseArgument(which, 1);
+}
+
+NodePtr Parser::parseArgument(QStringView command, int index) {
+    skipSpaces();
+    const Token& t = peekToken();
+    if (t.is(TokenKind::BeginGroup)) {
+        nextToken();
+        return std::make_unique<ListNode>(_parseGroupBody());
+    }
+    if (isTerminator(t, false) || t.is(TokenKind::Superscript) || t.is(TokenKind::Subscript))
+        parseError(
+            QStringLiteral("Missing argument %1 for %2").arg(index).arg(commandLabel(command)));
+    NodePtr node = _parseBase();
+    return node ? std::move(node) : std::make_unique<ListNode>(NodeList{});
+}
+
+NodeList Parser::_parseGroupBody() {
+    NodeList list = parseExpression();
+    const Token t = nextToken();
+    if (t.is(TokenKind::EndGroup))
+        return list;
+    if (t.is(TokenKind::End))
+        parseError(QStringLiteral("Missing close brace '}'"));
+    if (t.is(TokenKind::AlignTab))
+        parseError(QStringLiteral("Misplaced alignment tab '&' inside a group"));
+    parseError(QStringLiteral("Unexpected %1 inside a group").arg(describe(t)));
+}
+
+std::optional<NodeList> Parser::parseOptionalArgument() {
+    skipSpaces();
+    if (!peekToken().isChar(U'['))
+        return std::nullopt;
+    nextToken();
+    NodeList list = parseExpression(true);
+    const Token t = nextToken();
+    if (!t.isChar(U']'))
+        parseError(QStringLiteral("Missing ']' of an optional argument, got %1").arg(describe(t)));
+    return list;
+}
+
+QString Parser::parseStringArgument(QStringView command, int index) {
+    skipSpaces();
+    Token t = _expander.nextRaw();
+    if (!t.is(TokenKind::BeginGroup)) {
+        if (t.is(TokenKind::End) || t.is(TokenKind::EndGroup))
+            parseError(QStringLiteral("Missing argument %1 for \\%2").arg(index).arg(command));
+        return tokenText(t);
+    }
+    QString out;
+    int depth = 1;
+    for (;;) {
+        t = _expander.nextRaw();
+        if (t.is(TokenKind::End))
+            parseError(
+                QStringLiteral("Missing close brace '}' in the argument of \\%1").arg(command));
+        if (t.is(TokenKind::BeginGroup))
+            ++depth;
+        if (t.is(TokenKind::EndGroup) && --depth == 0)
+            return out;
+        out += tokenText(t);
+        if (out.size() > kMaxSourceLength)
+            limitError(QStringLiteral("Argument too long"));
+    }
+}
+
+std::optional<QString> Parser::parseOptionalString() {
+    skipSpaces();
+    if (!peekToken().isChar(U'['))
+        return std::nullopt;
+    nextToken();
+    QString out;
+    for (;;) {
+        const Token t = _expander.nextRaw();
+        if (t.is(TokenKind::End))
+            parseError(QStringLiteral("Missing ']' of an optional argument"));
+        if (t.isChar(U']'))
+            return out;
+        out += tokenText(t);
+    }
+}
+
+char32_t Parser::parseDelimiter(QStringView command) {
+    skipSpaces();
+    const Token t = nextToken();
+    char32_t cp = 0;
+    if (t.is(TokenKind::Other) || t.is(TokenKind::Letter)) {
+        cp = t.ch == U'<' ? 0x27E8 : t.ch == U'>' ? 0x27E9 : t.ch;
+        if (t.ch == U'.')
+            return 0;
+    } else if (t.is(TokenKind::Command)) {
+        if (const Symbol* s = findSymbol(t.name))
+            cp = s->codePoint;
+    }
+    if (cp == 0 || !isDelimiterCodePoint(cp))
+        parseError(QStringLiteral("Invalid delimiter %1 after \\%2").arg(describe(t), command));
+    return cp;
+}
+
+NodeList Parser::parseGenerated(QString source) {
+    const QStringView view = keep(std::move(source));
+    std::vector<Token> tokens = tokenize(view);
+    tokens.pop_back();
+    Token open;
+    open.kind = TokenKind::BeginGroup;
+    open.ch = U'{';
+    Token close;
+    close.kind = TokenKind::EndGroup;
+    close.ch = U'}';
+    tokens.insert(tokens.begin(), open);
+    tokens.push_back(close);
+    _expander.insert(tokens);
+    nextToken();
+    return _parseGroupBody();
+}
+
+NodePtr Parser::makeCharacter(char32_t ch) {
+    const Symbol s = mathCharacter(ch);
+    return std::make_unique<SymbolNode>(mapMathVariant(s.codePoint, _variant), s.type);
+}
+
+NodePtr Parser::_parseBase() {
+    _enter();
+    const Token& peeked = peekToken();
+    NodePtr result;
+    switch (peeked.kind) {
+    case TokenKind::Superscript:
+    case TokenKind::Subscript:
+        break; // scripts on an empty nucleus
+    case TokenKind::BeginGroup:
+        nextToken();
+        result = std::make_unique<ListNode>(_parseGroupBody());
+        break;
+    case TokenKind::Letter:
+    case TokenKind::Other: {
+        const Token t = nextToken();
+        countAtoms();
+        result = makeCharacter(t.ch);
+        break;
+    }
+    case TokenKind::Active:
+        nextToken();
+        result = std::make_unique<SpaceNode>(0.333, false);
+        break;
+    case TokenKind::Command: {
+        const Token t = nextToken();
+        result = _parseCommand(t);
+        break;
+    }
+    case TokenKind::MathShift:
+        parseError(QStringLiteral("Unexpected '$' in math mode"));
+    case TokenKind::Parameter:
+        parseError(QStringLiteral("Unexpected '#' outside a macro definition"));
+    default: {
+        const Token t = nextToken();
+        parseError(QStringLiteral("Unexpected %1").arg(describe(t)));
+    }
+    }
+    _leave();
+    return result;
+}
+
+NodePtr Parser::_parseCommand(const Token& t) {
+    if (const Command* c = CommandRegistry::instance().find(t.name)) {
+        const quint8 need = _mode == ParseMode::Math ? MathMode : TextMode;
+        if ((c->modes & need) == 0)
+            parseError(QStringLiteral("Can't use \\%1 in %2 mode")
+                           .arg(t.name, _mode == ParseMode::Math ? u"math" : u"text"));
+        countAtoms();
+        return c->handler(*this, t.name, c->data);
+    }
+    if (const Symbol* s = findSymbol(t.name)) {
+        countAtoms();
+        return std::make_unique<SymbolNode>(mapMathVariant(s->codePoint, _variant), s->type);
+    }
+    if (t.name.isEmpty())
+        parseError(QStringLiteral("Unexpected '\\' at the end of input"));
+    parseError(QStringLiteral("Undefined control sequence: \\%1").arg(t.name));
+}
+
+NodeList Parser::parseTextArgument(QStringView command, TextShape shape) {
+    skipSpaces();
+    const ParseMode savedMode = _mode;
+    const TextShape savedShape = _textShape;
+    _mode = ParseMode::Text;
+    _textShape = shape;
+    NodeList list;
+    if (peekToken().is(TokenKind::BeginGroup)) {
+        nextToken();
+        list = _parseText(true);
+    } else {
+        const Token& t = peekToken();
+        if (isTerminator(t, false))
+            parseError(QStringLiteral("Missing argument 1 for \\%1").arg(command));
+        list = _parseText(false);
+    }
+    _mode = savedMode;
+    _textShape = savedShape;
+    return list;
+}
+
+NodeList Parser::_parseText(bool braced) {
+    _enter();
+    NodeList list;
+    QString run;
+    auto flush = [&] {
+        if (!run.isEmpty()) {
+            list.push_back(std::make_unique<TextNode>(run, _textShape));
+            run.clear();
+        }
+    };
+    for (bool first = true;; first = false) {
+        if (!braced && !first)
+            break;
+        const Token& t = peekToken();
+        switch (t.kind) {
+        case TokenKind::End:
+            if (braced)
+                parseError(QStringLiteral("Missing close brace '}' in text"));
+            break;
+        case TokenKind::EndGroup:
+            if (braced)
+                nextToken();
+            break;
+        case TokenKind::Letter:
+        case TokenKind::Other:
+        case TokenKind::Space:
+        case TokenKind::Active: {
+            const Token c = nextToken();
+            countAtoms();
+            if (c.is(TokenKind::Space) || c.is(TokenKind::Active))
+                run += c.is(TokenKind::Space) ? QLatin1Char(' ') : QChar(0xA0);
+            else
+                run += c.name.toString();
+            continue;
+        }
+        case TokenKind::BeginGroup: {
+            nextToken();
+            flush();
+            NodeList inner = _parseText(true);
+            for (NodePtr& n : inner)
+                list.push_back(std::move(n));
+            continue;
+        }
+        case TokenKind::MathShift: {
+            nextToken();
+            flush();
+            const ParseMode saved = _mode;
+            _mode = ParseMode::Math;
+            NodeList math = parseExpression();
+            if (!nextToken().is(TokenKind::MathShift))
+                parseError(QStringLiteral("Missing closing '$' in text"));
+            _mode = saved;
+            list.push_back(std::make_unique<ListNode>(std::move(math)));
+            continue;
+        }
+        case TokenKind::Command: {
+            const Token c = nextToken();
+            if (c.name.size() == 1 && QStringView(u"$%&#_{} ").contains(c.name[0])) {
+                run += c.name.toString();
+                continue;
+            }
+            flush();
+            if (NodePtr n = _parseCommand(c))
+                list.push_back(std::move(n));
+            continue;
+        }
+        default: {
+            const Token c = nextToken();
+            parseError(QStringLiteral("Unexpected %1 in text").arg(describe(c)));
+        }
+        }
+        break;
+    }
+    flush();
+    _leave();
+    return list;
+}
+
+BoxPtr TextNode::build(const LayoutEnv& env) const {
+    HBuilder row;
+    const double size = env.size();
+    for (qsizetype i = 0; i < _text.size(); ++i) {
+        char32_t cp = _text[i].unicode();
+        if (_text[i].isHighSurrogate() && i + 1 < _text.size()) {
+            cp = QChar::surrogateToUcs4(_text[i], _text[i + 1]);
+            ++i;
+        }
+        if (cp == 0xA0)
+            cp = U' ';
+        const ResolvedGlyph g = env.fonts->textGlyph(cp, _shape);
+        const FontFile& font = env.fonts->font(g.font);
+        const GlyphMetrics& m = font.metrics(g.glyph);
+        const double k = size / font.unitsPerEm();
+        row.add(Box::glyph(g, size, m.advance * k, m.height * k, m.depth * k, 0, env.colour));
+    }
+    return row.finish("text");
+}
+
+} // namespace tex

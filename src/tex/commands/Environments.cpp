@@ -1,0 +1,374 @@
+// SPDX-License-Identifier: MIT
+// \begin{…}\end{…}: matrices, cases, array, aligned and gathered forms; \substack; \tag.
+#include "Families.h"
+#include "tex/CommandRegistry.h"
+#include "tex/Dimension.h"
+#include "tex/Limits.h"
+#include "tex/Parser.h"
+#include "tex/Stretchy.h"
+#include "tex/TexError.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace tex {
+
+namespace {
+
+enum class Layout : quint8 { Grid, Aligned, Gathered };
+
+struct EnvSpec {
+    const char16_t* name;
+    Layout layout;
+    MathStyle::Level cellLevel;
+    char32_t left;
+    char32_t right;
+    double colSepEm;       ///< between neighbouring columns
+    double stretch;        ///< \arraystretch
+    double jotEm;          ///< extra space below each row
+    bool outerSep;         ///< half a column gap at both edges
+    bool columnSpec;       ///< takes {lcr} as an argument
+    const char16_t* align; ///< column alignments when no argument gives them
+};
+
+constexpr MathStyle::Level D = MathStyle::Display;
+constexpr MathStyle::Level T = MathStyle::Text;
+constexpr MathStyle::Level S = MathStyle::Script;
+
+constexpr EnvSpec kEnvironments[] = {
+    {u"matrix", Layout::Grid, T, 0, 0, 1, 1, 0, false, false, u"c"},
+    {u"pmatrix", Layout::Grid, T, U'(', U')', 1, 1, 0, false, false, u"c"},
+    {u"bmatrix", Layout::Grid, T, U'[', U']', 1, 1, 0, false, false, u"c"},
+    {u"Bmatrix", Layout::Grid, T, U'{', U'}', 1, 1, 0, false, false, u"c"},
+    {u"vmatrix", Layout::Grid, T, U'|', U'|', 1, 1, 0, false, false, u"c"},
+    {u"Vmatrix", Layout::Grid, T, 0x2016, 0x2016, 1, 1, 0, false, false, u"c"},
+    {u"smallmatrix", Layout::Grid, S, 0, 0, 0.56, 0.5, 0, false, false, u"c"},
+    {u"array", Layout::Grid, T, 0, 0, 1, 1, 0, true, true, u"c"},
+    {u"darray", Layout::Grid, D, 0, 0, 1, 1, 0, true, true, u"c"},
+    {u"subarray", Layout::Grid, S, 0, 0, 0, 0.5, 0, false, true, u"c"},
+    {u"cases", Layout::Grid, T, U'{', 0, 1, 1, 0, false, false, u"ll"},
+    {u"dcases", Layout::Grid, D, U'{', 0, 1, 1, 0, false, false, u"ll"},
+    {u"rcases", Layout::Grid, T, 0, U'}', 1, 1, 0, false, false, u"ll"},
+    {u"aligned", Layout::Aligned, D, 0, 0, 1, 1, 0.3, false, false, u"rl"},
+    {u"align", Layout::Aligned, D, 0, 0, 1, 1, 0.3, false, false, u"rl"},
+    {u"align*", Layout::Aligned, D, 0, 0, 1, 1, 0.3, false, false, u"rl"},
+    {u"split", Layout::Aligned, D, 0, 0, 1, 1, 0.3, false, false, u"rl"},
+    {u"alignat", Layout::Aligned, D, 0, 0, 0, 1, 0.3, false, false, u"rl"},
+    {u"alignat*", Layout::Aligned, D, 0, 0, 0, 1, 0.3, false, false, u"rl"},
+    {u"alignedat", Layout::Aligned, D, 0, 0, 0, 1, 0.3, false, false, u"rl"},
+    {u"flalign", Layout::Aligned, D, 0, 0, 1, 1, 0.3, false, false, u"rl"},
+    {u"flalign*", Layout::Aligned, D, 0, 0, 1, 1, 0.3, false, false, u"rl"},
+    {u"gathered", Layout::Gathered, D, 0, 0, 1, 1, 0.3, false, false, u"c"},
+    {u"gather", Layout::Gathered, D, 0, 0, 1, 1, 0.3, false, false, u"c"},
+    {u"gather*", Layout::Gathered, D, 0, 0, 1, 1, 0.3, false, false, u"c"},
+    {u"multline", Layout::Gathered, D, 0, 0, 1, 1, 0.3, false, false, u"c"},
+    {u"multline*", Layout::Gathered, D, 0, 0, 1, 1, 0.3, false, false, u"c"},
+    {u"equation", Layout::Gathered, D, 0, 0, 1, 1, 0, false, false, u"c"},
+    {u"equation*", Layout::Gathered, D, 0, 0, 1, 1, 0, false, false, u"c"},
+};
+
+const EnvSpec* findEnvironment(QStringView name) {
+    for (const EnvSpec& e : kEnvironments)
+        if (name == QStringView(e.name))
+            return &e;
+    return nullptr;
+}
+
+const EnvSpec& substackSpec() {
+    static constexpr EnvSpec spec{u"substack", Layout::Grid, S,     0,   0, 0, 0.5,
+                                  0,           false,        false, u"c"};
+    return spec;
+}
+
+struct Grid {
+    std::vector<std::vector<NodeList>> rows;
+    std::vector<int> hlines;     ///< rules above each row, and one entry below the last
+    std::vector<Dimension> gaps; ///< from \\[…], one per row
+    QString align;
+    std::vector<int> vlines; ///< rules before each column, and one after the last
+};
+
+class ArrayNode : public Node {
+public:
+    ArrayNode(const EnvSpec& spec, Grid grid)
+        : _spec(spec)
+        , _grid(std::move(grid)) {}
+    [[nodiscard]] AtomType atomType() const override {
+        return _spec.left || _spec.right ? AtomType::Inner : AtomType::Ord;
+    }
+    [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override;
+
+private:
+    [[nodiscard]] QChar _alignment(size_t column) const;
+
+    const EnvSpec& _spec;
+    Grid _grid;
+};
+
+QChar ArrayNode::_alignment(size_t column) const {
+    if (_spec.layout == Layout::Aligned)
+        return column % 2 == 0 ? u'r' : u'l';
+    if (_spec.layout == Layout::Gathered)
+        return u'c';
+    if (_grid.align.isEmpty())
+        return u'c';
+    return _grid.align[static_cast<qsizetype>(
+        std::min(column, static_cast<size_t>(_grid.align.size() - 1)))];
+}
+
+BoxPtr ArrayNode::build(const LayoutEnv& env) const {
+    const auto level =
+        static_cast<MathStyle::Level>(std::max<int>(_spec.cellLevel, env.style.level()));
+    const LayoutEnv cellEnv = env.withStyle(MathStyle(level));
+    size_t columns = 0;
+    for (const auto& row : _grid.rows)
+        columns = std::max(columns, row.size());
+    const size_t rowCount = _grid.rows.size();
+
+    std::vector<std::vector<BoxPtr>> cells(rowCount);
+    std::vector<double> widths(columns, 0);
+    std::vector<double> heights(rowCount, 0);
+    std::vector<double> depths(rowCount, 0);
+    const double baselineSkip = 1.2 * env.size() * _spec.stretch;
+    for (size_t r = 0; r < rowCount; ++r) {
+        heights[r] = 0.7 * baselineSkip;
+        depths[r] = 0.3 * baselineSkip;
+        for (size_t c = 0; c < _grid.rows[r].size(); ++c) {
+            cells[r].push_back(layoutList(_grid.rows[r][c], cellEnv));
+            widths[c] = std::max(widths[c], cells[r][c]->width());
+            heights[r] = std::max(heights[r], cells[r][c]->height());
+            depths[r] = std::max(depths[r], cells[r][c]->depth());
+        }
+        depths[r] += _spec.jotEm * env.size();
+        if (r < _grid.gaps.size())
+            depths[r] += _grid.gaps[r].toPixels(env);
+    }
+
+    const double colSep = _spec.colSepEm * env.size();
+    const double ruleWidth = 0.04 * env.size();
+    std::vector<double> xs(columns + 1, 0);
+    double x = _spec.outerSep ? colSep / 2 : 0;
+    std::vector<double> ruleXs;
+    for (size_t c = 0; c <= columns; ++c) {
+        const int lines = c < _grid.vlines.size() ? _grid.vlines[c] : 0;
+        for (int i = 0; i < lines; ++i) {
+            ruleXs.push_back(c == 0 ? 0 : x - (c < columns || _spec.outerSep ? colSep / 2 : 0));
+        }
+        if (c == columns)
+            break;
+        xs[c] = x;
+        x += widths[c];
+        if (c + 1 < columns) {
+            const bool pairBoundary = _spec.layout == Layout::Aligned && c % 2 == 0;
+            x += pairBoundary ? 0 : colSep;
+        }
+    }
+    const double width = x + (_spec.outerSep ? colSep / 2 : 0);
+
+    double total = 0;
+    for (size_t r = 0; r < rowCount; ++r)
+        total += heights[r] + depths[r];
+    const double top = -(total / 2 + env.axis());
+
+    StackBuilder stack;
+    double y = top;
+    for (size_t r = 0; r <= rowCount; ++r) {
+        const int lines = r < _grid.hlines.size() ? _grid.hlines[r] : 0;
+        for (int i = 0; i < lines; ++i)
+            stack.place(Box::rule(width, 0, ruleWidth, env.colour), 0,
+                        y + i * 2 * ruleWidth - ruleWidth / 2);
+        if (r == rowCount)
+            break;
+        y += heights[r];
+        for (size_t c = 0; c < cells[r].size(); ++c) {
+            const double slack = widths[c] - cells[r][c]->width();
+            const QChar a = _alignment(c);
+            const double dx = a == u'l' ? 0 : a == u'r' ? slack : slack / 2;
+            stack.place(std::move(cells[r][c]), xs[c] + dx, y);
+        }
+        y += depths[r];
+    }
+    for (const double rx : ruleXs)
+        stack.place(Box::rule(ruleWidth, -top, y, env.colour), rx, 0);
+    stack.place(Box::space(width, -top, y), 0, 0);
+    BoxPtr grid = stack.finish("array");
+    if (_spec.left == 0 && _spec.right == 0)
+        return grid;
+    const double h = grid->height();
+    const double d = grid->depth();
+    HBuilder row;
+    row.add(delimiterFor(env, _spec.left, h, d));
+    row.add(std::move(grid));
+    row.add(delimiterFor(env, _spec.right, h, d));
+    return row.finish("matrix");
+}
+
+int countHlines(Parser& p) {
+    int count = 0;
+    for (;;) {
+        p.skipSpaces();
+        const Token& t = p.peekToken();
+        if (!t.isCommand(u"hline") && !t.isCommand(u"hdashline"))
+            return count;
+        p.nextToken();
+        ++count;
+    }
+}
+
+// Reads rows up to \end{name}, or up to '}' when name is empty (\substack).
+Grid parseRows(Parser& p, const EnvSpec& spec, QStringView name, std::optional<NodeList> first) {
+    Grid grid;
+    std::vector<NodeList> row;
+    int cells = 0;
+    grid.hlines.push_back(first ? 0 : countHlines(p));
+    for (;;) {
+        NodeList cell = first ? std::move(*first) : p.parseExpression();
+        first.reset();
+        if (spec.layout == Layout::Aligned && row.size() % 2 == 1 && !cell.empty())
+            cell.insert(cell.begin(), std::make_unique<ListNode>(NodeList{}));
+        row.push_back(std::move(cell));
+        if (++cells > kMaxMatrixCells || row.size() > static_cast<size_t>(kMaxMatrixColumns))
+            limitError(QStringLiteral("Too many cells in an array"));
+        const Token t = p.nextToken();
+        if (t.is(TokenKind::AlignTab))
+            continue;
+        if (t.isCommand(u"\\") || t.isCommand(u"cr")) {
+            Dimension gap;
+            p.skipSpaces();
+            if (p.peekToken().isChar(U'[')) {
+                const QString text = *p.parseOptionalString();
+                const auto dim = parseDimension(text);
+                if (!dim)
+                    parseError(QStringLiteral("Invalid dimension '%1' after \\\\").arg(text));
+                gap = *dim;
+            }
+            grid.rows.push_back(std::move(row));
+            row.clear();
+            grid.gaps.push_back(gap);
+            grid.hlines.push_back(countHlines(p));
+            continue;
+        }
+        const bool ends = name.isEmpty()  ? t.is(TokenKind::EndGroup)
+                          : name == u"\n" ? t.is(TokenKind::End)
+                                          : t.isCommand(u"end");
+        if (!ends) {
+            if (t.is(TokenKind::End))
+                parseError(QStringLiteral("Missing \\end{%1}").arg(name));
+            if (t.isCommand(u"end"))
+                parseError(QStringLiteral("\\end without matching \\begin"));
+            if (t.is(TokenKind::EndGroup))
+                parseError(name.isEmpty() || name == u"\n"
+                               ? QStringLiteral("Extra close brace '}'")
+                               : QStringLiteral("Unexpected '}' inside {%1}").arg(name));
+            parseError(QStringLiteral("Unexpected '%1' inside an array").arg(tokenText(t)));
+        }
+        if (t.isCommand(u"end")) {
+            const QString closing = p.parseStringArgument(u"end", 1).trimmed();
+            if (closing != name)
+                parseError(QStringLiteral("Mismatch: \\begin{%1} matched by \\end{%2}")
+                               .arg(name, closing));
+        }
+        if (t.is(TokenKind::End))
+            p.expander().unget(t);
+        const bool emptyLast = row.size() == 1 && row.front().empty() && !grid.rows.empty();
+        if (!emptyLast) {
+            grid.rows.push_back(std::move(row));
+            grid.hlines.push_back(0);
+        }
+        return grid;
+    }
+}
+
+void parseColumnSpec(const QString& spec, Grid& grid) {
+    grid.vlines.push_back(0);
+    for (qsizetype i = 0; i < spec.size(); ++i) {
+        const QChar c = spec[i];
+        if (c == u'l' || c == u'c' || c == u'r') {
+            grid.align += c;
+            grid.vlines.push_back(0);
+        } else if (c == u'|') {
+            ++grid.vlines.back();
+        } else if (c == u'p' || c == u'm' || c == u'b' || c == u'@' || c == u'*') {
+            // p{width} and friends are left-aligned; @{…} and *{…} are skipped.
+            if (c == u'p' || c == u'm' || c == u'b') {
+                grid.align += u'l';
+                grid.vlines.push_back(0);
+            }
+            const qsizetype close = spec.indexOf(u'}', i);
+            i = close < 0 ? spec.size() : close;
+        } else if (!c.isSpace()) {
+            parseError(QStringLiteral("Unknown column alignment: %1").arg(c));
+        }
+    }
+    if (grid.align.size() > kMaxMatrixColumns)
+        limitError(QStringLiteral("Too many columns in an array"));
+}
+
+NodePtr parseBegin(Parser& p, QStringView, int) {
+    const QString name = p.parseStringArgument(u"begin", 1).trimmed();
+    const EnvSpec* spec = findEnvironment(name);
+    if (!spec)
+        parseError(QStringLiteral("No such environment: %1").arg(name));
+    Grid columns;
+    if (spec->columnSpec)
+        parseColumnSpec(p.parseStringArgument(u"begin", 2), columns);
+    else if (QStringView(spec->name).startsWith(u"alignat"))
+        p.parseStringArgument(u"begin", 2);
+    Grid grid = parseRows(p, *spec, name, std::nullopt);
+    grid.align = columns.align.isEmpty() ? QString::fromUtf16(spec->align) : columns.align;
+    grid.vlines = std::move(columns.vlines);
+    return std::make_unique<ArrayNode>(*spec, std::move(grid));
+}
+
+NodePtr parseSubstack(Parser& p, QStringView name, int) {
+    p.skipSpaces();
+    if (!p.nextToken().is(TokenKind::BeginGroup))
+        parseError(QStringLiteral("Missing argument 1 for \\%1").arg(name));
+    Grid grid = parseRows(p, substackSpec(), {}, std::nullopt);
+    grid.align = QStringLiteral("c");
+    return std::make_unique<ArrayNode>(substackSpec(), std::move(grid));
+}
+
+NodePtr parseTag(Parser& p, QStringView name, int) {
+    const bool star = p.peekToken().isChar(U'*');
+    if (star)
+        p.nextToken();
+    NodeList tag = p.parseTextArgument(name, TextShape::Regular);
+    if (!star) {
+        NodeList wrapped;
+        wrapped.push_back(std::make_unique<TextNode>(QStringLiteral("("), TextShape::Regular));
+        for (NodePtr& n : tag)
+            wrapped.push_back(std::move(n));
+        wrapped.push_back(std::make_unique<TextNode>(QStringLiteral(")"), TextShape::Regular));
+        tag = std::move(wrapped);
+    }
+    p.setTag(std::move(tag));
+    return nullptr;
+}
+
+NodePtr parseLabel(Parser& p, QStringView name, int) {
+    p.parseStringArgument(name, 1);
+    return nullptr;
+}
+
+} // namespace
+
+NodePtr parseTopLevelAlignment(Parser& parser, NodeList firstCell) {
+    static constexpr EnvSpec kTopLevel{u"\n", Layout::Aligned, D,     0,    0, 1, 1,
+                                       0.3,   false,           false, u"rl"};
+    Grid grid = parseRows(parser, kTopLevel, u"\n", std::move(firstCell));
+    size_t columns = 0;
+    for (const auto& row : grid.rows)
+        columns = std::max(columns, row.size());
+    return std::make_unique<ArrayNode>(columns > 1 ? kTopLevel : *findEnvironment(u"gathered"),
+                                       std::move(grid));
+}
+
+void registerEnvironments(CommandRegistry& r) {
+    r.add(u"begin", parseBegin);
+    r.add(u"substack", parseSubstack);
+    r.add(u"tag", parseTag);
+    r.add(u"label", parseLabel, 0, AnyMode);
+}
+
+} // namespace tex

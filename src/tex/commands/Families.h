@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "tex/Node.h"
+
+namespace tex {
+
+class CommandRegistry;
+class Parser;
+
+void registerAccents(CommandRegistry& registry);
+void registerChemistry(CommandRegistry& registry);
+void registerColour(CommandRegistry& registry);
+void registerDecorations(CommandRegistry& registry);
+void registerDelimiters(CommandRegistry& registry);
+void registerEnvironments(CommandRegistry& registry);
+void registerFonts(CommandRegistry& registry);
+void registerFractions(CommandRegistry& registry);
+void registerMacros(CommandRegistry& registry);
+void registerOperators(CommandRegistry& registry);
+void registerRadicals(CommandRegistry& registry);
+void registerSpacing(CommandRegistry& registry);
+void registerText(CommandRegistry& registry);
+
+/// \over, \choose, \atop: the infix forms of fractions (Fractions.cpp).
+NodePtr makeInfixFraction(QStringView name, NodeList numerator, NodeList denominator);
+/// Lines separated by & and \\ at the top level: typeset as an aligned block (Environments.cpp).
+NodePtr parseTopLevelAlignment(Parser& parser, NodeList firstCell);
+
+} // namespace tex
