@@ -287,7 +287,6 @@ void Client::_onPacket(const Packet& packet) {
     if (packet.nsp != _options.nsp) {
         return;
     }
-    const QPointer<Client> alive(this);
     switch (packet.type) {
     case Packet::Type::Connect:
         _onConnectAnswer(packet);
@@ -328,7 +327,6 @@ void Client::_onPacket(const Packet& packet) {
         _router.dispatchAck(packet);
         break;
     }
-    Q_UNUSED(alive);
 }
 
 void Client::_onConnectAnswer(const Packet& packet) {

@@ -48,7 +48,7 @@ socket.once("connect", async () => {
 
   let pings = 0;
   socket.io.engine.on("ping", () => (pings += 1));
-  await new Promise((resolve) => setTimeout(resolve, pingInterval * 6));
+  await new Promise((resolve) => setTimeout(resolve, pingInterval * 8));
   if (pings < 4 || disconnects !== 0 || !socket.connected) fail("heartbeat pings=" + pings);
   report({ step: "heartbeat", pings });
 

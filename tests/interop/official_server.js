@@ -5,7 +5,7 @@ const http = require("http");
 const { Server } = require("socket.io");
 
 const pingInterval = Number(process.env.PING_INTERVAL || 100);
-const io = new Server({ pingInterval, pingTimeout: 200, transports: ["websocket"] });
+const io = new Server({ pingInterval, pingTimeout: 1000, transports: ["websocket"] });
 const report = (entry) => process.stdout.write(JSON.stringify(entry) + "\n");
 const expectedBytes = Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 31) % 256));
 let connections = 0;

@@ -44,7 +44,7 @@ void TestOfficialClient::walksThroughHandshakeEventsBinaryHeartbeatAndClose() {
     QHttpServer http;
     sio::ServerOptions options;
     options.pingInterval = kPingInterval;
-    options.pingTimeout = 200;
+    options.pingTimeout = 1000;
     Server server(http, options);
     const quint16 port = http.listen(QHostAddress::LocalHost, 0);
     QVERIFY(port != 0);

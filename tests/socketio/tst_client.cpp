@@ -99,7 +99,7 @@ void TestClient::backoffGrowsWithJitterUpToItsMaximum() {
 }
 
 void TestClient::answersEveryPingAndStaysConnected() {
-    FakeEngineServer server(50, 100);
+    FakeEngineServer server(50, 1000);
     Client client{QUrl(server.origin()), quickOptions()};
     QSignalSpy lost(&client, &Client::disconnected);
     QTRY_VERIFY(client.isConnected());

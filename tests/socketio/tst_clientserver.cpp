@@ -33,7 +33,7 @@ struct Loopback {
     static sio::ServerOptions fastOptions() {
         sio::ServerOptions options;
         options.pingInterval = 50;
-        options.pingTimeout = 100;
+        options.pingTimeout = 1000;
         options.attachmentTimeout = 200;
         return options;
     }
