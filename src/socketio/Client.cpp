@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "Client.h"
 
+#include "ClientEndpoint.h"
 #include "EngineHandshake.h"
 #include "EnginePacket.h"
 #include "Logging.h"
 
-#include <QHostAddress>
 #include <QNetworkRequest>
-#include <QUrlQuery>
 #include <QWebSocket>
 
 namespace sio {
@@ -23,46 +22,6 @@ quint64 socketLimit(qsizetype maxPayload) {
 // How long a closing transport may wait for the server's closing handshake.
 constexpr int kCloseGraceMs = 1000;
 
-bool isLoopback(const QString& host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-// The WebSocket address of the Engine.IO endpoint, or an empty URL and the reason.
-QUrl endpointFor(QUrl origin, const ClientOptions& options, QString& error) {
-    const QString scheme = origin.scheme().toLower();
-    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss")) {
-        origin.setScheme(QStringLiteral("wss"));
-    } else if (scheme == QLatin1String("http") || scheme == QLatin1String("ws")) {
-        origin.setScheme(QStringLiteral("ws"));
-        if (!options.allowPlainRemote && !isLoopback(origin.host())) {
-            error = QStringLiteral("plain ws:// is allowed only to loopback");
-            return {};
-        }
-    } else {
-        error = QStringLiteral("not a WebSocket address");
-        return {};
-    }
-    if (!origin.isValid() || origin.host().isEmpty()) {
-        error = QStringLiteral("invalid address");
-        return {};
-    }
-    QString path = options.path;
-    while (path.endsWith(u'/')) {
-        path.chop(1);
-    }
-    origin.setPath(path + u'/');
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("EIO"), QStringLiteral("4"));
-    query.addQueryItem(QStringLiteral("transport"), QStringLiteral("websocket"));
-    origin.setQuery(query);
-    origin.setFragment({});
-    return origin;
-}
-
 } // namespace
 
 Client::Client(const QUrl& origin, ClientOptions options, QObject* parent)
@@ -71,7 +30,7 @@ Client::Client(const QUrl& origin, ClientOptions options, QObject* parent)
     , _decoder({_options.maxPayload, _options.maxAttachments})
     , _backoff(_options.reconnectionDelay, _options.reconnectionDelayMax,
                _options.randomizationFactor) {
-    _endpoint = endpointFor(origin, _options, _invalidEndpoint);
+    _endpoint = clientEndpoint(origin, _options, _invalidEndpoint);
     for (QTimer* timer : {&_connectTimer, &_heartbeatTimer, &_attachmentTimer, &_reconnectTimer}) {
         timer->setSingleShot(true);
     }
