@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+// Bad input ends in a precise error value, never a crash or a hang; good input lays out
+// the same way every time and paints inside its metrics.
+#include "tex/Formula.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+class TexErrorsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void badInputGivesAPreciseError_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown command") << "x + \\foo"
+                                         << "ParseError: Undefined control sequence: \\foo";
+        QTest::newRow("unclosed brace") << "\\frac{a}{b"
+                                        << "ParseError: Missing close brace '}'";
+        QTest::newRow("extra brace") << "a}"
+                                     << "ParseError: Extra close brace '}'";
+        QTest::newRow("missing argument") << "\\frac{a}"
+                                          << "ParseError: Missing argument 2 for \\frac";
+        QTest::newRow("missing sqrt argument") << "\\sqrt"
+                                               << "ParseError: Missing argument 1 for \\sqrt";
+        QTest::newRow("script without argument")
+            << "x^"
+            << "ParseError: Expected group after '^', got end of input";
+        QTest::newRow("double superscript") << "x^2^3"
+                                            << "ParseError: Double superscript";
+        QTest::newRow("double subscript") << "x_2_3"
+                                          << "ParseError: Double subscript";
+        QTest::newRow("unknown environment") << "\\begin{foo}x\\end{foo}"
+                                             << "ParseError: No such environment: foo";
+        QTest::newRow("mismatched end")
+            << "\\begin{pmatrix}x\\end{bmatrix}"
+            << "ParseError: Mismatch: \\begin{pmatrix} matched by \\end{bmatrix}";
+        QTest::newRow("missing end") << "\\begin{matrix}a & b"
+                                     << "ParseError: Missing \\end{matrix}";
+        QTest::newRow("end without begin") << "x \\end{matrix}"
+                                           << "ParseError: \\end without matching \\begin";
+        QTest::newRow("right without left") << "x \\right)"
+                                            << "ParseError: \\right without matching \\left";
+        QTest::newRow("left without right") << "\\left( x"
+                                            << "ParseError: \\left without matching \\right";
+        QTest::newRow("bad delimiter") << "\\left a \\right)"
+                                       << "ParseError: Invalid delimiter 'a' after \\left";
+        QTest::newRow("bad colour") << "\\color{nocolour} x"
+                                    << "ParseError: Invalid color: 'nocolour'";
+        QTest::newRow("limits without operator")
+            << "x\\limits^2"
+            << "ParseError: Limit controls must follow a math operator";
+        QTest::newRow("text command in text mode only")
+            << "\\text{\\frac{a}{b}}"
+            << "ParseError: Can't use \\frac in text mode";
+        QTest::newRow("dollar in math") << "a $ b"
+                                        << "ParseError: Unexpected '$' in math mode";
+        QTest::newRow("trailing backslash") << "a \\"
+                                            << "ParseError: Unexpected '\\' at the end of input";
+        QTest::newRow("bad dimension") << "\\hspace{wide}"
+                                       << "ParseError: Invalid dimension 'wide' for \\hspace";
+        QTest::newRow("delimited macro parameter")
+            << "\\def\\a#1.{#1}"
+            << "ParseError: Delimited macro parameters are not supported in \\a";
+    }
+
+    void badInputGivesAPreciseError() {
+        QFETCH(QString, source);
+        QFETCH(QString, message);
+        const tex::Formula f = tex::layout(source, tex::Style::Display);
+        QVERIFY(!f.isValid());
+        QCOMPARE(f.errorMessage(), message);
+        QCOMPARE(f.width(), 0.0);
+    }
+
+    void runawayInputHitsALimit_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("messageStart");
+        QTest::newRow("self-expanding macro") << "\\def\\a{\\a\\a}\\a"
+                                              << "LimitError: Too many macro expansions";
+        QTest::newRow("self-recursive newcommand") << "\\newcommand{\\b}{x\\b}\\b"
+                                                   << "LimitError: Too many macro expansions";
+        QTest::newRow("deep braces")
+            << QString(500, u'{') + QString(500, u'}') << "LimitError: Formula nests too deeply";
+        QTest::newRow("deep unbraced arguments")
+            << QStringLiteral("\\sqrt").repeated(500) + QStringLiteral("x")
+            << "LimitError: Formula nests too deeply";
+        QTest::newRow("deep fractions")
+            << QStringLiteral("\\frac{").repeated(200) + QStringLiteral("}{}").repeated(200)
+            << "LimitError: Formula nests too deeply";
+        QTest::newRow("too many atoms")
+            << QStringLiteral("x").repeated(19000) + QStringLiteral("\\alpha").repeated(100) +
+                   QStringLiteral("\\def\\m{yyyyyyyyyy}") + QStringLiteral("\\m").repeated(100)
+            << "LimitError: Formula has too many atoms";
+        QTest::newRow("too long") << QString(30000, u'x') << "LimitError: Formula is longer than";
+        QTest::newRow("huge matrix")
+            << QStringLiteral("\\begin{matrix}") + QStringLiteral("a&").repeated(5000) +
+                   QStringLiteral("\\end{matrix}")
+            << "LimitError: Too many cells in an array";
+    }
+
+    void runawayInputHitsALimit() {
+        QFETCH(QString, source);
+        QFETCH(QString, messageStart);
+        const tex::Formula f = tex::layout(source, tex::Style::Display);
+        QVERIFY(!f.isValid());
+        QVERIFY2(f.errorMessage().startsWith(messageStart), qPrintable(f.errorMessage()));
+    }
+
+    void hugeStretchStaysBounded() {
+        // A delimiter around a very tall matrix is an assembly of bounded size.
+        const QString tall = QStringLiteral("\\left(\\begin{matrix}") +
+                             QStringLiteral("x\\\\").repeated(900) +
+                             QStringLiteral("\\end{matrix}\\right)");
+        const tex::Formula f = tex::layout(tall, tex::Style::Display);
+        QVERIFY2(f.isValid(), qPrintable(f.errorMessage()));
+        QVERIFY(f.ascent() + f.descent() > 900 * 20);
+    }
+
+    void layingOutTwiceGivesTheSameResult() {
+        const QString source =
+            QStringLiteral("\\sum_{k=1}^n \\frac{1}{k^2} + \\sqrt[3]{\\ce{H2O}}");
+        const tex::Formula a = tex::layout(source, tex::Style::Display);
+        const tex::Formula b = tex::layout(source, tex::Style::Display);
+        QVERIFY(a.isValid());
+        QCOMPARE(a.dump(), b.dump());
+        QCOMPARE(a.width(), b.width());
+    }
+
+    void inlineStyleIsSmallerThanDisplay() {
+        const QString source = QStringLiteral("\\sum_{i=1}^n \\frac{a_i}{b_i}");
+        const tex::Formula display = tex::layout(source, tex::Style::Display);
+        const tex::Formula inlined = tex::layout(source, tex::Style::Text);
+        QVERIFY(display.ascent() + display.descent() > inlined.ascent() + inlined.descent());
+    }
+
+    void paintingStaysInsideTheMetricsAndUsesTheColours() {
+        tex::Options options;
+        options.pixelSize = 30;
+        options.colour = Qt::black;
+        const tex::Formula f =
+            tex::layout(QStringLiteral("\\textcolor{red}{x^2} + \\sqrt{\\frac{1}{y}} + \\text{ёж}"),
+                        tex::Style::Display, options);
+        QVERIFY2(f.isValid(), qPrintable(f.errorMessage()));
+        const int margin = 20;
+        QImage image(int(f.width()) + 2 * margin, int(f.ascent() + f.descent()) + 2 * margin,
+                     QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            f.paint(painter, QPointF(margin, margin + f.ascent()));
+        }
+        bool red = false;
+        bool dark = false;
+        const QRect inside(margin - 2, margin - 2, int(f.width()) + 4,
+                           int(f.ascent() + f.descent()) + 4);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c == Qt::white)
+                    continue;
+                QVERIFY2(inside.contains(x, y),
+                         qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                    red = true;
+                if (c.red() < 60 && c.green() < 60 && c.blue() < 60)
+                    dark = true;
+            }
+        QVERIFY(red);
+        QVERIFY(dark);
+    }
+
+    void aCopyPaintsLikeTheOriginal() {
+        const tex::Formula f = tex::layout(QStringLiteral("a+b"), tex::Style::Text);
+        const tex::Formula copy = f;
+        QCOMPARE(copy.dump(), f.dump());
+        QVERIFY(!tex::Formula().isValid());
+    }
+};
+
+QTEST_MAIN(TexErrorsTest)
+#include "tst_texerrors.moc"
