@@ -9,6 +9,7 @@ inline constexpr int kMaxDepth = 60;
 inline constexpr int kMaxAtoms = 20000;
 inline constexpr int kMaxExpansions = 5000;
 inline constexpr int kMaxPendingTokens = 100000;
+inline constexpr int kMaxExpandedTokens = 200000;
 inline constexpr int kMaxMatrixCells = 4000;
 inline constexpr int kMaxMatrixColumns = 100;
 inline constexpr int kMaxAssemblyRepeats = 200;

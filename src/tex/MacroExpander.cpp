@@ -42,7 +42,9 @@ void MacroExpander::insert(const std::vector<Token>& tokens) {
         _pending.push_back(_peeked);
         _hasPeeked = false;
     }
-    if (_pending.size() + tokens.size() > static_cast<size_t>(kMaxPendingTokens))
+    _inserted += tokens.size();
+    if (_pending.size() + tokens.size() > static_cast<size_t>(kMaxPendingTokens) ||
+        _inserted > static_cast<size_t>(kMaxExpandedTokens))
         limitError(QStringLiteral("Macro expansion grows too large"));
     for (auto it = tokens.rbegin(); it != tokens.rend(); ++it)
         _pending.push_back(*it);

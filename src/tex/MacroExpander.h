@@ -53,6 +53,7 @@ private:
     std::vector<Token> _pending; ///< reversed: back() is read next
     QHash<QString, UserMacro> _macros;
     int _expansions = 0;
+    size_t _inserted = 0;
     Token _peeked;
     bool _hasPeeked = false;
 };

@@ -318,6 +318,7 @@ NodePtr Parser::_parseBase() {
         break; // scripts on an empty nucleus
     case TokenKind::BeginGroup:
         nextToken();
+        countAtoms();
         result = std::make_unique<ListNode>(_parseGroupBody());
         break;
     case TokenKind::Letter:
