@@ -6,7 +6,8 @@
 #include "core/Stream.h"
 
 #include <deque>
-#include <variant>
+#include <optional>
+#include <utility>
 
 namespace kavex {
 
@@ -15,8 +16,13 @@ namespace kavex {
 // error. After the listener cancels, further events are dropped.
 template <class T>
 class StreamController {
-    struct Done {};
-    using Event = std::variant<T, std::exception_ptr, Done>;
+    // A plain struct rather than std::variant: GCC 12 reports false "maybe
+    // uninitialized" warnings when a variant holding Qt types is moved.
+    struct Event {
+        enum class Kind { Data, Error, Done } kind;
+        std::optional<T> value;
+        std::exception_ptr error;
+    };
 
     struct State : StreamSource<T> {
         std::deque<Event> pending; // only before the listener arrives
@@ -25,6 +31,7 @@ class StreamController {
         bool cancelled = false;
         bool closed = false;
         std::function<void()> onCancel;
+        std::function<void()> onListen;
 
         Subscription listen(StreamListener<T> l) override {
             if (listened) {
@@ -36,6 +43,9 @@ class StreamController {
                 schedule(std::move(pending.front()));
                 pending.pop_front();
             }
+            if (auto start = std::exchange(onListen, nullptr)) {
+                start();
+            }
             return Subscription([this, self = selfRef] {
                 auto state = self.lock();
                 if (!state || cancelled) {
@@ -43,8 +53,9 @@ class StreamController {
                 }
                 cancelled = true;
                 listener.reset();
-                if (onCancel) {
-                    onCancel();
+                // Taken out first: the callback may own what owns this state.
+                if (auto callback = std::exchange(onCancel, nullptr)) {
+                    callback();
                 }
             });
         }
@@ -67,16 +78,22 @@ class StreamController {
                 if (!l) {
                     return;
                 }
-                if (const T* value = std::get_if<T>(&event)) {
+                switch (event.kind) {
+                case Event::Kind::Data:
                     if (l->onData) {
-                        l->onData(*value);
+                        l->onData(*event.value);
                     }
-                } else if (const auto* error = std::get_if<std::exception_ptr>(&event)) {
+                    break;
+                case Event::Kind::Error:
                     if (l->onError) {
-                        l->onError(*error);
+                        l->onError(event.error);
                     }
-                } else if (l->onDone) {
-                    l->onDone();
+                    break;
+                case Event::Kind::Done:
+                    if (l->onDone) {
+                        l->onDone();
+                    }
+                    break;
                 }
             });
         }
@@ -90,20 +107,24 @@ public:
         _state->selfRef = _state;
     }
 
-    void add(T value) { publishIfOpen(Event(std::in_place_index<0>, std::move(value))); }
+    void add(T value) { publishIfOpen(Event{Event::Kind::Data, std::move(value), nullptr}); }
     void addError(std::exception_ptr error) {
-        publishIfOpen(Event(std::in_place_index<1>, std::move(error)));
+        publishIfOpen(Event{Event::Kind::Error, std::nullopt, std::move(error)});
     }
     // Ends the stream; later events are ignored.
     void close() {
-        publishIfOpen(Event(std::in_place_index<2>, Done{}));
+        publishIfOpen(Event{Event::Kind::Done, std::nullopt, nullptr});
         _state->closed = true;
     }
 
     [[nodiscard]] Stream<T> stream() const { return Stream<T>(_state); }
     [[nodiscard]] bool isClosed() const { return _state->closed; }
     [[nodiscard]] bool hasListener() const { return _state->listened && !_state->cancelled; }
-    // Called once when the listener cancels its subscription.
+    // Called once, synchronously, when the listener arrives: lets a producer start its
+    // work only when someone listens.
+    void setOnListen(std::function<void()> onListen) { _state->onListen = std::move(onListen); }
+    // Called once when the listener cancels its subscription; released afterwards, so it
+    // may hold what holds this controller.
     void setOnCancel(std::function<void()> onCancel) { _state->onCancel = std::move(onCancel); }
 
 private:

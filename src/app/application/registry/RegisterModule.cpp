@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "application/registry/RegisterModule.h"
 
+#include "application/env/Env.h"
+#include "core/ServiceRegistry.h"
+#include "platform/analytics/AnalyticsClient.h"
+
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 namespace kavex {
 
@@ -21,6 +26,22 @@ QCoro::Task<std::shared_ptr<PackageInfo>> RegisterModule::packageInfo() const {
 
 QCoro::Task<std::shared_ptr<PreferenceStore>> RegisterModule::preferenceStore() const {
     co_return co_await _openStore();
+}
+
+std::shared_ptr<DeepLinkListener> RegisterModule::deepLinkListener() const
+{
+    return std::shared_ptr<DeepLinkListener>(&DeepLinkListener::shared(), [](DeepLinkListener*) {});
+}
+
+QCoro::Task<std::shared_ptr<AnalyticsPlaceholder>> RegisterModule::analytics(ServiceRegistry& registry) const
+{
+    try {
+        const QString key = registry.get<Env>()->analyticsKey();
+        registry.get<AnalyticsClient>()->activate(key);
+    } catch (const std::exception& error) {
+        qWarning("analytics not activated: %s", error.what());
+    }
+    co_return std::make_shared<AnalyticsPlaceholder>();
 }
 
 } // namespace kavex

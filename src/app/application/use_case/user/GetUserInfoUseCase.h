@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "application/use_case/auth/GetUserIdUseCase.h"
+#include "domain/repository/RemoteUserRepository.h"
+
+namespace kavex {
+
+class GetUserInfoUseCase {
+public:
+    GetUserInfoUseCase(std::shared_ptr<RemoteUserRepository> remote, std::shared_ptr<GetUserIdUseCase> userId)
+        : _remote(std::move(remote))
+        , _userId(std::move(userId))
+    {
+    }
+    QCoro::Task<std::optional<UserInfo>> execute() { co_return (co_await executeDetailed()).profile; }
+    // The same fetch, telling an unknown account apart from a failure to ask.
+    QCoro::Task<ProfileFetch> executeDetailed()
+    {
+        const QString id = co_await _userId->execute();
+        co_return co_await _remote->fetchUserInfo(id);
+    }
+
+private:
+    std::shared_ptr<RemoteUserRepository> _remote;
+    std::shared_ptr<GetUserIdUseCase> _userId;
+};
+
+} // namespace kavex

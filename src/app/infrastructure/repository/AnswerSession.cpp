@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+#include "infrastructure/repository/AnswerSession.h"
+
+#include "core/Delivery.h"
+#include "core/Errors.h"
+#include "infrastructure/dto/ChatInfoDto.h"
+#include "infrastructure/mapper/ChatInfoMapper.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+namespace kavex {
+
+namespace {
+Q_LOGGING_CATEGORY(lcAnswer, "kavex.chat.answer")
+}
+
+AnswerSession::AnswerSession(QString prompt, std::function<void()> onAborted)
+    : _prompt(std::move(prompt))
+    , _onAborted(std::move(onAborted))
+{
+}
+
+void AnswerSession::attach(QueryApi::Connection connection)
+{
+    _connection = std::move(connection);
+    std::weak_ptr<AnswerSession> weak = weak_from_this();
+    // The handlers keep the session alive for as long as the connection has them.
+    auto self = shared_from_this();
+    _connection->on(QStringLiteral("aborted"), [self](const sio::Args&) {
+        const bool wasOpen = !self->_finished;
+        self->finish();
+        if (wasOpen && self->_onAborted) {
+            self->_onAborted();
+        }
+    });
+    _connection->on(QStringLiteral("end"), [self](const sio::Args&) { self->finish(); });
+    _connection->on(QStringLiteral("response"), [self](const sio::Args& args) {
+        try {
+            self->onResponse(args.empty() ? sio::Value() : args.front());
+        } catch (const std::exception& error) {
+            // A malformed step is dropped; the answer goes on.
+            qCWarning(lcAnswer) << "ignoring a malformed answer event:" << error.what();
+        }
+    });
+    // A question that can never be answered must not stay in progress forever.
+    auto failConnection = [weak](const QString& reason) {
+        if (auto session = weak.lock(); session && !session->_finished) {
+            qCWarning(lcAnswer) << "answer connection failed:" << reason;
+            session->fail(std::make_exception_ptr(
+                ApiError(ApiError::Cause::Network, 0, QStringLiteral("The answer connection failed: ") + reason)));
+        }
+    };
+    QObject::connect(_connection.get(), &sio::Client::connectError, _connection.get(), failConnection);
+    QObject::connect(_connection.get(), &sio::Client::disconnected, _connection.get(), failConnection);
+}
+
+void AnswerSession::onResponse(const sio::Value& payload)
+{
+    if (_finished) {
+        return;
+    }
+    const QString type = payload[QStringLiteral("type")].toString();
+    const sio::Value& value = payload[QStringLiteral("value")];
+    if (type == QLatin1String("msg-id")) {
+        if (!value.isNumber()) {
+            throw TypeError(QStringLiteral("msg-id value is not a number"));
+        }
+        _messageId = value.toInteger();
+    } else if (type == QLatin1String("message")) {
+        if (!value.isString()) {
+            throw TypeError(QStringLiteral("message value is not text"));
+        }
+        _text += value.toString();
+        _answers.add({_messageId, _prompt, _text, std::nullopt, std::nullopt});
+    } else if (type == QLatin1String("chat")) {
+        const sio::Value& isNew = value[QStringLiteral("isNewChat")];
+        if (!isNew.isBool()) {
+            throw TypeError(QStringLiteral("chat isNewChat is not a boolean"));
+        }
+        std::optional<ChatInfo> chat;
+        if (isNew.toBool()) {
+            chat = ChatInfoMapper::fromDto(ChatInfoDto::fromJson(value.toJson().toObject()));
+        }
+        _answers.add({_messageId, _prompt, _text, chat, std::nullopt});
+    }
+}
+
+void AnswerSession::fail(std::exception_ptr error)
+{
+    if (_finished) {
+        return;
+    }
+    _answers.addError(std::move(error));
+    finish();
+}
+
+void AnswerSession::finish()
+{
+    if (std::exchange(_finished, true)) {
+        return;
+    }
+    _answers.close();
+    closeConnection();
+}
+
+void AnswerSession::closeConnection()
+{
+    if (!_connection) {
+        return;
+    }
+    // Not from inside the connection's own handler: dispose() drops the handlers.
+    deliverLater([connection = std::exchange(_connection, nullptr)] {
+        connection->disconnect();
+        connection->destroy();
+        connection->dispose();
+    });
+}
+
+} // namespace kavex
