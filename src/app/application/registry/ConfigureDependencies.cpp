@@ -25,6 +25,7 @@
 #include "infrastructure/storage/AppConfigStorage.h"
 #include "infrastructure/storage/UserStorage.h"
 #include "platform/analytics/AnalyticsClient.h"
+#include "presentation/controllers/RegisterControllers.h"
 
 namespace kavex {
 
@@ -133,6 +134,7 @@ QCoro::Task<> configureDependencies(ServiceRegistry& r, const DeploymentSettings
         [&r] { return std::make_shared<ConfigRepositoryImpl>(r.get<ConfigApi>(), r.get<AppConfigStorage>()); });
 
     registerUseCases(r);
+    registerControllers(r);
 }
 
 } // namespace kavex
