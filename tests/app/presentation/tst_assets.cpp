@@ -3,11 +3,13 @@
 #include "presentation/shared/SvgIcon.h"
 #include "presentation/style/AppTextStyles.h"
 
+#include <QFile>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 
@@ -24,6 +26,7 @@ private slots:
     void logoIsABundledBitmap();
     void bundledFontsCoverLatinAndCyrillicInOneFace_data();
     void bundledFontsCoverLatinAndCyrillicInOneFace();
+    void unreadableFontFilesAreSkippedAndTextFallsBack();
 };
 
 void TstAssets::everyNamedIconPaintsInTheTintColour_data() {
@@ -106,6 +109,28 @@ void TstAssets::bundledFontsCoverLatinAndCyrillicInOneFace() {
         QCOMPARE(run.rawFont().familyName(), family);
     }
     QCOMPARE(QFontInfo(font).family(), family);
+}
+
+void TstAssets::unreadableFontFilesAreSkippedAndTextFallsBack() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString garbage = dir.filePath("broken.ttf");
+    {
+        QFile file(garbage);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x7f'));
+    }
+    const QString missing = dir.filePath("missing.ttf");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("cannot load font " + garbage));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("cannot load font " + missing));
+    QCOMPARE(registerFontFiles({garbage, missing}), QStringList());
+
+    // A family nobody registered still yields a usable sans-serif face.
+    QFont font = AppTextStyles::body1Regular.font();
+    font.setFamilies({QStringLiteral("Kavex Missing Face")});
+    const QFontInfo info(font);
+    QVERIFY(!info.family().isEmpty());
+    QCOMPARE(info.pixelSize(), 17);
 }
 
 QTEST_MAIN(TstAssets)

@@ -23,8 +23,7 @@ QFont messageFont() {
 
 FeedbackToast::FeedbackToast(QWidget* parent)
     : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    setAccessibleName(QString());
+    setLayoutDirection(Qt::LeftToRight);
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setColor(QColor(0, 0, 0, qRound(255 * 0.11)));
     shadow->setOffset(0, 2);

@@ -17,13 +17,25 @@ QStringList registerBundledFonts() {
     if (registered) {
         return *registered;
     }
-    QStringList families;
+    QStringList paths;
     QDirIterator files(QStringLiteral(":/kavex/fonts"), {QStringLiteral("*.ttf")}, QDir::Files);
     while (files.hasNext()) {
-        const QString path = files.next();
+        paths.append(files.next());
+    }
+    const QStringList families = registerFontFiles(paths);
+    if (families.isEmpty()) {
+        qCWarning(lcFonts) << "no bundled fonts: using the system's faces";
+    }
+    registered = families;
+    return families;
+}
+
+QStringList registerFontFiles(const QStringList& paths) {
+    QStringList families;
+    for (const QString& path : paths) {
         const int id = QFontDatabase::addApplicationFont(path);
         if (id < 0) {
-            qCWarning(lcFonts) << "cannot load bundled font" << path;
+            qCWarning(lcFonts).noquote() << "cannot load font" << path;
             continue;
         }
         for (const QString& family : QFontDatabase::applicationFontFamilies(id)) {
@@ -32,11 +44,7 @@ QStringList registerBundledFonts() {
             }
         }
     }
-    if (families.isEmpty()) {
-        qCWarning(lcFonts) << "no bundled fonts: using the system's faces";
-    }
     families.sort();
-    registered = families;
     return families;
 }
 

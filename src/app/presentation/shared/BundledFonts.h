@@ -11,4 +11,8 @@ namespace kavex {
 // to the system's faces. Later calls return the first result.
 QStringList registerBundledFonts();
 
+// Registers the given font files; unreadable ones are skipped with a warning. Returns the
+// families they added.
+QStringList registerFontFiles(const QStringList& paths);
+
 } // namespace kavex

@@ -32,6 +32,7 @@ CustomButton::CustomButton(const QString& text, StyleFactory style, QWidget* par
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumHeight(kMinimumHeight);
     _spinner->hide();
     _lookEnabled = isEnabled();
     _lookFrom = _targetLook();
