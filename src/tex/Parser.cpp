@@ -138,7 +138,7 @@ NodePtr Parser::_parseAtom() {
     NodePtr base = _parseBase();
     NodePtr sup;
     NodePtr sub;
-    NodeList primes;
+    int primes = 0;
     for (;;) {
         skipSpaces();
         const Token& t = peekToken();
@@ -157,7 +157,7 @@ NodePtr Parser::_parseAtom() {
             if (sup)
                 parseError(QStringLiteral("Double superscript"));
             countAtoms();
-            primes.push_back(std::make_unique<SymbolNode>(0x2032, AtomType::Ord));
+            ++primes;
         } else if (t.isCommand(u"limits") || t.isCommand(u"nolimits") ||
                    t.isCommand(u"displaylimits")) {
             const Token control = nextToken();
@@ -170,11 +170,8 @@ NodePtr Parser::_parseAtom() {
             break;
         }
     }
-    if (!primes.empty()) {
-        if (sup)
-            primes.push_back(std::move(sup));
-        sup = std::make_unique<ListNode>(std::move(primes));
-    }
+    if (primes > 0)
+        base = makePrimed(std::move(base), primes);
     if (!sup && !sub)
         return base;
     if (_mode == ParseMode::Text)

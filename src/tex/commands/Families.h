@@ -24,6 +24,8 @@ void registerText(CommandRegistry& registry);
 
 /// \over, \choose, \atop: the infix forms of fractions (Fractions.cpp).
 NodePtr makeInfixFraction(QStringView name, NodeList numerator, NodeList denominator);
+/// f', f'': the nucleus followed by prime glyphs, which the font draws raised (Scripts.cpp).
+NodePtr makePrimed(NodePtr base, int primes);
 /// Lines separated by & and \\ at the top level: typeset as an aligned block (Environments.cpp).
 NodePtr parseTopLevelAlignment(Parser& parser, NodeList firstCell);
 

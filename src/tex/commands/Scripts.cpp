@@ -1,10 +1,53 @@
 // SPDX-License-Identifier: MIT
 // Superscripts and subscripts: Appendix G, rule 18, with the OpenType MATH constants.
+#include "Families.h"
 #include "tex/Node.h"
 
 #include <algorithm>
 
 namespace tex {
+
+namespace {
+
+// The math font's prime glyphs sit high at full size, so primes follow the nucleus instead
+// of becoming a superscript; the nucleus keeps its class and its character-ness for scripts.
+class PrimedNode : public Node {
+public:
+    PrimedNode(NodePtr base, int primes)
+        : _base(std::move(base))
+        , _primes(primes) {}
+    [[nodiscard]] AtomType atomType() const override {
+        return _base ? _base->atomType() : AtomType::Ord;
+    }
+    [[nodiscard]] bool isCharacter() const override { return !_base || _base->isCharacter(); }
+    [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override {
+        double italic = 0;
+        return buildNucleus(env, italic);
+    }
+    [[nodiscard]] BoxPtr buildNucleus(const LayoutEnv& env, double& italic) const override {
+        HBuilder row;
+        if (_base) {
+            double baseItalic = 0;
+            row.add(_base->buildNucleus(env, baseItalic));
+            row.kern(baseItalic);
+        }
+        static constexpr char32_t kPrimes[] = {0x2032, 0x2033, 0x2034, 0x2057};
+        for (int left = _primes; left > 0; left -= 4)
+            row.add(mathGlyphBox(env, kPrimes[std::min(left, 4) - 1], false));
+        italic = 0;
+        return row.finish("primed");
+    }
+
+private:
+    NodePtr _base;
+    int _primes;
+};
+
+} // namespace
+
+NodePtr makePrimed(NodePtr base, int primes) {
+    return std::make_unique<PrimedNode>(std::move(base), primes);
+}
 
 AtomType ScriptsNode::atomType() const {
     return _nucleus ? _nucleus->atomType() : AtomType::Ord;
@@ -23,12 +66,13 @@ BoxPtr ScriptsNode::build(const LayoutEnv& env) const {
     BoxPtr sup = _sup ? _sup->build(supEnv) : nullptr;
     BoxPtr sub = _sub ? _sub->build(subEnv) : nullptr;
 
-    // Rule 18a: scripts of a compound nucleus hang from its top and bottom.
+    // Rule 18a: scripts of a compound nucleus hang from its top and bottom, by the drops
+    // of the script sizes as TeX takes them from the script fonts.
     double u = 0;
     double v = 0;
     if (!character) {
-        u = base->height() - env.constant(MathConstant::SuperscriptBaselineDropMax);
-        v = base->depth() + env.constant(MathConstant::SubscriptBaselineDropMin);
+        u = base->height() - supEnv.constant(MathConstant::SuperscriptBaselineDropMax);
+        v = base->depth() + subEnv.constant(MathConstant::SubscriptBaselineDropMin);
     }
     if (sup) {
         // Rule 18c.
