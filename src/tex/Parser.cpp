@@ -210,6 +210,12 @@ NodeList Parser::_parseGroupBody() {
         parseError(QStringLiteral("Missing close brace '}'"));
     if (t.is(TokenKind::AlignTab))
         parseError(QStringLiteral("Misplaced alignment tab '&' inside a group"));
+    if (t.isCommand(u"right"))
+        parseError(QStringLiteral("\\right without matching \\left"));
+    if (t.isCommand(u"middle"))
+        parseError(QStringLiteral("\\middle without matching \\left"));
+    if (t.isCommand(u"end"))
+        parseError(QStringLiteral("\\end without matching \\begin"));
     parseError(QStringLiteral("Unexpected %1 inside a group").arg(describe(t)));
 }
 
@@ -386,7 +392,11 @@ NodeList Parser::parseTextArgument(QStringView command, TextShape shape) {
     return list;
 }
 
-NodeList Parser::_parseText(bool braced) {
+NodeList Parser::parseTextRest() {
+    return _parseText(true, false);
+}
+
+NodeList Parser::_parseText(bool braced, bool consumeClose) {
     _enter();
     NodeList list;
     QString run;
@@ -406,7 +416,7 @@ NodeList Parser::_parseText(bool braced) {
                 parseError(QStringLiteral("Missing close brace '}' in text"));
             break;
         case TokenKind::EndGroup:
-            if (braced)
+            if (braced && consumeClose)
                 nextToken();
             break;
         case TokenKind::Letter:

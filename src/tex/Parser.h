@@ -36,6 +36,8 @@ public:
     std::optional<QString> parseOptionalString();
     /// A required argument read as text (\text, \mbox).
     NodeList parseTextArgument(QStringView command, TextShape shape);
+    /// Text up to the end of the current text group, which is left to be read.
+    NodeList parseTextRest();
     /// A delimiter token after \left, \right, \big…: its code point, or 0 for '.'.
     char32_t parseDelimiter(QStringView command);
     /// Parses generated TeX (\ce, \pu) as a group.
@@ -61,7 +63,7 @@ private:
     NodePtr _parseScript(QStringView which);
     NodePtr _parseCommand(const Token& token);
     NodeList _parseGroupBody();
-    NodeList _parseText(bool braced);
+    NodeList _parseText(bool braced, bool consumeClose = true);
     void _enter();
     void _leave() { --_depth; }
 

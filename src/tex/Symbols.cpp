@@ -430,7 +430,27 @@ const Symbol* findSymbol(QStringView name) {
     return it == t.end() ? nullptr : &it->second;
 }
 
+// Characters typed directly (≤, ×, →) take the class their command has.
+const std::unordered_map<char32_t, AtomType>& classByCodePoint() {
+    static const std::unordered_map<char32_t, AtomType> m = [] {
+        std::unordered_map<char32_t, AtomType> t;
+        for (const Entry& e : kSymbols)
+            if (e.cp > 0x7F && e.type != O)
+                t.emplace(e.cp, e.type);
+        t[0x2212] = B;
+        return t;
+    }();
+    return m;
+}
+
 Symbol mathCharacter(char32_t ch) {
+    if (ch > 0x7F) {
+        if (ch == 0xB7) // a typed middle dot is \cdot
+            return {0x22C5, B};
+        const auto& m = classByCodePoint();
+        const auto it = m.find(ch);
+        return {ch, it == m.end() ? O : it->second};
+    }
     switch (ch) {
     case U'+':
         return {ch, B};
@@ -454,22 +474,6 @@ Symbol mathCharacter(char32_t ch) {
     case U',':
     case U';':
         return {ch, P};
-    case 0x2212:
-    case 0xB1:
-    case 0xD7:
-    case 0xF7:
-    case 0x22C5:
-        return {ch, B};
-    case 0x2264:
-    case 0x2265:
-    case 0x2260:
-    case 0x2248:
-    case 0x2261:
-    case 0x2192:
-    case 0x2190:
-    case 0x21D2:
-    case 0x2208:
-        return {ch, R};
     default:
         return {ch, O};
     }

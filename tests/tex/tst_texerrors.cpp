@@ -42,6 +42,8 @@ private slots:
                                            << "ParseError: \\end without matching \\begin";
         QTest::newRow("right without left") << "x \\right)"
                                             << "ParseError: \\right without matching \\left";
+        QTest::newRow("right inside a group") << "{a \\right)}"
+                                              << "ParseError: \\right without matching \\left";
         QTest::newRow("left without right") << "\\left( x"
                                             << "ParseError: \\left without matching \\right";
         QTest::newRow("bad delimiter") << "\\left a \\right)"

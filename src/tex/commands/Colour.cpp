@@ -30,7 +30,7 @@ NodePtr parseColourSwitch(Parser& p, QStringView name, int) {
     p.parseOptionalString(); // a colour model such as [HTML]
     const QRgb colour = parseColour(p, name);
     if (p.mode() == ParseMode::Text)
-        return std::make_unique<ColourNode>(colour, NodeList{});
+        return std::make_unique<ColourNode>(colour, p.parseTextRest());
     return std::make_unique<ColourNode>(colour, p.parseExpression());
 }
 

@@ -42,7 +42,7 @@ constexpr EnvSpec kEnvironments[] = {
     {u"Bmatrix", Layout::Grid, T, U'{', U'}', 1, 1, 0, false, false, u"c"},
     {u"vmatrix", Layout::Grid, T, U'|', U'|', 1, 1, 0, false, false, u"c"},
     {u"Vmatrix", Layout::Grid, T, 0x2016, 0x2016, 1, 1, 0, false, false, u"c"},
-    {u"smallmatrix", Layout::Grid, S, 0, 0, 0.56, 0.5, 0, false, false, u"c"},
+    {u"smallmatrix", Layout::Grid, S, 0, 0, 0.2778, 0.5, 0, false, false, u"c"},
     {u"array", Layout::Grid, T, 0, 0, 1, 1, 0, true, true, u"c"},
     {u"darray", Layout::Grid, D, 0, 0, 1, 1, 0, true, true, u"c"},
     {u"subarray", Layout::Grid, S, 0, 0, 0, 0.5, 0, false, true, u"c"},
