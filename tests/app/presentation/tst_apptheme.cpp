@@ -38,8 +38,10 @@ private slots:
     void failingReaderKeepsLightMode();
     void systemModeFollowsThePlatformAtOnce();
     void systemBrightnessChangesAreIgnoredOutsideSystemMode();
+    void systemModeReadsTheApplicationPaletteByDefault();
     void colorsOfFindsTheNearestThemeOrTheLightDefault();
     void retargetingMidwayStartsFromTheShownPalette();
+    void paletteChangeRepaintsTheWidgetsBelow();
 };
 
 void TstAppTheme::storedTextSelectsTheMode_data() {
@@ -148,6 +150,24 @@ void TstAppTheme::systemBrightnessChangesAreIgnoredOutsideSystemMode() {
     QCOMPARE(manager.palette(), AppThemeData::dark());
 }
 
+void TstAppTheme::systemModeReadsTheApplicationPaletteByDefault() {
+    const QPalette original = QApplication::palette();
+    QPalette light = original;
+    light.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    QApplication::setPalette(light);
+    AppThemeManager manager;
+    manager.setMode(AppThemeMode::system);
+    QCOMPARE(manager.palette(), AppThemeData::light());
+
+    QSignalSpy changed(&manager, &AppThemeManager::paletteChanged);
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x22));
+    QApplication::setPalette(dark);
+    QTRY_COMPARE(changed.size(), 1);
+    QCOMPARE(manager.palette(), AppThemeData::dark());
+    QApplication::setPalette(original);
+}
+
 void TstAppTheme::colorsOfFindsTheNearestThemeOrTheLightDefault() {
     animations::setEnabled(false);
     QWidget root;
@@ -179,6 +199,39 @@ void TstAppTheme::retargetingMidwayStartsFromTheShownPalette() {
     // No jump: the new run begins at what was on screen.
     QCOMPARE(theme.colors(), shown);
     QTRY_COMPARE_WITH_TIMEOUT(theme.colors(), AppThemeData::light(), 1000);
+}
+
+namespace {
+class PaintCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+    QColor seen;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        seen = AppTheme::colorsOf(this).backgroundWhite;
+    }
+};
+} // namespace
+
+void TstAppTheme::paletteChangeRepaintsTheWidgetsBelow() {
+    animations::setEnabled(false);
+    QWidget host;
+    auto* inner = new QWidget(&host);
+    auto* leaf = new PaintCounter(inner);
+    inner->setGeometry(10, 10, 100, 100);
+    leaf->setGeometry(10, 10, 50, 50);
+    host.resize(200, 200);
+    auto* theme = new AppTheme(&host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QTRY_VERIFY(leaf->paints > 0);
+    const int before = leaf->paints;
+    theme->setTarget(AppThemeData::dark());
+    QTRY_VERIFY(leaf->paints > before);
+    QCOMPARE(leaf->seen, AppThemeData::dark().backgroundWhite);
 }
 
 QTEST_MAIN(TstAppTheme)
