@@ -38,6 +38,15 @@ FontSet::FontSet() {
     for (int i = 0; i < static_cast<int>(FontId::Count); ++i)
         _fonts[i] = std::make_unique<FontFile>(readResource(kFileNames[i]));
     _table = std::make_unique<MathTable>(math());
+    const auto xHeight = [](const FontFile& f) {
+        return f.isValid() ? double(f.metrics(f.glyphFor(U'x')).height) / f.unitsPerEm() : 0.0;
+    };
+    const double reference = xHeight(*_fonts[static_cast<int>(FontId::Regular)]);
+    for (int i = 0; i < static_cast<int>(FontId::Count); ++i) {
+        const double own = xHeight(*_fonts[i]);
+        const bool fallback = i >= static_cast<int>(FontId::FallbackRegular);
+        _sizeFactor[i] = fallback && own > 0 && reference > 0 ? reference / own : 1.0;
+    }
 }
 
 const FontFile& FontSet::font(FontId id) const {

@@ -39,6 +39,9 @@ public:
     [[nodiscard]] const FontFile& font(FontId id) const;
     [[nodiscard]] const FontFile& math() const { return *_fonts[0]; }
     [[nodiscard]] const MathTable& mathTable() const { return *_table; }
+    /// The size of a font relative to the math font's: the fallback text fonts are scaled
+    /// to the same x-height so that Cyrillic words sit well beside Latin Modern.
+    [[nodiscard]] double sizeFactor(FontId id) const { return _sizeFactor[static_cast<int>(id)]; }
     /// A glyph of the math font, falling back to the text fonts for characters it lacks.
     [[nodiscard]] ResolvedGlyph mathGlyph(char32_t codePoint) const;
     /// A glyph for text in the given shape, falling back to the Cyrillic-capable fonts.
@@ -48,6 +51,7 @@ private:
     FontSet();
     std::array<std::unique_ptr<FontFile>, static_cast<int>(FontId::Count)> _fonts;
     std::unique_ptr<MathTable> _table;
+    std::array<double, static_cast<int>(FontId::Count)> _sizeFactor{};
 };
 
 } // namespace tex

@@ -16,10 +16,11 @@ BoxPtr mathGlyphBox(const LayoutEnv& env, char32_t codePoint, bool withItalic) {
     const ResolvedGlyph g = env.fonts->mathGlyph(codePoint);
     const FontFile& font = env.fonts->font(g.font);
     const GlyphMetrics& m = font.metrics(g.glyph);
-    const double k = env.size() / font.unitsPerEm();
+    const double size = env.size() * env.fonts->sizeFactor(g.font);
+    const double k = size / font.unitsPerEm();
     const double italic = m.italic * k;
-    return Box::glyph(g, env.size(), m.advance * k + (withItalic ? italic : 0), m.height * k,
-                      m.depth * k, italic, env.colour);
+    return Box::glyph(g, size, m.advance * k + (withItalic ? italic : 0), m.height * k, m.depth * k,
+                      italic, env.colour);
 }
 
 BoxPtr glyphIdBox(const LayoutEnv& env, quint32 glyph) {

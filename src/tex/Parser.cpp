@@ -488,8 +488,9 @@ BoxPtr TextNode::build(const LayoutEnv& env) const {
         const ResolvedGlyph g = env.fonts->textGlyph(cp, _shape);
         const FontFile& font = env.fonts->font(g.font);
         const GlyphMetrics& m = font.metrics(g.glyph);
-        const double k = size / font.unitsPerEm();
-        row.add(Box::glyph(g, size, m.advance * k, m.height * k, m.depth * k, 0, env.colour));
+        const double glyphSize = size * env.fonts->sizeFactor(g.font);
+        const double k = glyphSize / font.unitsPerEm();
+        row.add(Box::glyph(g, glyphSize, m.advance * k, m.height * k, m.depth * k, 0, env.colour));
     }
     return row.finish("text");
 }

@@ -26,7 +26,7 @@ private:
     [[nodiscard]] bool startsWith(QStringView w) const { return _s.mid(_i).startsWith(w); }
     [[nodiscard]] bool endsToken(qsizetype k) const {
         const QChar c = at(k);
-        return c.isNull() || c.isSpace() || c == u')' || c == u']' || c == u'}';
+        return c.isNull() || c.isSpace() || c == u')' || c == u']' || c == u'}' || c == u'(';
     }
 
     QString balanced(QChar open, QChar close) {
@@ -110,7 +110,7 @@ private:
         } else if (c == u'(' && (startsWith(u"(aq)") || startsWith(u"(s)") || startsWith(u"(l)") ||
                                  startsWith(u"(g)"))) {
             const qsizetype close = _s.indexOf(u')', _i);
-            _out += QStringLiteral("\\,\\mathrm{%1}").arg(_s.mid(_i, close - _i + 1));
+            _out += QStringLiteral("\\mathrm{%1}").arg(_s.mid(_i, close - _i + 1));
             _i = close + 1;
             _inFormula = false;
         } else if (c == u')' || c == u']') {
@@ -179,7 +179,7 @@ QString unitsToTex(QStringView in) {
                 exponent += in[i++];
             out += QStringLiteral("\\cdot 10^{%1}").arg(exponent);
         } else if (c.isSpace()) {
-            out += number ? QStringLiteral("\\,") : QStringLiteral("\\,");
+            out += QStringLiteral("\\,");
             number = false;
             while (i < n && in[i].isSpace())
                 ++i;
