@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "application/registry/ConfigureDependencies.h"
+#include "support/FakeBackend.h"
+#include "support/RunTask.h"
+
+#include <QTemporaryDir>
+
+namespace kavex::test {
+
+// The whole headless application, configured for "prod" against a FakeBackend, with a
+// throw-away preference store.
+struct TestApp {
+    FakeBackend backend;
+    QTemporaryDir dir;
+    ServiceRegistry registry{QStringLiteral("prod")};
+
+    TestApp()
+    {
+        DeploymentSettings settings = DeploymentSettings::defaults();
+        settings.baseUrl = backend.baseUrl();
+        const QString prefs = dir.filePath(QStringLiteral("prefs.ini"));
+        runTask(configureDependencies(registry, settings, RegisterModule([prefs] { return PreferenceStore::open(prefs); })));
+    }
+
+    template <class T>
+    std::shared_ptr<T> get()
+    {
+        return registry.get<T>();
+    }
+};
+
+} // namespace kavex::test
