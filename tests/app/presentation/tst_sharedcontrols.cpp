@@ -69,6 +69,7 @@ private slots:
     void buttonDrawsTheStyleRadiusOr24();
     void buttonBackgroundChangeAnimatesOver80ms();
     void buttonIsAtLeast44HighWithClickableCursor();
+    void focusRingShowsForKeyboardFocusOnly();
     void hoverButtonLaysBackgroundOnlyWhileHovered();
     void hoverableOpacityFadesBothWaysOver100ms();
     void cardPaintsRoundedFillAndDimsOnlyWhenHoverable();
@@ -185,6 +186,31 @@ void TstSharedControls::buttonIsAtLeast44HighWithClickableCursor() {
     QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(button.accessibleName().isEmpty() ? button.text() : button.accessibleName(),
              QStringLiteral("Ок"));
+}
+
+void TstSharedControls::focusRingShowsForKeyboardFocusOnly() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new CustomButton("Первая", primary());
+    auto* second = new CustomButton("Вторая", primary());
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.resize(300, 140);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QTest::mouseClick(first, Qt::LeftButton);
+    QVERIFY(first->hasFocus());
+    QVERIFY(!first->showsFocusRing());
+    const QRgb ring = AppThemeData::light().systemInfo500.rgba();
+    QCOMPARE(countPixels(renderOf(*first), ring), 0);
+
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QVERIFY(second->hasFocus());
+    QVERIFY(second->showsFocusRing());
+    QVERIFY(countPixels(renderOf(*second), ring) > 100);
+    QVERIFY(!first->showsFocusRing());
 }
 
 void TstSharedControls::hoverButtonLaysBackgroundOnlyWhileHovered() {

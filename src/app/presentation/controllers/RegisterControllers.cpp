@@ -5,8 +5,7 @@
 
 namespace kavex {
 
-void registerControllers(ServiceRegistry& registry)
-{
+void registerControllers(ServiceRegistry& registry) {
     Q_UNUSED(registry);
 }
 

@@ -2,10 +2,12 @@
 #include "presentation/shared/CustomButton.h"
 
 #include "presentation/shared/CustomProgressIndicator.h"
+#include "presentation/shared/FocusRing.h"
 #include "presentation/style/Animations.h"
 #include "presentation/theme/AppTheme.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -148,6 +150,10 @@ void CustomButton::paintEvent(QPaintEvent*) {
         painter.strokePath(path, QPen(look.borderColor, look.borderWidth));
     }
 
+    if (showsFocusRing()) {
+        paintFocusRing(painter, QRectF(rect()), radius + inset,
+                       AppTheme::colorsOf(this).systemInfo500);
+    }
     if (_loading) {
         return; // the spinner child takes the label's place
     }
@@ -180,6 +186,16 @@ void CustomButton::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+void CustomButton::focusInEvent(QFocusEvent* event) {
+    _keyboardFocus = isKeyboardFocusReason(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
+void CustomButton::focusOutEvent(QFocusEvent* event) {
+    _keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 bool CustomButton::hitButton(const QPoint& pos) const {

@@ -49,6 +49,7 @@ public:
     [[nodiscard]] Look shownLook() const;
     [[nodiscard]] double contentOpacity() const;
     [[nodiscard]] CustomProgressIndicator* spinner() const { return _spinner; }
+    [[nodiscard]] bool showsFocusRing() const { return _keyboardFocus && hasFocus(); }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -58,6 +59,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:
@@ -71,6 +74,7 @@ private:
     QVariantAnimation* _lookAnimation;
     Look _lookFrom;
     bool _lookEnabled = true; // the enabled state the look is heading for
+    bool _keyboardFocus = false;
     double _lookProgress = 1.0;
 };
 

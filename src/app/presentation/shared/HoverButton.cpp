@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/shared/HoverButton.h"
 
+#include "presentation/shared/FocusRing.h"
 #include "presentation/shared/IconView.h"
+#include "presentation/theme/AppTheme.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,14 +41,30 @@ QSize HoverButton::sizeHint() const {
 }
 
 void HoverButton::paintEvent(QPaintEvent*) {
-    if (!_hovered) {
+    if (!_hovered && !showsFocusRing()) {
         return;
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kHoverRadius, kHoverRadius);
-    painter.fillPath(path, QColor::fromRgba(kHoverColor));
+    if (_hovered) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), kHoverRadius, kHoverRadius);
+        painter.fillPath(path, QColor::fromRgba(kHoverColor));
+    }
+    if (showsFocusRing()) {
+        paintFocusRing(painter, QRectF(rect()), kHoverRadius,
+                       AppTheme::colorsOf(this).systemInfo500);
+    }
+}
+
+void HoverButton::focusInEvent(QFocusEvent* event) {
+    _keyboardFocus = isKeyboardFocusReason(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
+void HoverButton::focusOutEvent(QFocusEvent* event) {
+    _keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 void HoverButton::enterEvent(QEnterEvent* event) {

@@ -24,6 +24,7 @@ public:
 
     [[nodiscard]] QWidget* content() const { return _content; }
     [[nodiscard]] bool isHovered() const { return _hovered; }
+    [[nodiscard]] bool showsFocusRing() const { return _keyboardFocus && hasFocus(); }
 
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -31,12 +32,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void _setHovered(bool hovered);
 
     QPointer<QWidget> _content;
     bool _hovered = false;
+    bool _keyboardFocus = false;
 };
 
 } // namespace kavex
