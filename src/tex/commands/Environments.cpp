@@ -151,9 +151,13 @@ BoxPtr ArrayNode::build(const LayoutEnv& env) const {
     std::vector<double> ruleXs;
     for (size_t c = 0; c <= columns; ++c) {
         const int lines = c < _grid.vlines.size() ? _grid.vlines[c] : 0;
-        for (int i = 0; i < lines; ++i) {
-            ruleXs.push_back(c == 0 ? 0 : x - (c < columns || _spec.outerSep ? colSep / 2 : 0));
-        }
+        // Rules sit in the middle of the column gap, or on the outer edges.
+        const double ruleX = c == 0           ? 0
+                             : c < columns    ? x - colSep / 2
+                             : _spec.outerSep ? x + colSep / 2 - ruleWidth
+                                              : x - ruleWidth;
+        for (int i = 0; i < lines; ++i)
+            ruleXs.push_back(ruleX + i * 3 * ruleWidth * (c == columns ? -1 : 1));
         if (c == columns)
             break;
         xs[c] = x;
