@@ -5,7 +5,8 @@
 
 namespace kavex {
 
-void registerControllers(ServiceRegistry& registry) {
+void registerControllers(ServiceRegistry& registry)
+{
     Q_UNUSED(registry);
 }
 
