@@ -86,22 +86,22 @@ bool MacroExpander::isDefined(QStringView name) const {
 }
 
 bool MacroExpander::_expandFront() {
-    Token t = _take();
-    if (!t.is(TokenKind::Command)) {
-        _pending.push_back(t);
+    // Look at the next token in place: most tokens are no macros and stay where they are.
+    const Token* front = !_pending.empty()           ? &_pending.back()
+                         : _position < _input.size() ? &_input[_position]
+                                                     : nullptr;
+    if (front == nullptr || !front->is(TokenKind::Command))
         return false;
-    }
     const UserMacro* user = nullptr;
     if (!_macros.isEmpty()) {
-        auto it = _macros.constFind(t.name.toString());
+        auto it = _macros.constFind(front->name.toString());
         if (it != _macros.constEnd())
             user = &*it;
     }
-    const BuiltinMacro* builtin = user ? nullptr : findBuiltinMacro(t.name);
-    if (user == nullptr && builtin == nullptr) {
-        _pending.push_back(t);
+    const BuiltinMacro* builtin = user ? nullptr : findBuiltinMacro(front->name);
+    if (user == nullptr && builtin == nullptr)
         return false;
-    }
+    _take();
     if (++_expansions > kMaxExpansions)
         limitError(QStringLiteral("Too many macro expansions; is a macro defined in terms of "
                                   "itself?"));

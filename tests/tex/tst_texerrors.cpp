@@ -95,6 +95,9 @@ private slots:
             << QStringLiteral("x").repeated(19000) + QStringLiteral("\\alpha").repeated(100) +
                    QStringLiteral("\\def\\m{yyyyyyyyyy}") + QStringLiteral("\\m").repeated(100)
             << "LimitError: Formula has too many atoms";
+        QTest::newRow("deep chemistry groups") << QStringLiteral("\\ce{") + QString(3000, u'{') +
+                                                      QString(3000, u'}') + QStringLiteral("}")
+                                               << "LimitError: Formula nests too deeply";
         QTest::newRow("too long") << QString(30000, u'x') << "LimitError: Formula is longer than";
         QTest::newRow("huge matrix")
             << QStringLiteral("\\begin{matrix}") + QStringLiteral("a&").repeated(5000) +

@@ -10,12 +10,19 @@ namespace tex {
 
 namespace {
 
+constexpr int kMaxChemistryDepth = 8;
+
 class ChemWriter {
 public:
-    explicit ChemWriter(QStringView in)
-        : _s(in) {}
+    explicit ChemWriter(QStringView in, int depth = 0)
+        : _s(in)
+        , _depth(depth) {}
 
     QString run() {
+        // Nested groups beyond a few levels are no chemistry; the parser's own limits
+        // then judge them as plain TeX.
+        if (_depth > kMaxChemistryDepth)
+            return _s.toString();
         while (_i < _s.size())
             step();
         return _out;
@@ -50,9 +57,9 @@ private:
         QString above;
         QString below;
         if (at(_i) == u'[')
-            above = ChemWriter(balanced(u'[', u']')).run();
+            above = ChemWriter(balanced(u'[', u']'), _depth + 1).run();
         if (at(_i) == u'[')
-            below = ChemWriter(balanced(u'[', u']')).run();
+            below = ChemWriter(balanced(u'[', u']'), _depth + 1).run();
         _out += QStringLiteral(" \\%1[%2]{%3} ").arg(QStringView(command), below, above);
         _inFormula = false;
     }
@@ -61,7 +68,7 @@ private:
         ++_i;
         QString content;
         if (at(_i) == u'{') {
-            content = ChemWriter(balanced(u'{', u'}')).run();
+            content = ChemWriter(balanced(u'{', u'}'), _depth + 1).run();
         } else {
             while (_i < _s.size() &&
                    (_s[_i].isDigit() || _s[_i] == u'+' || _s[_i] == u'-' || _s[_i] == u'.'))
@@ -135,7 +142,8 @@ private:
             _out += _s.mid(_i + 1, end - _i - 1);
             _i = end + 1;
         } else if (c == u'{') {
-            _out += QLatin1Char('{') + ChemWriter(balanced(u'{', u'}')).run() + QLatin1Char('}');
+            _out += QLatin1Char('{') + ChemWriter(balanced(u'{', u'}'), _depth + 1).run() +
+                    QLatin1Char('}');
         } else if (c == u'\\') {
             qsizetype end = _i + 1;
             while (end < _s.size() && _s[end].isLetter())
@@ -158,6 +166,7 @@ private:
     qsizetype _i = 0;
     QString _out;
     bool _inFormula = false;
+    int _depth = 0;
 };
 
 QString unitsToTex(QStringView in) {
