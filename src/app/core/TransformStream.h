@@ -48,7 +48,7 @@ private:
 
 } // namespace detail
 
-// Each upstream value turned into zero or more values by `step(value, emit)`; errors and
+// Each upstream value turned into zero or more values by `step(value, push)`; errors and
 // the end pass through. Values are forwarded as they arrive, so ordering and the
 // asynchronous delivery of the upstream are kept.
 template <class R, class T>
@@ -62,8 +62,8 @@ template <class R, class T, class F>
 Stream<R> mapStream(Stream<T> upstream, F map)
 {
     return transformStream<R, T>(std::move(upstream),
-                                 [map = std::move(map)](const T& value, const std::function<void(const R&)>& emit) {
-                                     emit(map(value));
+                                 [map = std::move(map)](const T& value, const std::function<void(const R&)>& push) {
+                                     push(map(value));
                                  });
 }
 

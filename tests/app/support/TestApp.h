@@ -16,10 +16,11 @@ struct TestApp {
     QTemporaryDir dir;
     ServiceRegistry registry{QStringLiteral("prod")};
 
-    TestApp()
+    // `baseUrl` replaces the fake backend's origin, e.g. with one nobody listens on.
+    explicit TestApp(const QString& baseUrl = {})
     {
         DeploymentSettings settings = DeploymentSettings::defaults();
-        settings.baseUrl = backend.baseUrl();
+        settings.baseUrl = baseUrl.isEmpty() ? backend.baseUrl() : baseUrl;
         const QString prefs = dir.filePath(QStringLiteral("prefs.ini"));
         runTask(configureDependencies(registry, settings, RegisterModule([prefs] { return PreferenceStore::open(prefs); })));
     }

@@ -17,9 +17,9 @@ std::optional<QString> OAuthRepositoryImpl::extractUserId(const QString& link)
 Stream<QString> OAuthRepositoryImpl::userIdStream()
 {
     return transformStream<QString, QString>(_listener.links(),
-                                             [](const QString& link, const std::function<void(const QString&)>& emit) {
+                                             [](const QString& link, const std::function<void(const QString&)>& push) {
                                                  if (auto id = extractUserId(link)) {
-                                                     emit(*id);
+                                                     push(*id);
                                                  }
                                              });
 }
