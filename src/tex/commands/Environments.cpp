@@ -314,6 +314,11 @@ NodePtr parseBegin(Parser& p, QStringView, int) {
     if (!spec)
         parseError(QStringLiteral("No such environment: %1").arg(name));
     Grid columns;
+    // The vertical placement of aligned, gathered and array ([t], [b], [c]) changes nothing
+    // for a formula of its own.
+    const bool placeable = spec->layout != Layout::Grid || spec->columnSpec;
+    if (placeable && p.peekToken().isChar(U'['))
+        p.parseOptionalString();
     if (spec->columnSpec)
         parseColumnSpec(p.parseStringArgument(u"begin", 2), columns);
     else if (QStringView(spec->name).startsWith(u"alignat"))

@@ -40,6 +40,10 @@ constexpr MacroEntry kMacros[] = {
     {u"varliminf", {0, u"\\liminf"}},
     {u"textdegree", {0, u"\\degree"}},
     {u"celsius", {0, u"{}^{\\circ}\\mathrm{C}"}},
+    {u"mathstrut", {0, u"\\vphantom{(}"}},
+    {u"ensuremath", {1, u"#1"}},
+    {u"hfill", {0, u""}},
+    {u"AA", {0, u"\\mathring{\\mathrm{A}}"}},
 };
 
 using MacroTable = std::unordered_map<std::u16string_view, BuiltinMacro>;
