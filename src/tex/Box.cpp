@@ -40,6 +40,19 @@ BoxPtr Box::space(double width, double height, double depth) {
     return BoxPtr(b);
 }
 
+BoxPtr Box::line(double width, double height, double depth, bool rising, double thickness,
+                 QRgb colour) {
+    auto* b = new Box;
+    b->_kind = Kind::Line;
+    b->_width = width;
+    b->_height = height;
+    b->_depth = depth;
+    b->_glyph = rising ? 1 : 0;
+    b->_size = thickness;
+    b->_colour = colour;
+    return BoxPtr(b);
+}
+
 BoxPtr Box::list(const char* tag, std::vector<Child> children, double width, double height,
                  double depth) {
     auto* b = new Box;

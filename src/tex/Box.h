@@ -19,7 +19,7 @@ using BoxPtr = std::unique_ptr<const Box>;
  */
 class Box {
 public:
-    enum class Kind : quint8 { Glyph, Rule, Space, List };
+    enum class Kind : quint8 { Glyph, Rule, Space, List, Line };
 
     struct Child {
         BoxPtr box;
@@ -31,6 +31,9 @@ public:
                         double italic, QRgb colour);
     static BoxPtr rule(double width, double height, double depth, QRgb colour);
     static BoxPtr space(double width, double height = 0, double depth = 0);
+    /// A diagonal stroke across the box: rising (/) or falling (\\), `thickness` wide.
+    static BoxPtr line(double width, double height, double depth, bool rising, double thickness,
+                       QRgb colour);
     /// A list with given metrics; `tag` names the construct in dumps (a string literal).
     static BoxPtr list(const char* tag, std::vector<Child> children, double width, double height,
                        double depth);
@@ -45,6 +48,8 @@ public:
     [[nodiscard]] quint32 glyphId() const { return _glyph; }
     [[nodiscard]] QRgb colour() const { return _colour; }
     [[nodiscard]] const char* tag() const { return _tag; }
+    [[nodiscard]] bool isRising() const { return _glyph != 0; }
+    [[nodiscard]] double thickness() const { return _size; }
     [[nodiscard]] const std::vector<Child>& children() const { return _children; }
 
 private:

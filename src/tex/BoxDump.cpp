@@ -39,6 +39,11 @@ void dumpInto(QString& out, const Box& box, int indent, double x, double y) {
     case Box::Kind::Space:
         out += QStringLiteral("space");
         break;
+    case Box::Kind::Line:
+        out += QStringLiteral("line %1 t=%2")
+                   .arg(box.isRising() ? QLatin1String("rising") : QLatin1String("falling"),
+                        number(box.thickness()));
+        break;
     case Box::Kind::List:
         out += QLatin1String(box.tag());
         break;

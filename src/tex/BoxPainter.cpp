@@ -5,6 +5,7 @@
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPen>
 
 #include <map>
 #include <tuple>
@@ -31,6 +32,12 @@ struct Run {
 struct Collector {
     std::map<RunKey, Run> runs;
     std::vector<std::pair<QRectF, QRgb>> rules;
+    struct Stroke {
+        QLineF line;
+        double thickness;
+        QRgb colour;
+    };
+    std::vector<Stroke> lines;
 
     void collect(const Box& box, double x, double y) {
         switch (box.kind()) {
@@ -47,6 +54,14 @@ struct Collector {
             break;
         case Box::Kind::Space:
             break;
+        case Box::Kind::Line: {
+            const double top = y - box.height();
+            const double bottom = y + box.depth();
+            const QLineF line = box.isRising() ? QLineF(x, bottom, x + box.width(), top)
+                                               : QLineF(x, top, x + box.width(), bottom);
+            lines.push_back({line, box.thickness(), box.colour()});
+            break;
+        }
         case Box::Kind::List:
             for (const Box::Child& c : box.children())
                 collect(*c.box, x + c.x, y + c.y);
@@ -64,6 +79,11 @@ void paintBox(QPainter& painter, const Box& root, QPointF origin, QColor colour)
     painter.save();
     for (const auto& [rect, rgb] : collector.rules)
         painter.fillRect(rect, rgb != 0 ? QColor::fromRgba(rgb) : colour);
+    for (const Collector::Stroke& s : collector.lines) {
+        painter.setPen(QPen(s.colour != 0 ? QColor::fromRgba(s.colour) : colour, s.thickness,
+                            Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(s.line);
+    }
     for (const auto& [key, run] : collector.runs) {
         QGlyphRun glyphRun;
         glyphRun.setRawFont(fonts->font(key.font).rawFont(run.size));

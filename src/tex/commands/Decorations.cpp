@@ -251,10 +251,51 @@ NodePtr parseExtensibleArrow(Parser& p, QStringView name, int arrow) {
                                                  std::move(below));
 }
 
+enum CancelKind { Cancel, BCancel, XCancel, StrikeOut };
+
+// \cancel and friends: strokes across the body, a little beyond its ink.
+class CancelNode : public Node {
+public:
+    CancelNode(NodePtr body, CancelKind kind)
+        : _body(std::move(body))
+        , _kind(kind) {}
+    [[nodiscard]] AtomType atomType() const override { return _body->atomType(); }
+    [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override {
+        BoxPtr body = _body->build(env);
+        const double pad = 0.1 * env.size();
+        const double t = env.constant(MathConstant::FractionRuleThickness);
+        const double w = body->width();
+        const double h = body->height() + pad;
+        const double d = body->depth() + pad;
+        StackBuilder s;
+        s.place(std::move(body), 0, 0);
+        if (_kind == StrikeOut)
+            s.place(Box::rule(w, env.axis() + t / 2, -(env.axis() - t / 2), env.colour), 0, 0);
+        if (_kind == Cancel || _kind == XCancel)
+            s.place(Box::line(w, h, d, true, t, env.colour), 0, 0);
+        if (_kind == BCancel || _kind == XCancel)
+            s.place(Box::line(w, h, d, false, t, env.colour), 0, 0);
+        s.setMinWidth(w);
+        return s.finish("cancel");
+    }
+
+private:
+    NodePtr _body;
+    CancelKind _kind;
+};
+
+NodePtr parseCancel(Parser& p, QStringView name, int kind) {
+    return std::make_unique<CancelNode>(p.parseArgument(name, 1), static_cast<CancelKind>(kind));
+}
+
 } // namespace
 
 void registerDecorations(CommandRegistry& r) {
     r.add(u"boxed", parseBoxed);
+    r.add(u"cancel", parseCancel, Cancel);
+    r.add(u"bcancel", parseCancel, BCancel);
+    r.add(u"xcancel", parseCancel, XCancel);
+    r.add(u"sout", parseCancel, StrikeOut);
     r.add(u"phantom", parsePhantom, Phantom, AnyMode);
     r.add(u"hphantom", parsePhantom, HPhantom, AnyMode);
     r.add(u"vphantom", parsePhantom, VPhantom, AnyMode);
