@@ -85,7 +85,8 @@ private slots:
             QVERIFY(!answer.records[2].chatInfo->createdAt.isUtc()); // shown in local time
         }
         QVERIFY(!aborted);
-        QTRY_VERIFY_WITH_TIMEOUT(app.backend.sockets.size() == 1 && app.backend.sockets[0]->id().isEmpty() == false, 5000);
+        // The client closes its connection after "end".
+        QTRY_VERIFY_WITH_TIMEOUT(app.backend.sockets.size() == 1 && app.backend.sockets[0].isNull(), 5000);
     }
 
     void abortEndsTheStreamAndCallsBack()
@@ -139,7 +140,7 @@ private slots:
     void eventsOfAnEarlierQuestionNeverReachTheNewerAnswer()
     {
         test::TestApp app;
-        QList<sio::ServerSocket*> asked;
+        QList<QPointer<sio::ServerSocket>> asked;
         app.backend.onQuery([&](sio::ServerSocket& socket, const sio::Value&) { asked.append(&socket); });
         auto repository = app.get<ChatRepository>();
         Answer first;

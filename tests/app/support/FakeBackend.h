@@ -4,6 +4,7 @@
 #include <socketio/Server.h>
 
 #include <QHttpServer>
+#include <QPointer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
@@ -49,7 +50,8 @@ public:
 
     QList<Request> requests;
     int aborts = 0;
-    QList<sio::ServerSocket*> sockets;
+    // Sockets delete themselves when their client goes; these pointers then turn null.
+    QList<QPointer<sio::ServerSocket>> sockets;
 
 private:
     QHttpServer _http;
