@@ -307,6 +307,9 @@ NodeList Parser::parseGenerated(QString source) {
 }
 
 NodePtr Parser::makeCharacter(char32_t ch) {
+    if (ch >= 0x2200)
+        if (NodePtr op = makeTypedOperator(ch)) // ∑, ∫ typed directly
+            return op;
     const Symbol s = mathCharacter(ch);
     return std::make_unique<SymbolNode>(mapMathVariant(s.codePoint, _variant), s.type);
 }
@@ -369,130 +372,6 @@ NodePtr Parser::_parseCommand(const Token& t) {
     if (t.name.isEmpty())
         parseError(QStringLiteral("Unexpected '\\' at the end of input"));
     parseError(QStringLiteral("Undefined control sequence: \\%1").arg(t.name));
-}
-
-NodeList Parser::parseTextArgument(QStringView command, TextShape shape) {
-    skipSpaces();
-    const ParseMode savedMode = _mode;
-    const TextShape savedShape = _textShape;
-    _mode = ParseMode::Text;
-    _textShape = shape;
-    NodeList list;
-    if (peekToken().is(TokenKind::BeginGroup)) {
-        nextToken();
-        list = _parseText(true);
-    } else {
-        const Token& t = peekToken();
-        if (isTerminator(t, false))
-            parseError(QStringLiteral("Missing argument 1 for \\%1").arg(command));
-        list = _parseText(false);
-    }
-    _mode = savedMode;
-    _textShape = savedShape;
-    return list;
-}
-
-NodeList Parser::parseTextRest() {
-    return _parseText(true, false);
-}
-
-NodeList Parser::_parseText(bool braced, bool consumeClose) {
-    _enter();
-    NodeList list;
-    QString run;
-    auto flush = [&] {
-        if (!run.isEmpty()) {
-            list.push_back(std::make_unique<TextNode>(run, _textShape));
-            run.clear();
-        }
-    };
-    for (bool first = true;; first = false) {
-        if (!braced && !first)
-            break;
-        const Token& t = peekToken();
-        switch (t.kind) {
-        case TokenKind::End:
-            if (braced)
-                parseError(QStringLiteral("Missing close brace '}' in text"));
-            break;
-        case TokenKind::EndGroup:
-            if (braced && consumeClose)
-                nextToken();
-            break;
-        case TokenKind::Letter:
-        case TokenKind::Other:
-        case TokenKind::Space:
-        case TokenKind::Active: {
-            const Token c = nextToken();
-            countAtoms();
-            if (c.is(TokenKind::Space) || c.is(TokenKind::Active))
-                run += c.is(TokenKind::Space) ? QLatin1Char(' ') : QChar(0xA0);
-            else
-                run += c.name.toString();
-            continue;
-        }
-        case TokenKind::BeginGroup: {
-            nextToken();
-            flush();
-            NodeList inner = _parseText(true);
-            for (NodePtr& n : inner)
-                list.push_back(std::move(n));
-            continue;
-        }
-        case TokenKind::MathShift: {
-            nextToken();
-            flush();
-            const ParseMode saved = _mode;
-            _mode = ParseMode::Math;
-            NodeList math = parseExpression();
-            if (!nextToken().is(TokenKind::MathShift))
-                parseError(QStringLiteral("Missing closing '$' in text"));
-            _mode = saved;
-            list.push_back(std::make_unique<ListNode>(std::move(math)));
-            continue;
-        }
-        case TokenKind::Command: {
-            const Token c = nextToken();
-            if (c.name.size() == 1 && QStringView(u"$%&#_{} ").contains(c.name[0])) {
-                run += c.name.toString();
-                continue;
-            }
-            flush();
-            if (NodePtr n = _parseCommand(c))
-                list.push_back(std::move(n));
-            continue;
-        }
-        default: {
-            const Token c = nextToken();
-            parseError(QStringLiteral("Unexpected %1 in text").arg(describe(c)));
-        }
-        }
-        break;
-    }
-    flush();
-    _leave();
-    return list;
-}
-
-BoxPtr TextNode::build(const LayoutEnv& env) const {
-    HBuilder row;
-    const double size = env.size();
-    for (qsizetype i = 0; i < _text.size(); ++i) {
-        char32_t cp = _text[i].unicode();
-        if (_text[i].isHighSurrogate() && i + 1 < _text.size()) {
-            cp = QChar::surrogateToUcs4(_text[i], _text[i + 1]);
-            ++i;
-        }
-        if (cp == 0xA0)
-            cp = U' ';
-        const ResolvedGlyph g = env.fonts->textGlyph(cp, _shape);
-        const FontFile& font = env.fonts->font(g.font);
-        const GlyphMetrics& m = font.metrics(g.glyph);
-        const double glyphSize = size * env.fonts->sizeFactor(g.font);
-        const double k = glyphSize / font.unitsPerEm();
-        row.add(Box::glyph(g, glyphSize, m.advance * k, m.height * k, m.depth * k, 0, env.colour));
-    }
-    return row.finish("text");
 }
 
 } // namespace tex

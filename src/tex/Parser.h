@@ -77,17 +77,4 @@ private:
     int _atoms = 0;
 };
 
-/// Text set in a text font (\text, \mbox), one run of one shape.
-class TextNode : public Node {
-public:
-    TextNode(QString text, TextShape shape)
-        : _text(std::move(text))
-        , _shape(shape) {}
-    [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override;
-
-private:
-    QString _text;
-    TextShape _shape;
-};
-
 } // namespace tex

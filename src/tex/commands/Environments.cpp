@@ -7,6 +7,7 @@
 #include "tex/Parser.h"
 #include "tex/Stretchy.h"
 #include "tex/TexError.h"
+#include "tex/TextNode.h"
 
 #include <algorithm>
 #include <optional>

@@ -26,6 +26,8 @@ void registerText(CommandRegistry& registry);
 NodePtr makeInfixFraction(QStringView name, NodeList numerator, NodeList denominator);
 /// f', f'': the nucleus followed by prime glyphs, which the font draws raised (Scripts.cpp).
 NodePtr makePrimed(NodePtr base, int primes);
+/// A large operator for its code point typed directly (∑, ∫), or null (Operators.cpp).
+NodePtr makeTypedOperator(char32_t codePoint);
 /// Lines separated by & and \\ at the top level: typeset as an aligned block (Environments.cpp).
 NodePtr parseTopLevelAlignment(Parser& parser, NodeList firstCell);
 

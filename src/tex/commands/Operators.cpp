@@ -7,6 +7,8 @@
 #include "tex/Stacks.h"
 #include "tex/Stretchy.h"
 
+#include <string_view>
+
 namespace tex {
 
 namespace {
@@ -209,6 +211,13 @@ NodePtr parseOverUnder(Parser& p, QStringView name, int kind) {
 }
 
 } // namespace
+
+NodePtr makeTypedOperator(char32_t codePoint) {
+    for (const BigOperator& op : kBigOperators)
+        if (op.codePoint == codePoint && std::u16string_view(op.name) != u"intop")
+            return std::make_unique<OperatorNode>(op.codePoint, NodeList{}, op.limits);
+    return nullptr;
+}
 
 void registerOperators(CommandRegistry& r) {
     for (int i = 0; i < static_cast<int>(std::size(kBigOperators)); ++i)

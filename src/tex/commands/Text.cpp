@@ -3,6 +3,7 @@
 #include "Families.h"
 #include "tex/CommandRegistry.h"
 #include "tex/Parser.h"
+#include "tex/TextNode.h"
 
 #include <algorithm>
 #include <utility>
