@@ -34,6 +34,15 @@ bool isInfixFraction(const Token& t) {
             t.name == u"brace");
 }
 
+// TeX replaces a group holding one ordinary character by that character (so \mathrm{O}_4
+// and {x}^2 take their scripts as a character does); other groups stay lists.
+NodePtr groupOf(NodeList list) {
+    if (list.size() == 1 && list.front()->atomType() == AtomType::Ord &&
+        dynamic_cast<const SymbolNode*>(list.front().get()) != nullptr)
+        return std::move(list.front());
+    return std::make_unique<ListNode>(std::move(list));
+}
+
 QString commandLabel(QStringView name) {
     return name == u"^" || name == u"_" ? name.toString() : QLatin1Char('\\') + name.toString();
 }
@@ -192,7 +201,7 @@ NodePtr Parser::parseArgument(QStringView command, int index) {
     const Token& t = peekToken();
     if (t.is(TokenKind::BeginGroup)) {
         nextToken();
-        return std::make_unique<ListNode>(_parseGroupBody());
+        return groupOf(_parseGroupBody());
     }
     if (isTerminator(t, false) || t.is(TokenKind::Superscript) || t.is(TokenKind::Subscript))
         parseError(
@@ -325,7 +334,7 @@ NodePtr Parser::_parseBase() {
     case TokenKind::BeginGroup:
         nextToken();
         countAtoms();
-        result = std::make_unique<ListNode>(_parseGroupBody());
+        result = groupOf(_parseGroupBody());
         break;
     case TokenKind::Letter:
     case TokenKind::Other: {
