@@ -2,7 +2,6 @@
 #include "Box.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace tex {
 

@@ -8,7 +8,7 @@
 #include "Parser.h"
 #include "TexError.h"
 
-#include <cmath>
+#include <algorithm>
 #include <new>
 
 namespace tex {
