@@ -62,6 +62,12 @@ QStringView Parser::keep(QString text) {
     return QStringView(_kept.back());
 }
 
+std::optional<NodeList> Parser::takeTag() {
+    std::optional<NodeList> tag = std::move(_tag);
+    _tag.reset();
+    return tag;
+}
+
 void Parser::setTag(NodeList tag) {
     if (_tag)
         parseError(QStringLiteral("Multiple \\tag"));

@@ -22,6 +22,8 @@ public:
     NodeList parseFormula();
     [[nodiscard]] const std::optional<NodeList>& tag() const { return _tag; }
     void setTag(NodeList tag);
+    /// Hands over the pending \tag (a row of an aligned form claims it).
+    std::optional<NodeList> takeTag();
 
     // For command handlers.
     /// A math list until the end of the group, &, \\, \right, \middle, \end or (when asked) ].

@@ -86,7 +86,8 @@ struct Grid {
     std::vector<int> hlines;     ///< rules above each row, and one entry below the last
     std::vector<Dimension> gaps; ///< from \\[…], one per row
     QString align;
-    std::vector<int> vlines; ///< rules before each column, and one after the last
+    std::vector<int> vlines;                   ///< rules before each column, and one after the last
+    std::vector<std::optional<NodeList>> tags; ///< \tag of each row of a display form
 };
 
 class ArrayNode : public Node {
@@ -185,6 +186,8 @@ BoxPtr ArrayNode::build(const LayoutEnv& env) const {
         if (r == rowCount)
             break;
         y += heights[r];
+        if (r < _grid.tags.size() && _grid.tags[r])
+            stack.place(layoutList(*_grid.tags[r], env, "tag"), width + 2 * env.size(), y);
         for (size_t c = 0; c < cells[r].size(); ++c) {
             const double slack = widths[c] - cells[r][c]->width();
             const QChar a = _alignment(c);
@@ -225,6 +228,13 @@ Grid parseRows(Parser& p, const EnvSpec& spec, QStringView name, std::optional<N
     Grid grid;
     std::vector<NodeList> row;
     int cells = 0;
+    // Display forms number their own rows; a \tag given before the form stays the formula's.
+    const bool rowTags = spec.layout != Layout::Grid && !p.tag();
+    const auto endRow = [&] {
+        grid.rows.push_back(std::move(row));
+        row.clear();
+        grid.tags.push_back(rowTags ? p.takeTag() : std::nullopt);
+    };
     grid.hlines.push_back(first ? 0 : countHlines(p));
     for (;;) {
         NodeList cell = first ? std::move(*first) : p.parseExpression();
@@ -247,8 +257,7 @@ Grid parseRows(Parser& p, const EnvSpec& spec, QStringView name, std::optional<N
                     parseError(QStringLiteral("Invalid dimension '%1' after \\\\").arg(text));
                 gap = *dim;
             }
-            grid.rows.push_back(std::move(row));
-            row.clear();
+            endRow();
             grid.gaps.push_back(gap);
             grid.hlines.push_back(countHlines(p));
             continue;
@@ -277,8 +286,10 @@ Grid parseRows(Parser& p, const EnvSpec& spec, QStringView name, std::optional<N
             p.expander().unget(t);
         const bool emptyLast = row.size() == 1 && row.front().empty() && !grid.rows.empty();
         if (!emptyLast) {
-            grid.rows.push_back(std::move(row));
+            endRow();
             grid.hlines.push_back(0);
+        } else if (rowTags && p.tag()) {
+            grid.tags.back() = p.takeTag();
         }
         return grid;
     }
