@@ -43,6 +43,56 @@ NodePtr groupOf(NodeList list) {
     return std::make_unique<ListNode>(std::move(list));
 }
 
+// The plain character of a Unicode superscript or subscript, or 0.
+char32_t unicodeScript(char32_t ch, bool& superscript) {
+    superscript = true;
+    switch (ch) {
+    case 0xB9:
+        return U'1';
+    case 0xB2:
+        return U'2';
+    case 0xB3:
+        return U'3';
+    case 0x2070:
+        return U'0';
+    case 0x2071:
+        return U'i';
+    case 0x207A:
+        return U'+';
+    case 0x207B:
+        return U'-';
+    case 0x207C:
+        return U'=';
+    case 0x207D:
+        return U'(';
+    case 0x207E:
+        return U')';
+    case 0x207F:
+        return U'n';
+    default:
+        break;
+    }
+    if (ch >= 0x2074 && ch <= 0x2079)
+        return U'4' + (ch - 0x2074);
+    superscript = false;
+    if (ch >= 0x2080 && ch <= 0x2089)
+        return U'0' + (ch - 0x2080);
+    switch (ch) {
+    case 0x208A:
+        return U'+';
+    case 0x208B:
+        return U'-';
+    case 0x208C:
+        return U'=';
+    case 0x208D:
+        return U'(';
+    case 0x208E:
+        return U')';
+    default:
+        return 0;
+    }
+}
+
 QString commandLabel(QStringView name) {
     return name == u"^" || name == u"_" ? name.toString() : QLatin1Char('\\') + name.toString();
 }
@@ -154,6 +204,7 @@ NodePtr Parser::_parseAtom() {
     NodePtr sup;
     NodePtr sub;
     int primes = 0;
+    bool scriptIsSup = false;
     for (;;) {
         skipSpaces();
         const Token& t = peekToken();
@@ -173,6 +224,13 @@ NodePtr Parser::_parseAtom() {
                 parseError(QStringLiteral("Double superscript"));
             countAtoms();
             ++primes;
+        } else if (_unicodeScriptAhead(t, scriptIsSup)) {
+            // x², a₁₂: characters that are scripts already.
+            NodePtr& slot = scriptIsSup ? sup : sub;
+            if (slot)
+                parseError(scriptIsSup ? QStringLiteral("Double superscript")
+                                       : QStringLiteral("Double subscript"));
+            slot = _parseUnicodeScripts(scriptIsSup);
         } else if (t.isCommand(u"limits") || t.isCommand(u"nolimits") ||
                    t.isCommand(u"displaylimits")) {
             const Token control = nextToken();
@@ -192,6 +250,22 @@ NodePtr Parser::_parseAtom() {
     if (_mode == ParseMode::Text)
         parseError(QStringLiteral("Scripts are only allowed in math mode"));
     return std::make_unique<ScriptsNode>(std::move(base), std::move(sup), std::move(sub));
+}
+
+bool Parser::_unicodeScriptAhead(const Token& t, bool& superscript) const {
+    return _mode == ParseMode::Math && (t.is(TokenKind::Other) || t.is(TokenKind::Letter)) &&
+           unicodeScript(t.ch, superscript) != 0;
+}
+
+NodePtr Parser::_parseUnicodeScripts(bool superscript) {
+    NodeList chars;
+    bool isSup = false;
+    while (_unicodeScriptAhead(peekToken(), isSup) && isSup == superscript) {
+        const Token t = nextToken();
+        countAtoms();
+        chars.push_back(makeCharacter(unicodeScript(t.ch, isSup)));
+    }
+    return std::make_unique<ListNode>(std::move(chars));
 }
 
 NodePtr Parser::_parseScript(QStringView which) {

@@ -63,6 +63,8 @@ private:
     NodePtr _parseAtom();
     NodePtr _parseBase();
     NodePtr _parseScript(QStringView which);
+    [[nodiscard]] bool _unicodeScriptAhead(const Token& t, bool& superscript) const;
+    NodePtr _parseUnicodeScripts(bool superscript);
     NodePtr _parseCommand(const Token& token);
     NodeList _parseGroupBody();
     NodeList _parseText(bool braced, bool consumeClose = true);
