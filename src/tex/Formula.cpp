@@ -32,7 +32,8 @@ QString Formula::errorMessage() const {
 }
 
 qreal Formula::width() const {
-    return isValid() ? _d->root->width() : 0;
+    // Negative space (\hspace{-5em}) may pull the end before the start; callers get a size.
+    return isValid() ? std::max(0.0, _d->root->width()) : 0;
 }
 
 qreal Formula::ascent() const {
