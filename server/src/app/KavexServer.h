@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "app/ServerConfig.h"
+#include "storage/Repository.h"
+
+#include <QHttpServer>
+#include <QObject>
+
+#include <memory>
+
+namespace sio {
+class Server;
+}
+
+namespace kavex::server {
+
+class BoundedTcpServer;
+class QueryService;
+class RestApi;
+class WebSite;
+
+// The whole backend in one object: storage, the REST endpoints, the streaming answer
+// channel and the website on one HTTP listener.
+class KavexServer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit KavexServer(ServerConfig config, QObject* parent = nullptr);
+    ~KavexServer() override;
+
+    // Opens the storage and starts listening; throws StorageError or ConfigError.
+    void start();
+    // Stops accepting connections and stops every running answer, keeping what each has
+    // produced. The storage stays open until close().
+    void stop();
+    // Disconnects every client and closes the storage.
+    void close();
+
+    [[nodiscard]] quint16 port() const { return _port; }
+    // Where clients reach us, e.g. http://127.0.0.1:8765.
+    [[nodiscard]] QString origin() const { return _origin; }
+    [[nodiscard]] const ServerConfig& config() const { return _config; }
+    [[nodiscard]] Repository& repository() { return *_repository; }
+    [[nodiscard]] int runningAnswers() const;
+
+private:
+    ServerConfig _config;
+    std::unique_ptr<Repository> _repository;
+    QHttpServer _http;
+    BoundedTcpServer* _tcp = nullptr;
+    std::unique_ptr<sio::Server> _sockets;
+    std::unique_ptr<QueryService> _queries;
+    std::unique_ptr<RestApi> _rest;
+    std::unique_ptr<WebSite> _web;
+    quint16 _port = 0;
+    QString _origin;
+};
+
+} // namespace kavex::server

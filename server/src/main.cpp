@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+#include "app/KavexServer.h"
+#include "app/Log.h"
+#include "storage/StorageError.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    // Only async-signal-safe work here: the event loop does the rest.
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// How long answers stopped at shutdown get to reach their clients.
+constexpr int kDrainMs = 300;
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kavex-server"));
+
+    std::optional<kavex::server::ServerConfig> config;
+    try {
+        config = kavex::server::configFromCommandLine(QCoreApplication::arguments(),
+                                                      QProcessEnvironment::systemEnvironment());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kavex-server: %s\n", error.what());
+        return 2;
+    }
+    if (!config) {
+        std::fputs(kavex::server::commandLineHelp().toUtf8().constData(), stdout);
+        return 0;
+    }
+
+    kavex::server::KavexServer server(*config);
+    try {
+        server.start();
+    } catch (const std::exception& error) {
+        kavex::server::log::error(QStringLiteral("server.fail"),
+                                  {{QStringLiteral("reason"), QString::fromUtf8(error.what())}});
+        return 1;
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+        return 1;
+    }
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+        notifier.setEnabled(false);
+        kavex::server::log::info(QStringLiteral("server.stopping"),
+                                 {{QStringLiteral("answers"), server.runningAnswers()}});
+        server.stop();
+        QTimer::singleShot(kDrainMs, &app, [&] {
+            server.close();
+            kavex::server::log::info(QStringLiteral("server.stopped"));
+            QCoreApplication::quit();
+        });
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kavex::server {
+
+// The demonstration answer: fixed Markdown that shows everything the client renders
+// (paragraphs, lists, a code block, inline and display formulas, a table), quoting the
+// question, and saying plainly that no AI wrote it.
+[[nodiscard]] QString demoAnswer(const QString& question);
+// Splits a text into the fragments a model would stream: a word with its spacing.
+[[nodiscard]] QStringList streamingFragments(const QString& text);
+
+} // namespace kavex::server

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#include "query/QueryService.h"
+
+#include "app/Log.h"
+#include "query/AnswerSession.h"
+
+namespace kavex::server {
+
+QueryService::QueryService(sio::Server& sockets, Repository& repository, const ServerConfig& config,
+                           std::map<QString, std::unique_ptr<ModelProvider>> providers,
+                           QObject* parent)
+    : QObject(parent)
+    , _repository(repository)
+    , _config(config)
+    , _providers(std::move(providers)) {
+    connect(&sockets, &sio::Server::newConnection, this, &QueryService::_onConnection);
+}
+
+QueryService::~QueryService() {
+    for (AnswerSession* session : _sessions.keys()) {
+        QObject::disconnect(session, nullptr, this, nullptr);
+        session->abandon();
+        delete session;
+    }
+}
+
+void QueryService::stopAll() {
+    for (AnswerSession* session : _sessions.keys()) {
+        session->stop();
+    }
+}
+
+void QueryService::_onConnection(sio::ServerSocket* socket) {
+    socket->on(QStringLiteral("/query"),
+               [this, socket](const sio::Args& args) { _onQuery(socket, args); });
+    socket->on(QStringLiteral("/query/abort"), [this, socket](const sio::Args&) {
+        for (auto it = _sessions.cbegin(); it != _sessions.cend(); ++it) {
+            if (it.value() == socket) {
+                it.key()->stop();
+                return;
+            }
+        }
+    });
+    connect(socket, &sio::ServerSocket::disconnected, this, [this, socket] {
+        for (AnswerSession* session : _sessions.keys(socket)) {
+            session->abandon();
+        }
+    });
+}
+
+void QueryService::_refuse(sio::ServerSocket* socket, const QString& message) {
+    // The client finishes a question only on "end": a refusal is an answer of its own.
+    socket->emitEvent(QStringLiteral("response"),
+                      {sio::Object{{QStringLiteral("type"), QStringLiteral("msg-id")},
+                                   {QStringLiteral("value"), 0}}});
+    socket->emitEvent(QStringLiteral("response"),
+                      {sio::Object{{QStringLiteral("type"), QStringLiteral("message")},
+                                   {QStringLiteral("value"), message}}});
+    socket->emitEvent(QStringLiteral("end"));
+}
+
+void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
+    if (_sessions.keys(socket).size() >= _config.maxQuestionsPerConnection) {
+        // The running answer keeps its events to itself; the extra question is dropped.
+        socket->emitEvent(QStringLiteral("error"),
+                          {sio::Object{{QStringLiteral("message"),
+                                        QStringLiteral("На этом соединении уже идёт ответ.")}}});
+        log::warning(QStringLiteral("query.refused"),
+                     {{QStringLiteral("reason"), QStringLiteral("per-connection limit")}});
+        return;
+    }
+    if (int(_sessions.size()) >= _config.maxRunningAnswers) {
+        _refuse(socket, QStringLiteral("Сервер сейчас перегружен. Попробуйте через минуту."));
+        log::warning(QStringLiteral("query.refused"),
+                     {{QStringLiteral("reason"), QStringLiteral("server limit")}});
+        return;
+    }
+    std::variant<QueryRequest, QueryRefusal> parsed = parseQuery(args, _config);
+    if (auto* refusal = std::get_if<QueryRefusal>(&parsed)) {
+        _refuse(socket, refusal->message);
+        log::info(QStringLiteral("query.refused"),
+                  {{QStringLiteral("reason"), QStringLiteral("invalid body")}});
+        return;
+    }
+    QueryRequest request = std::get<QueryRequest>(std::move(parsed));
+    const ModelConfig* model = _config.model(request.model);
+    ModelProvider& provider = *_providers.at(model->provider);
+    log::info(QStringLiteral("answer.start"),
+              {{QStringLiteral("model"), model->id},
+               {QStringLiteral("image"), request.image.has_value()},
+               {QStringLiteral("history"), int(request.history.size())},
+               {QStringLiteral("newChat"), request.chatId.isEmpty()}});
+    auto* session = new AnswerSession(socket, _repository, provider, std::move(request),
+                                      model->upstreamModel, this);
+    _sessions.insert(session, socket);
+    connect(session, &AnswerSession::ended, this, [this, session] {
+        _sessions.remove(session);
+        session->deleteLater();
+    });
+    session->start();
+}
+
+} // namespace kavex::server

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "storage/SqlSession.h"
+
+namespace kavex::server {
+
+// Applies the numbered scripts of one dialect ("sqlite", "postgresql") that the database
+// has not seen yet, each in its own transaction, and records their versions.
+class Migrator {
+public:
+    explicit Migrator(SqlSession& session)
+        : _session(session) {}
+
+    // Returns the schema version reached.
+    int migrate(const QString& dialect);
+
+private:
+    SqlSession& _session;
+};
+
+} // namespace kavex::server

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "storage/AccountStore.h"
+#include "storage/ChatStore.h"
+#include "storage/ImageStore.h"
+
+#include <memory>
+
+namespace kavex::server {
+
+// Everything the server keeps, behind one interface with an implementation per database.
+// Every operation runs on the caller's thread and throws StorageError on failure.
+class Repository
+    : public ChatStore
+    , public ImageStore
+    , public AccountStore {
+public:
+    ~Repository() override = default;
+    [[nodiscard]] virtual QString backendName() const = 0;
+    virtual void close() = 0;
+};
+
+// "sqlite:PATH" or "postgresql://user:password@host:port/name?options". Opens the
+// database and brings its schema up to date; throws StorageError when it cannot.
+std::unique_ptr<Repository> openRepository(const QString& location);
+
+} // namespace kavex::server

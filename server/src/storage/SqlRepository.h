@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "storage/Repository.h"
+#include "storage/SqlSession.h"
+
+namespace kavex::server {
+
+// The statements both databases share: the schema is the same and every statement uses
+// only SQL both understand. Subclasses open and tune the connection.
+class SqlRepository : public Repository {
+public:
+    ~SqlRepository() override;
+
+    QList<ChatRecord> chatsOf(const QString& userId) override;
+    std::optional<ChatRecord> chat(const QString& chatId) override;
+    QList<PairRecord> pairsOf(const QString& chatId) override;
+    ChatRecord createChat(const QString& userId, const QString& name,
+                          const QList<PairDraft>& pairs) override;
+    bool renameChat(const QString& chatId, const QString& name) override;
+    bool removeChat(const QString& chatId) override;
+    qint64 beginPair(const QString& userId, const QString& question, const QString& model,
+                     const std::optional<ImageRecord>& image) override;
+    CompletedPair completePair(qint64 pairId, const QString& response, const QString& chatId,
+                               const QString& newChatName) override;
+    void discardPair(qint64 pairId) override;
+    int discardStalePairs(const QDateTime& begunBefore) override;
+    bool addNegativeFeedback(qint64 pairId, const QString& userId) override;
+
+    std::optional<ImageRecord> image(const QString& imageId) override;
+
+    bool createAccount(const AccountRecord& account) override;
+    std::optional<AccountRecord> account(const QString& accountId) override;
+    std::optional<AccountRecord> accountByEmail(const QString& email) override;
+    bool removeAccount(const QString& accountId) override;
+
+    void close() override;
+
+protected:
+    // Takes an open connection and brings its schema up to date.
+    SqlRepository(QSqlDatabase database, const QString& dialect);
+    [[nodiscard]] SqlSession& session() { return _session; }
+
+private:
+    ChatRecord _insertChat(const QString& userId, const QString& name, const QString& now);
+    std::optional<AccountRecord> _accountWhere(const char* operation, const QString& sql,
+                                               const QString& value);
+
+    SqlSession _session;
+    QString _connectionName;
+};
+
+} // namespace kavex::server

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+// One set of storage tests, run against SQLite and against a real PostgreSQL server.
+#include "PostgresCluster.h"
+#include "app/Log.h"
+#include "storage/Repository.h"
+#include "storage/StorageError.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kavex::server;
+using kavex::server::testing::PostgresCluster;
+
+class TestServerStorage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        log::setQuiet(true);
+        _postgres = std::make_unique<PostgresCluster>();
+        if (!_postgres->isRunning()) {
+            qWarning("PostgreSQL storage tests are skipped: %s", qPrintable(_postgres->whyNot()));
+        }
+    }
+    void cleanupTestCase() { _postgres.reset(); }
+
+    void initTestCase_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    }
+
+    void init() {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend == QLatin1String("sqlite")) {
+            _location = QStringLiteral("sqlite:") +
+                        _dir.filePath(QStringLiteral("db%1/kavex.sqlite").arg(++_count));
+        } else {
+            if (!_postgres->isRunning()) {
+                QSKIP(qPrintable(QStringLiteral("PostgreSQL cannot run here: ") +
+                                 _postgres->whyNot()));
+            }
+            _location = _postgres->newDatabase();
+        }
+        _repository = openRepository(_location);
+    }
+    void cleanup() { _repository.reset(); }
+
+    void aPairIsVisibleOnlyOnceCompletedAndListsInOrder() {
+        const qint64 first = _repository->beginPair("u1", "Первый вопрос", "m", std::nullopt);
+        QVERIFY(first > 0);
+        QVERIFY(_repository->chatsOf("u1").isEmpty());
+
+        const CompletedPair opened = _repository->completePair(first, "Ответ 1", {}, "Первый");
+        QVERIFY(opened.isNewChat);
+        QCOMPARE(opened.chat.userId, QStringLiteral("u1"));
+        const qint64 second = _repository->beginPair("u1", "Второй", "m", std::nullopt);
+        QVERIFY(second > first);
+        const CompletedPair continued =
+            _repository->completePair(second, "Ответ 2", opened.chat.id, "Второй");
+        QVERIFY(!continued.isNewChat);
+        QCOMPARE(continued.chat.id, opened.chat.id);
+        QVERIFY(continued.chat.updatedAt >= opened.chat.updatedAt);
+
+        const QList<PairRecord> pairs = _repository->pairsOf(opened.chat.id);
+        QCOMPARE(pairs.size(), 2);
+        QCOMPARE(pairs.at(0).id, first);
+        QCOMPARE(pairs.at(0).response, QStringLiteral("Ответ 1"));
+        QCOMPARE(pairs.at(1).question, QStringLiteral("Второй"));
+        QCOMPARE(_repository->chatsOf("u1").size(), 1);
+    }
+
+    void chatsListNewestActivityFirst() {
+        const ChatRecord older = _repository->createChat("u1", "старый", {});
+        QTest::qWait(5);
+        const ChatRecord newer = _repository->createChat("u1", "новый", {});
+        QCOMPARE(_repository->chatsOf("u1").front().id, newer.id);
+        QTest::qWait(5);
+        QVERIFY(_repository->renameChat(older.id, "переименован"));
+        QCOMPARE(_repository->chatsOf("u1").front().name, QStringLiteral("переименован"));
+    }
+
+    void anAnswerForAChatRemovedMeanwhileOpensANewOne() {
+        const ChatRecord chat = _repository->createChat("u1", "c", {{"q", "a"}});
+        const qint64 pair = _repository->beginPair("u1", "q2", "m", std::nullopt);
+        QVERIFY(_repository->removeChat(chat.id));
+        const CompletedPair completed = _repository->completePair(pair, "a2", chat.id, "q2");
+        QVERIFY(completed.isNewChat);
+        QVERIFY(completed.chat.id != chat.id);
+    }
+
+    void discardedAndStalePairsLeaveNothingBehind() {
+        const qint64 failed = _repository->beginPair("u1", "q", "m", std::nullopt);
+        _repository->discardPair(failed);
+        _repository->beginPair("u1", "cut off by a crash", "m", std::nullopt);
+        QCOMPARE(_repository->discardStalePairs(QDateTime::currentDateTimeUtc().addSecs(1)), 1);
+        const qint64 kept = _repository->beginPair("u1", "q", "m", std::nullopt);
+        const CompletedPair completed = _repository->completePair(kept, "a", {}, "q");
+        QCOMPARE(_repository->discardStalePairs(QDateTime::currentDateTimeUtc().addSecs(1)), 0);
+        QCOMPARE(_repository->pairsOf(completed.chat.id).size(), 1);
+    }
+
+    void removingAChatTakesItsPairsAndPictures() {
+        const ImageRecord picture{"0123456789abcdef0123456789abcdef", "image/png",
+                                  QByteArray("\x89PNG\0\x01\x02", 7)};
+        const qint64 pair = _repository->beginPair("u1", "q", "m", picture);
+        const CompletedPair completed = _repository->completePair(pair, "a", {}, "q");
+        QCOMPARE(_repository->pairsOf(completed.chat.id).front().imageId, picture.id);
+        QCOMPARE(_repository->image(picture.id)->bytes, picture.bytes);
+        QVERIFY(_repository->removeChat(completed.chat.id));
+        QVERIFY(!_repository->image(picture.id));
+        QVERIFY(_repository->pairsOf(completed.chat.id).isEmpty());
+        QVERIFY(!_repository->removeChat(completed.chat.id));
+    }
+
+    void feedbackCountsOnlyForTheOwnerOfACompletedPair() {
+        const qint64 pair = _repository->beginPair("u1", "q", "m", std::nullopt);
+        QVERIFY(!_repository->addNegativeFeedback(pair, "u1"));
+        _repository->completePair(pair, "a", {}, "q");
+        QVERIFY(_repository->addNegativeFeedback(pair, "u1"));
+        QVERIFY(_repository->addNegativeFeedback(pair, "u1"));
+        QVERIFY(!_repository->addNegativeFeedback(pair, "u2"));
+    }
+
+    void accountsAreUniqueByEmailAndRemovalTakesTheirData() {
+        AccountRecord account{
+            "a1b2", "Mail@Example.org", "Имя", QByteArray(32, '\0'), QByteArray(16, '\xff'), 1000};
+        QVERIFY(_repository->createAccount(account));
+        account.id = "other";
+        account.email = "mail@example.ORG";
+        QVERIFY(!_repository->createAccount(account));
+        const std::optional<AccountRecord> found = _repository->accountByEmail("MAIL@example.org");
+        QVERIFY(found);
+        QCOMPARE(found->id, QStringLiteral("a1b2"));
+        QCOMPARE(found->passwordHash, QByteArray(32, '\0'));
+        QCOMPARE(found->passwordSalt, QByteArray(16, '\xff'));
+
+        _repository->createChat("a1b2", "мой", {{"q", "a"}});
+        _repository->createChat("someone", "чужой", {});
+        QVERIFY(_repository->removeAccount("a1b2"));
+        QVERIFY(!_repository->account("a1b2"));
+        QVERIFY(_repository->chatsOf("a1b2").isEmpty());
+        QCOMPARE(_repository->chatsOf("someone").size(), 1);
+    }
+
+    void textsTravelVerbatimAndNeverAsSql() {
+        const QString hostile = QStringLiteral("'); DROP TABLE chats; -- \"ё\" \\ 😀 %1 ?");
+        const ChatRecord chat = _repository->createChat("u1", hostile, {{hostile, hostile}});
+        QCOMPARE(_repository->chat(chat.id)->name, hostile);
+        QCOMPARE(_repository->pairsOf(chat.id).front().response, hostile);
+        QVERIFY(_repository->chatsOf("u1' OR '1'='1").isEmpty());
+        QCOMPARE(_repository->chatsOf("u1").size(), 1);
+    }
+
+    void reopeningKeepsEverythingAndMigratesOnce() {
+        const ChatRecord chat = _repository->createChat("u1", "останется", {{"q", "a"}});
+        _repository.reset();
+        _repository = openRepository(_location);
+        QCOMPARE(_repository->chat(chat.id)->name, QStringLiteral("останется"));
+        QCOMPARE(_repository->pairsOf(chat.id).size(), 1);
+    }
+
+    void unusableLocationsAreRefusedClearly_data() {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("unknown scheme") << "mysql://x";
+        QTest::newRow("empty sqlite path") << "sqlite:";
+        QTest::newRow("unreachable postgres") << "postgresql://nobody@127.0.0.1:1/none";
+    }
+    void unusableLocationsAreRefusedClearly() {
+        QFETCH(QString, location);
+        QVERIFY_THROWS_EXCEPTION(StorageError, openRepository(location));
+    }
+
+private:
+    std::unique_ptr<PostgresCluster> _postgres;
+    std::unique_ptr<Repository> _repository;
+    QTemporaryDir _dir;
+    QString _location;
+    int _count = 0;
+};
+
+QTEST_GUILESS_MAIN(TestServerStorage)
+#include "tst_server_storage.moc"
