@@ -64,45 +64,6 @@ BoxPtr Box::list(const char* tag, std::vector<Child> children, double width, dou
     return BoxPtr(b);
 }
 
-void HBuilder::add(BoxPtr box, double shiftDown) {
-    _height = std::max(_height, box->height() - shiftDown);
-    _depth = std::max(_depth, box->depth() + shiftDown);
-    const double w = box->width();
-    _children.push_back({std::move(box), _x, shiftDown});
-    _x += w;
-}
-
-void HBuilder::kern(double width) {
-    _x += width;
-}
-
-BoxPtr HBuilder::finish(const char* tag) {
-    return Box::list(tag, std::move(_children), _x, _height, _depth);
-}
-
-void StackBuilder::place(BoxPtr box, double x, double shiftDown) {
-    const double h = box->height() - shiftDown;
-    const double d = box->depth() + shiftDown;
-    if (!_any) {
-        _height = h;
-        _depth = d;
-        _any = true;
-    } else {
-        _height = std::max(_height, h);
-        _depth = std::max(_depth, d);
-    }
-    _width = std::max(_width, x + box->width());
-    _children.push_back({std::move(box), x, shiftDown});
-}
-
-void StackBuilder::setMinWidth(double width) {
-    _width = std::max(_width, width);
-}
-
-BoxPtr StackBuilder::finish(const char* tag) {
-    return Box::list(tag, std::move(_children), _width, _height, _depth);
-}
-
 BoxPtr shifted(BoxPtr box, double shiftDown, const char* tag) {
     const double w = box->width();
     const double h = box->height() - shiftDown;

@@ -67,38 +67,6 @@ private:
     std::vector<Child> _children;
 };
 
-/// Builds a horizontal list left to right, tracking its height and depth as TeX's hpack does.
-class HBuilder {
-public:
-    void add(BoxPtr box, double shiftDown = 0);
-    void kern(double width);
-    [[nodiscard]] double width() const { return _x; }
-    [[nodiscard]] bool isEmpty() const { return _children.empty(); }
-    BoxPtr finish(const char* tag = "hlist");
-
-private:
-    std::vector<Box::Child> _children;
-    double _x = 0;
-    double _height = 0;
-    double _depth = 0;
-};
-
-/// Places children at explicit offsets; the metrics are the union of their extents.
-class StackBuilder {
-public:
-    void place(BoxPtr box, double x, double shiftDown);
-    /// Forces at least this width (children may be narrower).
-    void setMinWidth(double width);
-    BoxPtr finish(const char* tag);
-
-private:
-    std::vector<Box::Child> _children;
-    double _width = 0;
-    double _height = 0;
-    double _depth = 0;
-    bool _any = false;
-};
-
 /// Moves a box down (positive) or up, keeping the width.
 BoxPtr shifted(BoxPtr box, double shiftDown, const char* tag = "shift");
 

@@ -4,6 +4,7 @@
 #include "Box.h"
 #include "BoxDump.h"
 #include "BoxPainter.h"
+#include "HBuilder.h"
 #include "Limits.h"
 #include "Parser.h"
 #include "TexError.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "HBuilder.h"
 #include "Node.h"
 
 namespace tex {

@@ -31,42 +31,6 @@ BoxPtr glyphIdBox(const LayoutEnv& env, quint32 glyph) {
                       m.italic * k, env.colour);
 }
 
-BoxPtr SymbolNode::build(const LayoutEnv& env) const {
-    return mathGlyphBox(env, _codePoint, true);
-}
-
-BoxPtr SymbolNode::buildNucleus(const LayoutEnv& env, double& italic) const {
-    BoxPtr box = mathGlyphBox(env, _codePoint, false);
-    italic = box->italic();
-    return box;
-}
-
-BoxPtr ListNode::build(const LayoutEnv& env) const {
-    return layoutList(_children, env);
-}
-
-BoxPtr SpaceNode::build(const LayoutEnv& env) const {
-    return Box::space(_amount * (_inMu ? env.mu() : env.size()));
-}
-
-LayoutEnv StyleNode::inlineEnv(const LayoutEnv& env) const {
-    return env.withStyle(MathStyle(_level, false));
-}
-
-BoxPtr StyleNode::build(const LayoutEnv& env) const {
-    return layoutList(_children, inlineEnv(env));
-}
-
-LayoutEnv ColourNode::inlineEnv(const LayoutEnv& env) const {
-    LayoutEnv e = env;
-    e.colour = _colour;
-    return e;
-}
-
-BoxPtr ColourNode::build(const LayoutEnv& env) const {
-    return layoutList(_children, inlineEnv(env));
-}
-
 BoxPtr buildOrEmpty(const Node* node, const LayoutEnv& env) {
     return node ? node->build(env) : Box::space(0);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The parser in text mode (\text, \mbox …): characters gather into runs of one shape,
 // spaces count, $…$ returns to math.
+#include "ListNode.h"
 #include "Parser.h"
 #include "TexError.h"
 #include "TextNode.h"

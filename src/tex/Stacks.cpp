@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Stacks.h"
 
+#include "StackBuilder.h"
+
 #include <algorithm>
 
 namespace tex {

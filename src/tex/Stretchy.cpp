@@ -2,6 +2,7 @@
 #include "Stretchy.h"
 
 #include "Limits.h"
+#include "StackBuilder.h"
 
 #include <algorithm>
 

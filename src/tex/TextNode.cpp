@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "TextNode.h"
 
+#include "HBuilder.h"
+
 namespace tex {
 
 BoxPtr TextNode::build(const LayoutEnv& env) const {

@@ -3,9 +3,12 @@
 // and under, \overline and \underline (rules 9 and 10).
 #include "Families.h"
 #include "tex/CommandRegistry.h"
+#include "tex/ListNode.h"
 #include "tex/Parser.h"
+#include "tex/StackBuilder.h"
 #include "tex/Stacks.h"
 #include "tex/Stretchy.h"
+#include "tex/SymbolNode.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 // subscripts, charges as superscripts, reaction arrows with optional labels.
 #include "Families.h"
 #include "tex/CommandRegistry.h"
+#include "tex/ListNode.h"
 #include "tex/Parser.h"
 
 namespace tex {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // \color{c} (the rest of the group) and \textcolor{c}{body}.
 #include "Families.h"
+#include "tex/ColourNode.h"
 #include "tex/CommandRegistry.h"
 #include "tex/Parser.h"
 #include "tex/TexError.h"

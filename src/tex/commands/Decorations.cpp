@@ -2,9 +2,13 @@
 // \boxed, phantoms, \smash, \not, braces with labels and extensible arrows with labels.
 #include "Families.h"
 #include "tex/CommandRegistry.h"
+#include "tex/HBuilder.h"
+#include "tex/ListNode.h"
 #include "tex/Parser.h"
+#include "tex/StackBuilder.h"
 #include "tex/Stacks.h"
 #include "tex/Stretchy.h"
+#include "tex/SymbolNode.h"
 #include "tex/Symbols.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // \left … \middle … \right (Appendix G, rule 19) and the fixed sizes \big … \Bigg.
 #include "Families.h"
 #include "tex/CommandRegistry.h"
+#include "tex/HBuilder.h"
 #include "tex/Parser.h"
 #include "tex/Stretchy.h"
 #include "tex/TexError.h"

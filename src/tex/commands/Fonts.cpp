@@ -2,6 +2,7 @@
 // Math alphabets: \mathrm, \mathbf, \mathbb … and the old switches \rm, \bf, \cal.
 #include "Families.h"
 #include "tex/CommandRegistry.h"
+#include "tex/ListNode.h"
 #include "tex/Parser.h"
 
 namespace tex {

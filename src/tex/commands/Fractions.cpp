@@ -2,7 +2,9 @@
 // Fractions and binomials: Appendix G, rule 15, with the OpenType MATH constants.
 #include "Families.h"
 #include "tex/CommandRegistry.h"
+#include "tex/HBuilder.h"
 #include "tex/Parser.h"
+#include "tex/StackBuilder.h"
 #include "tex/Stretchy.h"
 
 #include <algorithm>

@@ -3,9 +3,12 @@
 // commands (\mathbin …) and \overset, \underset, \stackrel.
 #include "Families.h"
 #include "tex/CommandRegistry.h"
+#include "tex/HBuilder.h"
 #include "tex/Parser.h"
+#include "tex/SpaceNode.h"
 #include "tex/Stacks.h"
 #include "tex/Stretchy.h"
+#include "tex/SymbolNode.h"
 
 #include <string_view>
 

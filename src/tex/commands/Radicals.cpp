@@ -2,7 +2,10 @@
 // Radicals: Appendix G, rule 11, with the OpenType MATH radical constants.
 #include "Families.h"
 #include "tex/CommandRegistry.h"
+#include "tex/HBuilder.h"
+#include "tex/ListNode.h"
 #include "tex/Parser.h"
+#include "tex/StackBuilder.h"
 #include "tex/Stretchy.h"
 
 #include <algorithm>

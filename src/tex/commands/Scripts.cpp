@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Superscripts and subscripts: Appendix G, rule 18, with the OpenType MATH constants.
 #include "Families.h"
+#include "tex/HBuilder.h"
 #include "tex/Node.h"
+#include "tex/ScriptsNode.h"
+#include "tex/StackBuilder.h"
 
 #include <algorithm>
 

@@ -5,6 +5,8 @@
 #include "tex/CommandRegistry.h"
 #include "tex/Dimension.h"
 #include "tex/Parser.h"
+#include "tex/SpaceNode.h"
+#include "tex/StyleNode.h"
 #include "tex/TexError.h"
 
 namespace tex {

@@ -2,6 +2,7 @@
 // Text inside formulas: \text, \textbf, \textit, \mbox …, in the text fonts (Cyrillic too).
 #include "Families.h"
 #include "tex/CommandRegistry.h"
+#include "tex/ListNode.h"
 #include "tex/Parser.h"
 #include "tex/TextNode.h"
 
