@@ -188,11 +188,25 @@ QString unitsToTex(QStringView in) {
             while (i < n && (in[i].isDigit() || in[i] == u'-' || in[i] == u'+'))
                 exponent += in[i++];
             out += QStringLiteral("\\cdot 10^{%1}").arg(exponent);
-        } else if (c.isSpace()) {
-            out += QStringLiteral("\\,");
+        } else if (c == u'\\') {
+            // \times, \mu and other commands pass through.
+            qsizetype end = i + 1;
+            while (end < n && in[end].isLetter())
+                ++end;
+            if (end == i + 1 && end < n)
+                ++end;
+            out += in.mid(i, end - i).toString() + QLatin1Char(' ');
+            i = end;
             number = false;
+        } else if (c.isSpace()) {
             while (i < n && in[i].isSpace())
                 ++i;
+            // A thin space between a number and a unit or between units, none around
+            // an operator such as \times.
+            const bool beforeOperator = i < n && (in[i] == u'\\' || in[i] == u'/');
+            if (!beforeOperator && !out.endsWith(u' ') && !out.isEmpty())
+                out += QStringLiteral("\\,");
+            number = false;
         } else if (c.isLetter() || c == QChar(0xB0) || c == QChar(0xB5)) {
             QString word;
             while (i < n && (in[i].isLetter() || in[i] == QChar(0xB0) || in[i] == QChar(0xB5)))
