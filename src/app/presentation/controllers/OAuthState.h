@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+namespace kavex {
+
+enum class OAuthState { notAuthorized, authorized };
+
+} // namespace kavex
