@@ -3,13 +3,14 @@
 
 #include "Box.h"
 #include "BoxDump.h"
-#include "BoxPainter.h"
 #include "HBuilder.h"
 #include "Limits.h"
+#include "PaintList.h"
 #include "Parser.h"
 #include "TexError.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 
 namespace tex {
@@ -18,6 +19,9 @@ struct Formula::Data {
     std::shared_ptr<const Box> root;
     QString error;
     QColor colour;
+    // Gathered at the first paint, then reused by every copy.
+    mutable std::once_flag paintOnce;
+    mutable std::unique_ptr<const PaintList> paintList;
 };
 
 Formula::Formula() = default;
@@ -46,8 +50,11 @@ qreal Formula::descent() const {
 }
 
 void Formula::paint(QPainter& painter, QPointF baselineOrigin) const {
-    if (isValid())
-        paintBox(painter, *_d->root, baselineOrigin, _d->colour);
+    if (!isValid())
+        return;
+    std::call_once(_d->paintOnce,
+                   [this] { _d->paintList = std::make_unique<PaintList>(*_d->root); });
+    _d->paintList->paint(painter, baselineOrigin, _d->colour);
 }
 
 QString Formula::dump() const {

@@ -177,9 +177,22 @@ private slots:
     }
 
     void aCopyPaintsLikeTheOriginal() {
-        const tex::Formula f = tex::layout(QStringLiteral("a+b"), tex::Style::Text);
+        const tex::Formula f =
+            tex::layout(QStringLiteral("\\frac{a}{b} + \\color{blue} x^2"), tex::Style::Display);
         const tex::Formula copy = f;
         QCOMPARE(copy.dump(), f.dump());
+        const auto render = [](const tex::Formula& formula, QPointF origin) {
+            QImage image(120, 80, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            formula.paint(painter, origin);
+            return image;
+        };
+        const QImage first = render(f, QPointF(10, 40));
+        QCOMPARE(render(copy, QPointF(10, 40)), first);
+        // Moving the origin moves the picture (the gathered runs are relative to it).
+        const QImage moved = render(f, QPointF(30, 40));
+        QCOMPARE(moved.copy(30, 0, 90, 80), first.copy(10, 0, 90, 80));
         QVERIFY(!tex::Formula().isValid());
     }
 };
