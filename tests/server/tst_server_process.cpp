@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: MIT
+// kavex-server as a process: its command line, persistence across restarts, a kill -9 in
+// the middle of an answer, an orderly stop on SIGTERM, and what its log leaves out.
+#include "ServerFixture.h"
+#include "socketio/Client.h"
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTest>
+
+#include <csignal>
+
+using namespace kavex::server::testing;
+
+namespace {
+
+const QString kUser = QStringLiteral("temp-user-cprocess0001");
+const QString kSecretPrompt = QStringLiteral("Секретный вопрос 4711");
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// One question on its own connection, recording what came back.
+struct Question {
+    std::unique_ptr<sio::Client> client;
+    QStringList events;
+    QString text;
+
+    Question(const QString& origin, const QString& prompt) {
+        client = std::make_unique<sio::Client>(QUrl(QStringLiteral("ws") + origin.mid(4)));
+        client->on("response", [this](const sio::Args& args) {
+            events.append(args.at(0)["type"].toString());
+            if (events.last() == QLatin1String("message")) {
+                text += args.at(0)["value"].toString();
+            }
+        });
+        client->on("end", [this](const sio::Args&) { events.append("end"); });
+        client->on("aborted", [this](const sio::Args&) { events.append("aborted"); });
+        client->emitEvent("/query", {sio::Object{{"body", sio::Object{{"prompt", prompt},
+                                                                      {"model", "kavex-demo"},
+                                                                      {"userId", kUser},
+                                                                      {"chatId", nullptr},
+                                                                      {"sourceType", "mac"}}}}});
+    }
+    [[nodiscard]] int fragments() const { return int(events.count("message")); }
+};
+
+class ServerProcess {
+public:
+    ServerProcess(const QString& database, quint16 port, int demoDelayMs) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KAVEX_SERVER_DEMO_DELAY_MS", QString::number(demoDelayMs));
+        environment.insert("KAVEX_SERVER_CONFIG", "");
+        environment.insert("XDG_CONFIG_HOME", _config.path());
+        _process.setProcessEnvironment(environment);
+        _process.start(
+            QStringLiteral(KAVEX_SERVER_BINARY),
+            {"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--database", database});
+        origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    }
+    ~ServerProcess() {
+        if (_process.state() != QProcess::NotRunning) {
+            _process.kill();
+            _process.waitForFinished(5000);
+        }
+    }
+
+    bool waitUntilReady() {
+        QNetworkAccessManager network;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (send(network, "GET", QUrl(origin + "/health")).status == 200) {
+                return true;
+            }
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    void signal(int number) { ::kill(pid_t(_process.processId()), number); }
+    bool waitForExit() { return _process.waitForFinished(10000); }
+    [[nodiscard]] int exitCode() const { return _process.exitCode(); }
+    QByteArray log() { return _process.readAllStandardError(); }
+
+    QString origin;
+
+private:
+    QTemporaryDir _config;
+    QProcess _process;
+};
+
+QList<QPair<QString, QString>> storedPairs(const QString& origin) {
+    QNetworkAccessManager network;
+    QList<QPair<QString, QString>> pairs;
+    const QJsonArray chats =
+        send(network, "GET", QUrl(origin + "/chats/" + kUser)).json()["data"].toArray();
+    for (const QJsonValue& chat : chats) {
+        const QJsonArray stored =
+            send(network, "GET",
+                 QUrl(origin + "/chat_messages/" + chat.toObject()["id"].toString()))
+                .json()["data"]
+                .toArray();
+        for (const QJsonValue& pair : stored) {
+            pairs.append(
+                {pair.toObject()["question"].toString(), pair.toObject()["response"].toString()});
+        }
+    }
+    return pairs;
+}
+
+} // namespace
+
+class TestServerProcess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commandLineExplainsItselfAndRefusesNonsense() {
+        QProcess help;
+        help.start(QStringLiteral(KAVEX_SERVER_BINARY), {"--help"});
+        QVERIFY(help.waitForFinished(10000));
+        QCOMPARE(help.exitCode(), 0);
+        const QByteArray usage = help.readAllStandardOutput();
+        for (const char* option :
+             {"--listen", "--database", "--config", "KAVEX_SERVER_DEMO_DELAY_MS"}) {
+            QVERIFY2(usage.contains(option), option);
+        }
+        QProcess wrong;
+        wrong.start(QStringLiteral(KAVEX_SERVER_BINARY), {"--listen", "nowhere"});
+        QVERIFY(wrong.waitForFinished(10000));
+        QCOMPARE(wrong.exitCode(), 2);
+    }
+
+    void answersSurviveARestart() {
+        const QString database = QStringLiteral("sqlite:") + _dir.filePath("restart.sqlite");
+        const quint16 port = freePort();
+        {
+            ServerProcess server(database, port, 0);
+            QVERIFY(server.waitUntilReady());
+            Question question(server.origin, QStringLiteral("Запомни это"));
+            QTRY_VERIFY_WITH_TIMEOUT(question.events.contains("end"), 10000);
+            server.signal(SIGTERM);
+            QVERIFY(server.waitForExit());
+            QCOMPARE(server.exitCode(), 0);
+        }
+        ServerProcess again(database, port, 0);
+        QVERIFY(again.waitUntilReady());
+        const auto pairs = storedPairs(again.origin);
+        QCOMPARE(pairs.size(), 1);
+        QCOMPARE(pairs.front().first, QStringLiteral("Запомни это"));
+    }
+
+    void killNineMidAnswerLosesNothingStoredBefore() {
+        const QString database = QStringLiteral("sqlite:") + _dir.filePath("kill.sqlite");
+        const quint16 port = freePort();
+        QString firstAnswer;
+        {
+            ServerProcess server(database, port, 2);
+            QVERIFY(server.waitUntilReady());
+            Question first(server.origin, QStringLiteral("Первый"));
+            QTRY_VERIFY_WITH_TIMEOUT(first.events.contains("end"), 15000);
+            firstAnswer = first.text;
+            Question second(server.origin, QStringLiteral("Второй"));
+            QTRY_VERIFY_WITH_TIMEOUT(second.fragments() >= 5, 10000);
+            server.signal(SIGKILL);
+            QVERIFY(server.waitForExit());
+        }
+        ServerProcess again(database, port, 0);
+        QVERIFY(again.waitUntilReady());
+        const auto pairs = storedPairs(again.origin);
+        QCOMPARE(pairs.size(), 1);
+        QCOMPARE(pairs.front().first, QStringLiteral("Первый"));
+        QCOMPARE(pairs.front().second, firstAnswer);
+        // The database takes new answers as before.
+        Question third(again.origin, QStringLiteral("Третий"));
+        QTRY_VERIFY_WITH_TIMEOUT(third.events.contains("end"), 10000);
+        QCOMPARE(storedPairs(again.origin).size(), 2);
+    }
+
+    void sigtermStopsRunningAnswersAndKeepsWhatTheyHave() {
+        const QString database = QStringLiteral("sqlite:") + _dir.filePath("term.sqlite");
+        const quint16 port = freePort();
+        QString partial;
+        QByteArray log;
+        {
+            ServerProcess server(database, port, 30);
+            QVERIFY(server.waitUntilReady());
+            Question question(server.origin, kSecretPrompt);
+            QTRY_VERIFY_WITH_TIMEOUT(question.fragments() >= 3, 10000);
+            server.signal(SIGTERM);
+            QTRY_VERIFY_WITH_TIMEOUT(question.events.contains("aborted"), 5000);
+            QVERIFY(question.events.contains("chat"));
+            partial = question.text;
+            QVERIFY(server.waitForExit());
+            QCOMPARE(server.exitCode(), 0);
+            log = server.log();
+        }
+        QVERIFY(log.contains("\"event\":\"server.stopped\""));
+        // The log says what happened without saying who asked what.
+        QVERIFY(!log.contains(kUser.toUtf8()));
+        QVERIFY(!log.contains(kSecretPrompt.toUtf8()));
+        QVERIFY(!log.contains(partial.left(40).toUtf8()));
+
+        ServerProcess again(database, port, 0);
+        QVERIFY(again.waitUntilReady());
+        const auto pairs = storedPairs(again.origin);
+        QCOMPARE(pairs.size(), 1);
+        QCOMPARE(pairs.front().second, partial);
+    }
+
+private:
+    QTemporaryDir _dir;
+};
+
+QTEST_GUILESS_MAIN(TestServerProcess)
+#include "tst_server_process.moc"

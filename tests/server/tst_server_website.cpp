@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: MIT
+// The website: sign-up and sign-in ending in the app's deep link, forms that only this
+// site can post, account removal, and the information pages.
+#include "ServerFixture.h"
+#include "web/PasswordHasher.h"
+
+#include <QNetworkCookieJar>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace kavex::server;
+using namespace kavex::server::testing;
+
+namespace {
+
+QByteArray form(const QList<QPair<QString, QString>>& fields) {
+    QUrlQuery query;
+    for (const auto& [name, value] : fields) {
+        query.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    }
+    return query.query(QUrl::FullyEncoded).toLatin1();
+}
+
+QString csrfOf(const HttpResult& page) {
+    static const QRegularExpression field(QStringLiteral("name=\"csrf\" value=\"([0-9a-f]+)\""));
+    return field.match(QString::fromUtf8(page.body)).captured(1);
+}
+
+// The account id the app would take from the deep link, as the app reads it.
+QString deepLinkUserId(const HttpResult& reply) {
+    static const QRegularExpression userId(QStringLiteral("userId=([a-zA-Z0-9]+)"));
+    return userId.match(QString::fromUtf8(reply.header("Location"))).captured(1);
+}
+
+} // namespace
+
+class TestServerWebsite : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        _fixture = std::make_unique<ServerFixture>();
+        _network = std::make_unique<QNetworkAccessManager>();
+    }
+    void cleanup() {
+        _network.reset();
+        _fixture.reset();
+    }
+
+    void signUpThenSignInHandTheAccountToTheApp() {
+        const HttpResult page = get("/login?from=/app/link&utm_source=Mobile_app&utm_medium=click"
+                                    "&utm_campaign=login");
+        QCOMPARE(page.status, 200);
+        const QByteArray cookie = page.header("Set-Cookie");
+        QVERIFY(cookie.contains("HttpOnly"));
+        QVERIFY(cookie.contains("SameSite=Strict"));
+        const QString csrf = csrfOf(page);
+        QCOMPARE(csrf.size(), 32);
+
+        const HttpResult signedUp = post("/signup", {{"csrf", csrf},
+                                                     {"from", "/app/link"},
+                                                     {"name", "Анна"},
+                                                     {"email", "anna@example.org"},
+                                                     {"password", "correct horse"}});
+        QCOMPARE(signedUp.status, 303);
+        QVERIFY(signedUp.header("Location").startsWith("kavex://auth?userId="));
+        const QString accountId = deepLinkUserId(signedUp);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(accountId).hasMatch());
+
+        const HttpResult profile =
+            get("/get_info?userId=" + accountId + "&sourceType=mac&initial=1");
+        QCOMPARE(profile.status, 200);
+        QCOMPARE(profile.json().value("email").toString(), QStringLiteral("anna@example.org"));
+        QCOMPARE(profile.json().value("name").toString(), QStringLiteral("Анна"));
+
+        const HttpResult signedIn =
+            post("/login",
+                 {{"csrf", csrf}, {"email", "ANNA@example.org"}, {"password", "correct horse"}});
+        QCOMPARE(signedIn.status, 303);
+        QCOMPARE(deepLinkUserId(signedIn), accountId);
+
+        const HttpResult wrong =
+            post("/login", {{"csrf", csrf}, {"email", "anna@example.org"}, {"password", "wrong"}});
+        QCOMPARE(wrong.status, 401);
+        QVERIFY(wrong.header("Location").isEmpty());
+        QVERIFY(
+            QString::fromUtf8(wrong.body).contains(QStringLiteral("Неверный e-mail или пароль")));
+
+        const HttpResult again = post("/signup", {{"csrf", csrf},
+                                                  {"name", "Другая"},
+                                                  {"email", "anna@example.org"},
+                                                  {"password", "another one"}});
+        QCOMPARE(again.status, 409);
+    }
+
+    void passwordsAreKeptOnlyAsSaltedDigests() {
+        const QString csrf = csrfOf(get("/login"));
+        for (const char* email : {"a@example.org", "b@example.org"}) {
+            QCOMPARE(post("/signup", {{"csrf", csrf},
+                                      {"name", "x"},
+                                      {"email", email},
+                                      {"password", "same password"}})
+                         .status,
+                     303);
+        }
+        Repository& repository = _fixture->server->repository();
+        const AccountRecord a = *repository.accountByEmail("a@example.org");
+        const AccountRecord b = *repository.accountByEmail("b@example.org");
+        QCOMPARE(a.passwordHash.size(), 32);
+        QCOMPARE(a.passwordSalt.size(), 16);
+        QVERIFY(a.passwordSalt != b.passwordSalt);
+        QVERIFY(a.passwordHash != b.passwordHash);
+        QVERIFY(!a.passwordHash.contains("same password"));
+        QVERIFY(PasswordHasher().verify(a, "same password"));
+        QVERIFY(!PasswordHasher().verify(a, "same passwort"));
+    }
+
+    void formsWithoutThisSitesTokenAreRefused_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("sendToken");
+        QTest::newRow("sign-in without token") << "/login" << false;
+        QTest::newRow("sign-in with forged token") << "/login" << true;
+        QTest::newRow("sign-up without token") << "/signup" << false;
+        QTest::newRow("removal with forged token") << "/contacts/remove-user" << true;
+    }
+    void formsWithoutThisSitesTokenAreRefused() {
+        QFETCH(QString, path);
+        QFETCH(bool, sendToken);
+        get("/login"); // the browser holds a real token cookie
+        QList<QPair<QString, QString>> fields{{"email", "x@example.org"},
+                                              {"password", "whatever1"},
+                                              {"name", "x"},
+                                              {"confirm", "yes"}};
+        if (sendToken) {
+            fields.append({"csrf", QString(32, u'0')});
+        }
+        const HttpResult reply = post(path, fields);
+        QCOMPARE(reply.status, 403);
+        QVERIFY(!_fixture->server->repository().accountByEmail("x@example.org"));
+    }
+
+    void removalNeedsThePasswordAndTakesTheAccountsChats() {
+        const QString csrf = csrfOf(get("/login"));
+        const QString accountId = deepLinkUserId(post("/signup", {{"csrf", csrf},
+                                                                  {"name", "Удаляемый"},
+                                                                  {"email", "gone@example.org"},
+                                                                  {"password", "goodbye123"}}));
+        _fixture->server->repository().createChat(accountId, "чат", {{"q", "a"}});
+
+        const HttpResult page = get("/contacts?topic=remove-user");
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.body.contains("action=\"/contacts/remove-user\""));
+        const QString token = csrfOf(page);
+        QCOMPARE(post("/contacts/remove-user", {{"csrf", token},
+                                                {"email", "gone@example.org"},
+                                                {"password", "not it"},
+                                                {"confirm", "yes"}})
+                     .status,
+                 401);
+        QCOMPARE(post("/contacts/remove-user",
+                      {{"csrf", token}, {"email", "gone@example.org"}, {"password", "goodbye123"}})
+                     .status,
+                 400); // not confirmed
+        QCOMPARE(post("/contacts/remove-user", {{"csrf", token},
+                                                {"email", "gone@example.org"},
+                                                {"password", "goodbye123"},
+                                                {"confirm", "yes"}})
+                     .status,
+                 200);
+        QCOMPARE(get("/get_info?userId=" + accountId).status, 404);
+        QVERIFY(_fixture->server->repository().chatsOf(accountId).isEmpty());
+    }
+
+    void informationPagesAreServedInRussian_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("home") << "/"
+                              << "Кавекс";
+        QTest::newRow("terms") << "/tos"
+                               << "Условия использования";
+        QTest::newRow("contacts") << "/contacts"
+                                  << "Написать в поддержку";
+    }
+    void informationPagesAreServedInRussian() {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        const HttpResult page = get(path);
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.header("Content-Type").startsWith("text/html"));
+        QVERIFY(page.header("Content-Security-Policy").contains("frame-ancestors 'none'"));
+        QVERIFY(QString::fromUtf8(page.body).contains(expected));
+        QVERIFY(!page.body.contains("<script"));
+        QCOMPARE(get("/static/style.css").status, 200);
+    }
+
+    void userTextIsEscapedInPages() {
+        const QString csrf = csrfOf(get("/login"));
+        const HttpResult reply = post("/signup", {{"csrf", csrf},
+                                                  {"name", "<script>alert(1)</script>"},
+                                                  {"email", "not-an-address"},
+                                                  {"password", "whatever123"}});
+        QCOMPARE(reply.status, 400);
+        QVERIFY(!reply.body.contains("<script>"));
+        QVERIFY(reply.body.contains("&lt;script&gt;"));
+    }
+
+private:
+    HttpResult get(const QString& path) {
+        return send(*_network, "GET", QUrl(_fixture->origin() + path));
+    }
+    HttpResult post(const QString& path, const QList<QPair<QString, QString>>& fields) {
+        return send(*_network, "POST", QUrl(_fixture->origin() + path), form(fields),
+                    "application/x-www-form-urlencoded");
+    }
+
+    std::unique_ptr<ServerFixture> _fixture;
+    std::unique_ptr<QNetworkAccessManager> _network;
+};
+
+QTEST_GUILESS_MAIN(TestServerWebsite)
+#include "tst_server_website.moc"
