@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/page/drawer/HistoryDrawerPlaceholder.h"
+
+#include <QPainter>
+
+namespace kavex {
+
+HistoryDrawerPlaceholder::HistoryDrawerPlaceholder(QWidget* parent)
+    : QWidget(parent) {
+    setAccessibleName(QStringLiteral("История чатов"));
+}
+
+void HistoryDrawerPlaceholder::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor::fromRgba(kBackground));
+}
+
+} // namespace kavex

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QWidget>
+
+namespace kavex {
+
+// The drawer's background until the history list takes its place.
+class HistoryDrawerPlaceholder : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QRgb kBackground = 0xFFEAF1F5; // the drawer's light grey-blue
+
+    explicit HistoryDrawerPlaceholder(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace kavex

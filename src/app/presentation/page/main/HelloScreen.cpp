@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/page/main/HelloScreen.h"
+
+#include "presentation/shared/SvgIcon.h"
+#include "presentation/style/Animations.h"
+#include "presentation/style/AppTextStyles.h"
+#include "presentation/theme/AppTheme.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace kavex {
+
+namespace {
+
+class Logo : public QWidget {
+public:
+    Logo()
+        : _image(QString::fromLatin1(kAppLogoResource)) {
+        setFixedHeight(HelloScreen::kLogoHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (_image.isNull()) {
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const int w = qRound(double(_image.width()) * height() / _image.height());
+        painter.drawImage(QRect((width() - w) / 2, 0, w, height()), _image);
+    }
+
+private:
+    QImage _image;
+};
+
+class Line : public QLabel {
+public:
+    Line(const QString& text, const AppTextStyle& style)
+        : QLabel(text)
+        , _style(style) {
+        setFont(style.font());
+        setAlignment(Qt::AlignHCenter);
+        setWordWrap(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, AppTheme::colorsOf(this).textDark);
+        setPalette(p);
+        QLabel::paintEvent(event);
+    }
+
+private:
+    AppTextStyle _style;
+};
+
+} // namespace
+
+HelloScreen::HelloScreen(QWidget* parent)
+    : QWidget(parent)
+    , _effect(new QGraphicsOpacityEffect(this))
+    , _fade(new QVariantAnimation(this)) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(kSidePadding, kTopSpace, kSidePadding, kBottomSpace);
+    layout->setSpacing(0);
+    layout->addWidget(new Logo);
+    layout->addSpacing(kLogoSpace);
+    layout->addWidget(new Line(QStringLiteral("Привет!"), AppTextStyles::title2SemiBold));
+    layout->addWidget(
+        new Line(QStringLiteral("Чем я могу тебе помочь?"), AppTextStyles::title2Regular));
+    layout->addStretch();
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(column);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->setAutoFillBackground(false);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    setGraphicsEffect(_effect);
+    _fade->setStartValue(0.0);
+    _fade->setEndValue(1.0);
+    connect(_fade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { _effect->setOpacity(value.toDouble()); });
+}
+
+void HelloScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const int duration = animations::duration(kFadeMs);
+    if (duration <= 0) {
+        _effect->setOpacity(1.0);
+        return;
+    }
+    _effect->setOpacity(0.0);
+    _fade->setDuration(duration);
+    _fade->start();
+}
+
+} // namespace kavex
