@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+#include "AskCommand.h"
+
+#include "AnswerPrinter.h"
+#include "CliError.h"
+#include "FixedModelRepository.h"
+#include "ImageFile.h"
+#include "InterruptWatcher.h"
+#include "application/use_case/chat/ChatUseCases.h"
+#include "application/use_case/chat/SendGptMessageUseCase.h"
+#include "presentation/controllers/GptModelsCubit.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace kavex::cli {
+
+AskCommand::AskCommand(ServiceRegistry& registry, QTextStream& out, QTextStream& err)
+    : _registry(registry)
+    , _out(out)
+    , _err(err) {}
+
+QCoro::Task<GptModel> AskCommand::settleModel(ServiceRegistry& registry,
+                                              std::optional<QString> requestedId) {
+    const QList<GptModel> visible =
+        GptModelsCubit::filterModels(co_await registry.get<GetGptModelsUseCase>()->execute());
+    if (requestedId) {
+        for (const GptModel& model : visible) {
+            if (model.id == *requestedId) {
+                co_return GptModel(model);
+            }
+        }
+        throw CliError(QStringLiteral("no model with id %1 is offered (see: kavex-cli models)")
+                           .arg(*requestedId));
+    }
+    const auto settled = GptModelsCubit::settleSelection(
+        visible, registry.get<GetSelectedGptModelUseCase>()->execute());
+    if (!settled.model) {
+        throw CliError(QStringLiteral("the backend offers no model"));
+    }
+    if (settled.needsStoring) {
+        co_await registry.get<ChangeGptModelTypeUseCase>()->execute(*settled.model);
+    }
+    co_return GptModel(*settled.model);
+}
+
+QCoro::Task<int> AskCommand::run(Options options) {
+    std::optional<ImageModel> image;
+    if (options.imagePath) {
+        image = ImageFile::load(*options.imagePath);
+    }
+    QList<MessageResponse> history;
+    if (options.chatId) {
+        try {
+            history = co_await _registry.get<GetChatMessagesUseCase>()->execute(*options.chatId);
+        } catch (const ApiError& error) {
+            if (error.httpStatus() == 404) {
+                throw CliError(QStringLiteral("no chat with id %1").arg(*options.chatId));
+            }
+            throw;
+        }
+    }
+    const GptModel model = co_await settleModel(_registry, options.modelId);
+    co_return _stream(options.chatId, history, image, options.question, model);
+}
+
+int AskCommand::_stream(const std::optional<QString>& chatId, const QList<MessageResponse>& history,
+                        const std::optional<ImageModel>& image, const QString& question,
+                        const GptModel& model) {
+    SendGptMessageUseCase send(
+        _registry.get<ChatRepository>(), _registry.get<GetUserIdUseCase>(),
+        std::make_shared<GetSelectedGptModelUseCase>(std::make_shared<FixedModelRepository>(model)),
+        _registry.get<SendUserActionUseCase>(), _registry.get<GetUserInfoUseCase>());
+    auto cancel = _registry.get<CancelGptMessageUseCase>();
+
+    AnswerPrinter printer(_out);
+    std::optional<MessageResponse> latest;
+    std::exception_ptr failure;
+    bool interrupted = false;
+    QEventLoop loop;
+    InterruptWatcher watcher;
+    QTimer grace;
+    grace.setSingleShot(true);
+    QObject::connect(&grace, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer idle;
+    idle.setSingleShot(true);
+    QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
+        failure =
+            std::make_exception_ptr(CliError(QStringLiteral("the backend stopped answering")));
+        cancel->execute();
+        loop.quit();
+    });
+    idle.start(kIdleTimeoutMs);
+    QObject::connect(&watcher, &InterruptWatcher::interrupted, &loop, [&] {
+        if (interrupted) {
+            loop.quit(); // a second Ctrl+C does not wait any longer
+            return;
+        }
+        interrupted = true;
+        cancel->execute();
+        grace.start(kAbortGraceMs);
+    });
+
+    Subscription answer = send.execute(chatId, history, image, question)
+                              .listen(
+                                  [&](const MessageResponse& record) {
+                                      latest = record;
+                                      idle.start(kIdleTimeoutMs);
+                                      printer.show(record.response);
+                                  },
+                                  [&](std::exception_ptr error) {
+                                      failure = std::move(error);
+                                      loop.quit();
+                                  },
+                                  [&] { loop.quit(); });
+    loop.exec();
+    answer.cancel();
+    printer.finish();
+
+    if (interrupted) {
+        _err << "kavex-cli: stopped\n";
+        _err.flush();
+        return 130;
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (!latest) {
+        throw CliError(QStringLiteral("the backend sent no answer"));
+    }
+    const std::optional<QString> storedIn =
+        latest->chatInfo ? std::optional(latest->chatInfo->id) : chatId;
+    if (storedIn) {
+        _out << "chat: " << *storedIn << '\n';
+    }
+    _out.flush();
+    return 0;
+}
+
+} // namespace kavex::cli
