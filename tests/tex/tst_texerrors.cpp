@@ -62,6 +62,10 @@ private slots:
                                             << "ParseError: Unexpected '\\' at the end of input";
         QTest::newRow("bad dimension") << "\\hspace{wide}"
                                        << "ParseError: Invalid dimension 'wide' for \\hspace";
+        QTest::newRow("definition without body") << "\\def\\a#1"
+                                                 << "ParseError: Missing body for \\a";
+        QTest::newRow("unclosed substack") << "\\sum_{\\substack{a \\\\ b"
+                                           << "ParseError: Missing close brace '}'";
         QTest::newRow("delimited macro parameter")
             << "\\def\\a#1.{#1}"
             << "ParseError: Delimited macro parameters are not supported in \\a";

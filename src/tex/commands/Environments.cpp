@@ -270,7 +270,8 @@ Grid parseRows(Parser& p, const EnvSpec& spec, QStringView name, std::optional<N
                                           : t.isCommand(u"end");
         if (!ends) {
             if (t.is(TokenKind::End))
-                parseError(QStringLiteral("Missing \\end{%1}").arg(name));
+                parseError(name.isEmpty() ? QStringLiteral("Missing close brace '}'")
+                                          : QStringLiteral("Missing \\end{%1}").arg(name));
             if (t.isCommand(u"end"))
                 parseError(QStringLiteral("\\end without matching \\begin"));
             if (t.is(TokenKind::EndGroup))

@@ -107,6 +107,8 @@ NodePtr parseDef(Parser& p, QStringView name, int) {
             x.unget(t);
             break;
         }
+        if (t.is(TokenKind::End))
+            parseError(QStringLiteral("Missing body for \\%1").arg(macro.name));
         if (!t.is(TokenKind::Parameter))
             parseError(QStringLiteral("Delimited macro parameters are not supported in \\%1")
                            .arg(macro.name));
