@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +21,15 @@ void onSignal(int) {
     const char byte = 1;
     // Only async-signal-safe work here: the event loop does the rest.
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// Every client holds a connection open for its answer: allow as many as the system lets us.
+void raiseFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 // How long answers stopped at shutdown get to reach their clients.
@@ -44,6 +54,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    raiseFileLimit();
     kavex::server::KavexServer server(*config);
     try {
         server.start();

@@ -41,7 +41,8 @@ QString xdgFolder(const QProcessEnvironment& environment, const char* variable,
     if (!set.isEmpty() && QDir::isAbsolutePath(set)) {
         return set;
     }
-    return QDir::homePath() + u'/' + QString::fromLatin1(fallback);
+    return environment.value(QStringLiteral("HOME"), QDir::homePath()) + u'/' +
+           QString::fromLatin1(fallback);
 }
 
 int intFrom(const QString& text, const char* name, int minimum, int maximum) {

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// Where the server's settings come from and which ones it refuses.
+#include "app/ServerConfig.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kavex::server;
+
+class TestServerConfig : public QObject {
+    Q_OBJECT
+
+private slots:
+    void defaultsWorkOnAFreshMachine() {
+        QProcessEnvironment environment;
+        environment.insert("HOME", _dir.path());
+        const ServerConfig config = *configFromCommandLine({"kavex-server"}, environment);
+        QCOMPARE(config.listenAddress, QHostAddress(QHostAddress::LocalHost));
+        QCOMPARE(config.port, quint16(8765));
+        QCOMPARE(config.database,
+                 "sqlite:" + _dir.path() + "/.local/share/kavex-server/kavex.sqlite");
+        QCOMPARE(config.models.size(), 1);
+        QCOMPARE(config.models.front().provider, QStringLiteral("demo"));
+        QVERIFY(!configFromCommandLine({"kavex-server", "--help"}, environment));
+    }
+
+    void commandLineBeatsEnvironmentBeatsFile() {
+        const QString path = _dir.filePath("settings.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "{\"listen\": \"127.0.0.1:1111\", \"database\": \"sqlite:/file\", \"demoDelayMs\": 7,"
+            " \"providers\": {\"up\": {\"type\": \"openai\", \"baseUrl\": "
+            "\"http://127.0.0.1:9/v1\"}},"
+            " \"models\": [{\"id\": \"m1\", \"title\": \"M\", \"provider\": \"up\", \"take\": 3,"
+            " \"image\": true}]}");
+        file.close();
+        QProcessEnvironment environment;
+        environment.insert("HOME", _dir.path());
+        environment.insert("KAVEX_SERVER_DATABASE", "sqlite:/env");
+        environment.insert("KAVEX_SERVER_LISTEN", "127.0.0.1:2222");
+        environment.insert("KAVEX_SERVER_OPENAI_API_KEY", "sk-env");
+        const ServerConfig config = *configFromCommandLine(
+            {"kavex-server", "--config", path, "--listen", "[::1]:3333"}, environment);
+        QCOMPARE(config.port, quint16(3333));
+        QCOMPARE(config.listenAddress, QHostAddress(QHostAddress::LocalHostIPv6));
+        QCOMPARE(config.database, QStringLiteral("sqlite:/env"));
+        QCOMPARE(config.demoDelayMs, 7);
+        QCOMPARE(config.models.size(), 1);
+        QCOMPARE(config.models.front().upstreamModel, QStringLiteral("m1"));
+        QVERIFY(config.models.front().image);
+        QCOMPARE(config.providers.value("openai").apiKey, QStringLiteral("sk-env"));
+    }
+
+    void unusableSettingsStopStartUpWithAReason_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("settings");
+        QTest::newRow("listen without port") << QStringList{"--listen", "127.0.0.1"} << QString();
+        QTest::newRow("listen on a name") << QStringList{"--listen", "example.org:80"} << QString();
+        QTest::newRow("unknown option") << QStringList{"--verbose", "1"} << QString();
+        QTest::newRow("option without value") << QStringList{"--database"} << QString();
+        QTest::newRow("settings not json") << QStringList{} << "{nope";
+        QTest::newRow("model of unknown provider")
+            << QStringList{}
+            << "{\"models\": [{\"id\": \"m\", \"title\": \"t\", \"provider\": \"x\"}]}";
+        QTest::newRow("openai without address")
+            << QStringList{}
+            << "{\"providers\": {\"o\": {\"type\": \"openai\"}}, \"models\": [{\"id\": \"m\","
+               " \"title\": \"t\", \"provider\": \"o\"}]}";
+        QTest::newRow("no models") << QStringList{} << "{\"models\": []}";
+        QTest::newRow("model without title")
+            << QStringList{} << "{\"models\": [{\"id\": \"m\", \"provider\": \"demo\"}]}";
+    }
+    void unusableSettingsStopStartUpWithAReason() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, settings);
+        QProcessEnvironment environment;
+        environment.insert("HOME", _dir.path());
+        if (!settings.isEmpty()) {
+            const QString path = _dir.filePath("bad.json");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(settings.toUtf8());
+            file.close();
+            environment.insert("KAVEX_SERVER_CONFIG", path);
+        }
+        QVERIFY_THROWS_EXCEPTION(
+            ConfigError,
+            configFromCommandLine(QStringList{"kavex-server"} + arguments, environment));
+    }
+
+private:
+    QTemporaryDir _dir;
+};
+
+QTEST_GUILESS_MAIN(TestServerConfig)
+#include "tst_server_config.moc"
