@@ -21,6 +21,7 @@ bool isTerminator(const Token& t, bool stopAtBracket) {
     case TokenKind::End:
     case TokenKind::EndGroup:
     case TokenKind::AlignTab:
+    case TokenKind::MathShift: // closes math inside \text{…$…$}
         return true;
     case TokenKind::Command:
         return t.name == u"\\" || t.name == u"cr" || t.name == u"right" || t.name == u"middle" ||
@@ -166,6 +167,8 @@ NodeList Parser::parseFormula() {
         break;
     case TokenKind::EndGroup:
         parseError(QStringLiteral("Extra close brace '}'"));
+    case TokenKind::MathShift:
+        parseError(QStringLiteral("Unexpected '$' in math mode"));
     case TokenKind::Command:
         if (end.name == u"right")
             parseError(QStringLiteral("\\right without matching \\left"));
@@ -303,6 +306,8 @@ NodeList Parser::_parseGroupBody() {
         parseError(QStringLiteral("Missing close brace '}'"));
     if (t.is(TokenKind::AlignTab))
         parseError(QStringLiteral("Misplaced alignment tab '&' inside a group"));
+    if (t.is(TokenKind::MathShift))
+        parseError(QStringLiteral("Unexpected '$' in math mode"));
     if (t.isCommand(u"right"))
         parseError(QStringLiteral("\\right without matching \\left"));
     if (t.isCommand(u"middle"))
