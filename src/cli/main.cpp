@@ -2,6 +2,7 @@
 #include "CliApp.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <cstdio>
@@ -19,6 +20,11 @@ int main(int argc, char* argv[]) {
     // Headless: no window system is needed, so no display either.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavex-cli"));
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
+        // stderr carries the command's own one-line errors; the library's diagnostics
+        // are there on request (QT_LOGGING_RULES="kavex.*=true").
+        QLoggingCategory::setFilterRules(QStringLiteral("kavex.*=false"));
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
     kavex::cli::CliApp cli(out, err);
