@@ -376,6 +376,10 @@ NodePtr parseLabel(Parser& p, QStringView name, int) {
     return nullptr;
 }
 
+NodePtr parseMisplacedHline(Parser&, QStringView name, int) {
+    parseError(QStringLiteral("\\%1 is only allowed at the start of an array row").arg(name));
+}
+
 } // namespace
 
 NodePtr parseTopLevelAlignment(Parser& parser, NodeList firstCell) {
@@ -392,6 +396,7 @@ NodePtr parseTopLevelAlignment(Parser& parser, NodeList firstCell) {
 void registerEnvironments(CommandRegistry& r) {
     r.add(u"begin", parseBegin);
     r.add(u"substack", parseSubstack);
+    r.add({u"hline", u"hdashline"}, parseMisplacedHline);
     r.add(u"tag", parseTag);
     r.add(u"label", parseLabel, 0, AnyMode);
 }
