@@ -39,7 +39,6 @@ constexpr MacroEntry kMacros[] = {
     {u"varlimsup", {0, u"\\limsup"}},
     {u"varliminf", {0, u"\\liminf"}},
     {u"textdegree", {0, u"\\degree"}},
-    {u"celsius", {0, u"{}^{\\circ}\\mathrm{C}"}},
     {u"mathstrut", {0, u"\\vphantom{(}"}},
     {u"ensuremath", {1, u"#1"}},
     {u"hfill", {0, u""}},
