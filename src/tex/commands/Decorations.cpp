@@ -25,8 +25,8 @@ public:
         // \fboxsep 3pt and \fboxrule 0.4pt of a 10pt font.
         const double pad = 0.3 * env.size();
         const double rule = 0.04 * env.size();
-        BoxPtr body = _body->build(env.withStyle(
-            MathStyle(env.style.isDisplay() ? MathStyle::Display : env.style.level())));
+        // amsmath sets the boxed formula in display style, inline too.
+        BoxPtr body = _body->build(env.withStyle(MathStyle(MathStyle::Display)));
         const double w = body->width() + 2 * (pad + rule);
         const double h = body->height() + pad + rule;
         const double d = body->depth() + pad + rule;
