@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QTest>
 
+#include <thread>
+#include <vector>
+
 class TexErrorsTest : public QObject {
     Q_OBJECT
 
@@ -135,6 +138,24 @@ private slots:
         QVERIFY(a.isValid());
         QCOMPARE(a.dump(), b.dump());
         QCOMPARE(a.width(), b.width());
+    }
+
+    void threadsLayOutIndependently() {
+        // Answers may be laid out off the GUI thread; the engine keeps no shared mutable state.
+        const QString source = QStringLiteral(
+            "\\begin{pmatrix} \\frac{1}{2} & \\sqrt{x} \\\\ \\text{ж} & \\ce{H2O} \\end{pmatrix}");
+        const QString expected = tex::layout(source, tex::Style::Display).dump();
+        std::vector<QString> dumps(4);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < dumps.size(); ++i)
+            threads.emplace_back([&, i] {
+                for (int k = 0; k < 50; ++k)
+                    dumps[i] = tex::layout(source, tex::Style::Display).dump();
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (const QString& d : dumps)
+            QCOMPARE(d, expected);
     }
 
     void inlineStyleIsSmallerThanDisplay() {
