@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: MIT
+#include "rendering/AnswerDocument.h"
+
+#include "rendering/RenderLimits.h"
+#include "rendering/highlight/HighlightService.h"
+#include "rendering/layout/BlockLayouter.h"
+#include "rendering/markdown/MarkdownParser.h"
+
+#include <QPainter>
+
+namespace kavex::rendering {
+
+AnswerDocument::AnswerDocument(const AnswerStyle& style, QObject* parent)
+    : QObject(parent)
+    , _style(style) {
+    connect(&HighlightService::instance(), &HighlightService::ready, this,
+            &AnswerDocument::_onHighlighted);
+}
+
+AnswerDocument::~AnswerDocument() = default;
+
+void AnswerDocument::setStyle(const AnswerStyle& style) {
+    if (style.key() == _style.key())
+        return;
+    _style = style;
+    for (Block& block : _blocks)
+        block.laidOut.reset();
+    _width = -1;
+}
+
+void AnswerDocument::setText(const QString& input) {
+    const QString text = input.left(kMaxAnswerChars);
+    if (text == _text)
+        return;
+    const bool grows = !_blocks.empty() && text.startsWith(_text);
+    _text = text;
+    if (!_wholeText)
+        _wholeText = MarkdownParser::mayDefineReferences(_text);
+    // Blocks before the last one are closed: text appended after them cannot change them.
+    _reparseFrom(grows && !_wholeText ? qsizetype(_blocks.size()) - 1 : 0);
+}
+
+void AnswerDocument::_reparseFrom(qsizetype index) {
+    const qsizetype start = index > 0 ? _blocks[size_t(index)].start : 0;
+    ParsedAnswer parsed = MarkdownParser::parse(QStringView(_text).mid(start));
+    std::vector<Block> old;
+    old.reserve(_blocks.size() - size_t(index));
+    for (size_t i = size_t(index); i < _blocks.size(); ++i)
+        old.push_back(std::move(_blocks[i]));
+    _blocks.resize(size_t(index));
+    for (size_t i = 0; i < parsed.document.children.size(); ++i) {
+        Block block;
+        block.node = std::move(parsed.document.children[i]);
+        block.start = start + parsed.blockStarts[qsizetype(i)];
+        // An unchanged block keeps its layout.
+        if (i < old.size() && old[i].node == block.node && old[i].start == block.start) {
+            block.laidOut = std::move(old[i].laidOut);
+            block.laidOutWidth = old[i].laidOutWidth;
+        }
+        _blocks.push_back(std::move(block));
+    }
+    _reparsed = int(parsed.document.children.size());
+    _width = -1;
+}
+
+void AnswerDocument::layout(qreal width) {
+    if (width == _width)
+        return;
+    _width = width;
+    const BlockLayouter layouter(_style);
+    qreal y = 0;
+    for (Block& block : _blocks) {
+        if (!block.laidOut || block.laidOutWidth != width) {
+            block.laidOut = std::make_shared<LaidOutBlock>(layouter.layout(block.node, width));
+            block.laidOutWidth = width;
+        }
+        if (y > 0)
+            y += _style.blockSpacing;
+        block.y = y;
+        y += block.laidOut->height;
+    }
+    _height = y;
+}
+
+std::pair<size_t, size_t> AnswerDocument::_unitSpan(size_t block) const {
+    size_t first = 0;
+    for (size_t i = 0; i < block; ++i)
+        first += _blocks[i].laidOut ? _blocks[i].laidOut->units.size() : 0;
+    return {first, first + (_blocks[block].laidOut ? _blocks[block].laidOut->units.size() : 0)};
+}
+
+void AnswerDocument::paint(QPainter& painter, QPointF origin, const QRectF& clip,
+                           const AnswerSelection* selection) const {
+    size_t unitBase = 0;
+    for (const Block& block : _blocks) {
+        if (!block.laidOut)
+            continue;
+        const size_t units = block.laidOut->units.size();
+        const QRectF bounds(origin.x(), origin.y() + block.y, _width, block.laidOut->height);
+        if (bounds.intersects(clip) || clip.isNull()) {
+            std::vector<std::pair<int, int>> selected;
+            if (selection) {
+                const AnswerPosition from = selection->from();
+                const AnswerPosition to = selection->to();
+                for (size_t u = 0; u < units; ++u) {
+                    const int index = int(unitBase + u);
+                    const int length = block.laidOut->units[u].length();
+                    const int a =
+                        index < from.unit ? 0 : (index == from.unit ? from.offset : length);
+                    const int b = index < to.unit ? length : (index == to.unit ? to.offset : 0);
+                    selected.emplace_back(index > to.unit ? 0 : a, index < from.unit ? 0 : b);
+                }
+            }
+            block.laidOut->paint(painter, origin + QPointF(0, block.y), selected, _style.selection,
+                                 _style.formulaHighlightMargin);
+        }
+        unitBase += units;
+    }
+}
+
+AnswerHit AnswerDocument::hitTest(QPointF point) const {
+    AnswerHit hit;
+    size_t unitBase = 0;
+    for (const Block& block : _blocks) {
+        if (!block.laidOut)
+            continue;
+        const LaidOutBlock& laidOut = *block.laidOut;
+        const QPointF local = point - QPointF(0, block.y);
+        if (local.y() >= laidOut.height + _style.blockSpacing) {
+            unitBase += laidOut.units.size();
+            if (!laidOut.units.empty())
+                hit.position = {int(unitBase - 1), laidOut.units.back().length()};
+            continue;
+        }
+        for (const auto& button : laidOut.copyButtons) {
+            if (button.rect.contains(local))
+                hit.copyCode = button.code;
+        }
+        // The unit under the point, or the last one above it.
+        for (size_t u = 0; u < laidOut.units.size(); ++u) {
+            const LaidOutBlock::Unit& unit = laidOut.units[u];
+            const QRectF bounds = unit.bounds();
+            if (local.y() < bounds.top() && u > 0)
+                break;
+            hit.position = {int(unitBase + u), unit.positionAt(local)};
+            if (bounds.contains(local)) {
+                if (unit.type == LaidOutBlock::Unit::Type::Flow) {
+                    hit.link = unit.flow->linkAt(local - unit.origin);
+                    for (const QRectF& rect : unit.flow->formulaRects())
+                        hit.overFormula |= rect.translated(unit.origin).contains(local);
+                }
+                hit.overFormula |= unit.type == LaidOutBlock::Unit::Type::Formula;
+            }
+        }
+        return hit;
+    }
+    return hit;
+}
+
+int AnswerDocument::unitCount() const {
+    return _blocks.empty() ? 0 : int(_unitSpan(_blocks.size() - 1).second);
+}
+
+AnswerSelection AnswerDocument::selectAll() const {
+    AnswerSelection selection;
+    const int count = unitCount();
+    if (count == 0)
+        return selection;
+    const LaidOutBlock& last = *_blocks.back().laidOut;
+    selection.focus = {count - 1, last.units.empty() ? 0 : last.units.back().length()};
+    return selection;
+}
+
+QString AnswerDocument::selectedText(const AnswerSelection& selection) const {
+    const AnswerPosition from = selection.from();
+    const AnswerPosition to = selection.to();
+    QStringList parts;
+    int index = 0;
+    for (const Block& block : _blocks) {
+        if (!block.laidOut)
+            continue;
+        for (const LaidOutBlock::Unit& unit : block.laidOut->units) {
+            if (index >= from.unit && index <= to.unit) {
+                const int a = index == from.unit ? from.offset : 0;
+                const int b = index == to.unit ? to.offset : unit.length();
+                const QString text = unit.text(a, b);
+                if (!text.isEmpty())
+                    parts.append(text);
+            }
+            ++index;
+        }
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+std::vector<QRectF> AnswerDocument::formulaBounds() const {
+    std::vector<QRectF> rects;
+    for (const Block& block : _blocks) {
+        if (!block.laidOut)
+            continue;
+        for (const LaidOutBlock::Unit& unit : block.laidOut->units) {
+            if (unit.type == LaidOutBlock::Unit::Type::Formula)
+                rects.push_back(unit.bounds().translated(0, block.y));
+            if (unit.type == LaidOutBlock::Unit::Type::Flow) {
+                for (const QRectF& rect : unit.flow->formulaRects())
+                    rects.push_back(rect.translated(unit.origin).translated(0, block.y));
+            }
+        }
+    }
+    return rects;
+}
+
+AnswerNode AnswerDocument::tree() const {
+    AnswerNode document = AnswerNode::make(AnswerNode::Kind::Document);
+    for (const Block& block : _blocks)
+        document.children.push_back(block.node);
+    return document;
+}
+
+void AnswerDocument::_onHighlighted(quint64 key) {
+    bool changed = false;
+    for (Block& block : _blocks) {
+        if (!block.laidOut)
+            continue;
+        for (LaidOutBlock::Unit& unit : block.laidOut->units) {
+            if (unit.highlightKey != key)
+                continue;
+            if (auto spans = HighlightService::instance().lookup(unit.language, unit.code->text()))
+                unit.code->setSpans(*spans);
+            unit.highlightKey = 0;
+            changed = true;
+        }
+    }
+    if (changed)
+        emit repaintNeeded();
+}
+
+} // namespace kavex::rendering

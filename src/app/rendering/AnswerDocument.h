@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "rendering/layout/AnswerStyle.h"
+#include "rendering/layout/LaidOutBlock.h"
+#include "rendering/markdown/AnswerNode.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace kavex::rendering {
+
+// What lies under a point of the answer.
+struct AnswerHit {
+    QString link;     // a link's target ("" when none; " " for a link without one)
+    QString copyCode; // over a code block's copy button: the code to copy, untrimmed
+    bool overFormula = false;
+    AnswerPosition position; // the nearest selection position
+};
+
+// A selection between two positions, in either order.
+struct AnswerSelection {
+    AnswerPosition anchor;
+    AnswerPosition focus;
+    [[nodiscard]] AnswerPosition from() const { return std::min(anchor, focus); }
+    [[nodiscard]] AnswerPosition to() const { return std::max(anchor, focus); }
+};
+
+// One answer as a custom-painted list shows it: a view object, not a widget.
+// setText() may be called for every streamed fragment: only the blocks from the last one
+// that may still change are parsed and laid out again, and the result equals a full render.
+class AnswerDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit AnswerDocument(const AnswerStyle& style = AnswerStyle::light(),
+                            QObject* parent = nullptr);
+    ~AnswerDocument() override;
+
+    void setStyle(const AnswerStyle& style);
+    void setText(const QString& text);
+    [[nodiscard]] const QString& text() const { return _text; }
+
+    void layout(qreal width);
+    [[nodiscard]] qreal height() const { return _height; }
+    void paint(QPainter& painter, QPointF origin, const QRectF& clip,
+               const AnswerSelection* selection = nullptr) const;
+
+    [[nodiscard]] AnswerHit hitTest(QPointF point) const;
+    [[nodiscard]] int unitCount() const;
+    [[nodiscard]] AnswerSelection selectAll() const;
+    // Selected units' text in reading order, blocks on their own lines; a formula touched
+    // by the selection gives its whole TeX source.
+    [[nodiscard]] QString selectedText(const AnswerSelection& selection) const;
+    // Rectangles of the display formulas (selection handles anchor at their corners).
+    [[nodiscard]] std::vector<QRectF> formulaBounds() const;
+
+    [[nodiscard]] AnswerNode tree() const;
+    [[nodiscard]] QString dump() const { return dumpNode(tree()); }
+    // How many top-level blocks the last setText() parsed again (for tests and benchmarks).
+    [[nodiscard]] int reparsedBlocks() const { return _reparsed; }
+
+signals:
+    // Something changed that a repaint shows (highlight colours arrived).
+    void repaintNeeded();
+
+private:
+    struct Block {
+        AnswerNode node;
+        qsizetype start = 0;
+        qreal y = 0;
+        qreal laidOutWidth = -1;
+        std::shared_ptr<LaidOutBlock> laidOut;
+    };
+    void _reparseFrom(qsizetype blockIndex);
+    void _onHighlighted(quint64 key);
+    [[nodiscard]] std::pair<size_t, size_t> _unitSpan(size_t block) const;
+
+    AnswerStyle _style;
+    QString _text;
+    std::vector<Block> _blocks;
+    qreal _width = -1;
+    qreal _height = 0;
+    int _reparsed = 0;
+    bool _wholeText = false; // reference definitions seen: always parse the whole text
+};
+
+} // namespace kavex::rendering

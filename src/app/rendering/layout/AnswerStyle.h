@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+namespace kavex {
+struct AppThemeData;
+}
+
+namespace kavex::rendering {
+
+// Every font, colour and length the answer renderer paints with, built from the palette.
+struct AnswerStyle {
+    QFont body;
+    qreal bodyLineHeight = 20;
+    QFont label; // language label of code blocks
+    qreal labelLineHeight = 18;
+    QFont mono;
+    qreal monoLineHeight = 20;
+    QColor text;
+    QColor link;
+    QColor muted;
+    QColor selection;
+    QColor codeBox;        // the box under every code block
+    QColor inlineCodeBox;  // inline code and code without a language
+    QColor codeBackground; // highlighted code
+    QColor codeText;
+    QColor codeLabel;
+    QColor rule;
+    QColor quoteBar;
+
+    qreal blockSpacing = 10;
+    qreal codeBoxRadius = 12;
+    qreal codeBoxPadding = 8;
+    qreal inlineCodeRadius = 8;
+    qreal inlineCodePadding = 4;
+    qreal codeRadius = 16;
+    qreal codePadding = 12;
+    qreal codeTopPadding = 36;
+    qreal codeLabelLeft = 12;
+    qreal codeLabelTop = 8;
+    qreal copyButtonSize = 44;
+    qreal copyIconWidth = 20;
+    qreal listIndent = 24;
+    qreal quoteIndent = 16;
+    qreal tableCellPadding = 8;
+    qreal formulaHighlightMargin = 5;
+    int tabWidth = 8;
+
+    [[nodiscard]] static AnswerStyle fromPalette(const AppThemeData& palette);
+    [[nodiscard]] static AnswerStyle light();
+    // Headings keep the renderer's own scale, in the application's typeface.
+    [[nodiscard]] QFont headingFont(int level) const;
+    [[nodiscard]] qreal headingLineHeight(int level) const;
+    // Tells cached layouts apart: equal keys paint alike.
+    [[nodiscard]] quint64 key() const;
+};
+
+} // namespace kavex::rendering

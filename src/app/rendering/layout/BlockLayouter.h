@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "rendering/layout/AnswerStyle.h"
+#include "rendering/layout/LaidOutBlock.h"
+#include "rendering/markdown/AnswerNode.h"
+
+namespace kavex::rendering {
+
+// Lays out one top-level block of the tree for a width, with the answer's style.
+class BlockLayouter {
+public:
+    explicit BlockLayouter(const AnswerStyle& style)
+        : _style(style) {}
+
+    [[nodiscard]] LaidOutBlock layout(const AnswerNode& block, qreal width) const;
+
+    // Formulas at the answer's text size and colour; repeated sources are laid out once.
+    [[nodiscard]] tex::Formula formula(const QString& source, bool display) const;
+    // Code as the block shows it: line breaks at the ends dropped, tabs as spaces.
+    [[nodiscard]] QString displayedCode(const QString& code) const;
+
+private:
+    struct Inline {
+        QFont font;
+        QColor colour;
+        QString link;
+        bool strike = false;
+    };
+
+    qreal _block(const AnswerNode& node, QPointF at, qreal width, LaidOutBlock& out) const;
+    qreal _flowBlock(const AnswerNode& node, QPointF at, qreal width, const QFont& font,
+                     qreal lineHeight, LaidOutBlock& out) const;
+    qreal _list(const AnswerNode& node, QPointF at, qreal width, LaidOutBlock& out) const;
+    qreal _table(const AnswerNode& node, QPointF at, qreal width, LaidOutBlock& out) const;
+    qreal _code(const AnswerNode& node, QPointF at, qreal width, LaidOutBlock& out) const;
+    qreal _displayFormula(const AnswerNode& latex, QPointF at, qreal width,
+                          LaidOutBlock& out) const;
+    void _inlines(const AnswerNode& node, Inline style, InlineFlow& flow) const;
+    [[nodiscard]] std::shared_ptr<InlineFlow> _flow(const AnswerNode& node,
+                                                    const QFont& font) const;
+    [[nodiscard]] qreal _firstBaseline(const LaidOutBlock& out, size_t fromUnit, qreal top) const;
+
+    const AnswerStyle& _style;
+};
+
+} // namespace kavex::rendering

@@ -1,0 +1,321 @@
+// SPDX-License-Identifier: MIT
+#include "rendering/layout/InlineFlow.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace kavex::rendering {
+
+void InlineFlow::append(Item item) {
+    item.start = int(_text.size());
+    _text += item.text;
+    _items.push_back(std::move(item));
+}
+
+void InlineFlow::addText(const QString& text, const TextStyle& style) {
+    if (text.isEmpty())
+        return;
+    if (!_items.empty() && _items.back().type == Type::Text &&
+        _items.back().style.font == style.font && _items.back().style.colour == style.colour &&
+        _items.back().style.link == style.link && _items.back().style.strike == style.strike) {
+        _items.back().text += text;
+        _text += text;
+        return;
+    }
+    Item item;
+    item.text = text;
+    item.style = style;
+    append(std::move(item));
+}
+
+void InlineFlow::addCode(const QString& code, const CodeStyle& style) {
+    if (code.isEmpty())
+        return;
+    Item item;
+    item.type = Type::Code;
+    item.text = code;
+    item.code = style;
+    append(std::move(item));
+}
+
+void InlineFlow::addFormula(const tex::Formula& formula, const QString& source) {
+    Item item;
+    item.type = Type::Formula;
+    item.text = source;
+    item.formula = formula;
+    append(std::move(item));
+}
+
+void InlineFlow::addBreak() {
+    Item item;
+    item.type = Type::Break;
+    item.text = QStringLiteral("\n");
+    append(std::move(item));
+}
+
+qreal InlineFlow::textWidth(const Item& item, int from, int to) const {
+    const QFont& font = item.type == Type::Code ? item.code.font : item.style.font;
+    return QFontMetricsF(font).horizontalAdvance(
+        QStringView(_text).mid(from, to - from).toString());
+}
+
+// Cuts the items into unbreakable pieces: words with their trailing blanks, code runs and
+// formulas; a piece wider than the line is cut further, character by character.
+void InlineFlow::measure(std::vector<Measured>& pieces, qreal width) const {
+    for (int index = 0; index < int(_items.size()); ++index) {
+        const Item& item = _items[size_t(index)];
+        const int end = item.start + int(item.text.size());
+        if (item.type == Type::Break) {
+            pieces.push_back({index, item.start, end, 0, 0, 0, true});
+            continue;
+        }
+        if (item.type == Type::Formula) {
+            pieces.push_back({index, item.start, end, item.formula.width(), item.formula.ascent(),
+                              item.formula.descent(), false});
+            continue;
+        }
+        const QFont& font = item.type == Type::Code ? item.code.font : item.style.font;
+        const QFontMetricsF metrics(font);
+        const qreal pad = item.type == Type::Code ? item.code.padding : 0;
+        const qreal ascent = metrics.ascent() + pad;
+        const qreal descent = metrics.descent() + pad;
+        int from = item.start;
+        while (from < end) {
+            int to = from;
+            if (item.type == Type::Code) {
+                to = end; // one box, cut only when wider than the line
+            } else {
+                while (to < end && !_text[to].isSpace())
+                    ++to;
+                while (to < end && _text[to].isSpace())
+                    ++to;
+            }
+            qreal w = metrics.horizontalAdvance(QStringView(_text).mid(from, to - from).toString());
+            if (w > width && to - from > 1) {
+                // Too wide for any line: as many characters as fit, at least one.
+                int fit = from + 1;
+                qreal fitWidth = metrics.horizontalAdvance(_text[from]);
+                while (fit < to) {
+                    const qreal next = fitWidth + metrics.horizontalAdvance(_text[fit]);
+                    if (next > width)
+                        break;
+                    fitWidth = next;
+                    ++fit;
+                }
+                to = fit;
+                w = fitWidth;
+            }
+            pieces.push_back(
+                {index, from, to, w + 2 * pad, ascent, descent, _text[to - 1].isSpace()});
+            from = to;
+        }
+    }
+}
+
+void InlineFlow::layout(qreal width, qreal minLineHeight) {
+    _fragments.clear();
+    _usedWidth = 0;
+    _naturalWidth = 0;
+    std::vector<Measured> pieces;
+    pieces.reserve(_items.size() * 4);
+    measure(pieces, std::max<qreal>(width, 1));
+
+    qreal y = 0;
+    size_t i = 0;
+    bool first = true;
+    qreal natural = 0;
+    while (i < pieces.size()) {
+        // Collect one line: pieces up to the width, breaking only after blanks.
+        size_t lineEnd = i;
+        qreal lineWidth = 0;
+        size_t lastBreak = i;
+        qreal widthAtBreak = 0;
+        while (lineEnd < pieces.size()) {
+            const Measured& piece = pieces[lineEnd];
+            if (_items[size_t(piece.item)].type == Type::Break) {
+                ++lineEnd;
+                break;
+            }
+            if (lineWidth + piece.width > width && lineEnd > i) {
+                if (lastBreak > i) {
+                    lineEnd = lastBreak;
+                    lineWidth = widthAtBreak;
+                }
+                break;
+            }
+            lineWidth += piece.width;
+            ++lineEnd;
+            if (piece.space || lineEnd == pieces.size() ||
+                _items[size_t(pieces[lineEnd].item)].type != Type::Text ||
+                _items[size_t(piece.item)].type != Type::Text) {
+                lastBreak = lineEnd;
+                widthAtBreak = lineWidth;
+            }
+        }
+        qreal ascent = 0;
+        qreal descent = 0;
+        for (size_t k = i; k < lineEnd; ++k) {
+            ascent = std::max(ascent, pieces[k].ascent);
+            descent = std::max(descent, pieces[k].descent);
+        }
+        // Text lines keep the style's line height, leading shared above and below.
+        const qreal extra = std::max<qreal>(0, minLineHeight - ascent - descent);
+        ascent += extra / 2;
+        descent += extra / 2;
+        const qreal baseline = y + ascent;
+        if (first) {
+            _firstBaseline = baseline;
+            first = false;
+        }
+        qreal x = 0;
+        for (size_t k = i; k < lineEnd; ++k) {
+            const Measured& piece = pieces[k];
+            Fragment fragment;
+            fragment.item = piece.item;
+            fragment.from = piece.from;
+            fragment.to = piece.to;
+            fragment.baseline = baseline;
+            fragment.rect = QRectF(x, y, piece.width, ascent + descent);
+            const Item& item = _items[size_t(piece.item)];
+            if (item.type == Type::Formula && piece.width > width && piece.width > 0)
+                fragment.scale = width / piece.width;
+            fragment.rect.setWidth(piece.width * fragment.scale);
+            x += fragment.rect.width();
+            _fragments.push_back(fragment);
+        }
+        natural += lineWidth;
+        if (lineEnd == pieces.size() ||
+            _items[size_t(pieces[lineEnd - 1].item)].type == Type::Break) {
+            _naturalWidth = std::max(_naturalWidth, natural);
+            natural = 0;
+        }
+        _usedWidth = std::max(_usedWidth, std::min(x, width));
+        y += ascent + descent;
+        i = lineEnd;
+    }
+    _naturalWidth = std::max(_naturalWidth, natural);
+    _height = y;
+}
+
+qreal InlineFlow::naturalWidth() const {
+    return _naturalWidth;
+}
+
+void InlineFlow::paint(QPainter& painter, QPointF origin, int selectionFrom, int selectionTo,
+                       const QColor& selection) const {
+    for (const Fragment& fragment : _fragments) {
+        const Item& item = _items[size_t(fragment.item)];
+        const QRectF rect = fragment.rect.translated(origin);
+        if (item.type == Type::Break)
+            continue;
+        const bool selected = selectionFrom < fragment.to && selectionTo > fragment.from;
+        if (item.type == Type::Formula) {
+            painter.save();
+            painter.translate(rect.left(), origin.y() + fragment.baseline);
+            painter.scale(fragment.scale, fragment.scale);
+            item.formula.paint(painter, QPointF(0, 0));
+            painter.restore();
+            if (selected)
+                painter.fillRect(rect, selection);
+            continue;
+        }
+        const QString piece = _text.mid(fragment.from, fragment.to - fragment.from);
+        if (item.type == Type::Code) {
+            const QFontMetricsF metrics(item.code.font);
+            const QRectF box(rect.left(),
+                             origin.y() + fragment.baseline - metrics.ascent() - item.code.padding,
+                             rect.width(), metrics.height() + 2 * item.code.padding);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(item.code.box);
+            painter.drawRoundedRect(box, item.code.radius, item.code.radius);
+            painter.setFont(item.code.font);
+            painter.setPen(item.code.colour);
+            painter.drawText(
+                QPointF(rect.left() + item.code.padding, origin.y() + fragment.baseline), piece);
+        } else {
+            QFont font = item.style.font;
+            font.setStrikeOut(item.style.strike);
+            font.setUnderline(!item.style.link.isEmpty());
+            painter.setFont(font);
+            painter.setPen(item.style.colour);
+            painter.drawText(QPointF(rect.left(), origin.y() + fragment.baseline), piece);
+        }
+        if (selected) {
+            const int from = std::max(selectionFrom, fragment.from);
+            const int to = std::min(selectionTo, fragment.to);
+            const qreal left = textWidth(item, fragment.from, from);
+            const qreal w = textWidth(item, from, to);
+            const qreal pad = item.type == Type::Code ? item.code.padding : 0;
+            painter.fillRect(QRectF(rect.left() + pad + left, rect.top(), w, rect.height()),
+                             selection);
+        }
+    }
+}
+
+QString InlineFlow::linkAt(QPointF local) const {
+    for (const Fragment& fragment : _fragments) {
+        if (fragment.rect.contains(local))
+            return _items[size_t(fragment.item)].style.link;
+    }
+    return {};
+}
+
+int InlineFlow::positionAt(QPointF local) const {
+    if (_fragments.empty() || local.y() < 0)
+        return 0;
+    if (local.y() >= _height)
+        return int(_text.size());
+    for (const Fragment& fragment : _fragments) {
+        if (local.y() < fragment.rect.top() || local.y() >= fragment.rect.bottom())
+            continue;
+        if (local.x() >= fragment.rect.right())
+            continue;
+        const Item& item = _items[size_t(fragment.item)];
+        if (item.type != Type::Text && item.type != Type::Code)
+            return local.x() < fragment.rect.center().x() ? fragment.from : fragment.to;
+        const qreal pad = item.type == Type::Code ? item.code.padding : 0;
+        for (int k = fragment.from; k < fragment.to; ++k) {
+            const qreal right = fragment.rect.left() + pad + textWidth(item, fragment.from, k + 1);
+            const qreal left = fragment.rect.left() + pad + textWidth(item, fragment.from, k);
+            if (local.x() < (left + right) / 2)
+                return k;
+        }
+        return fragment.to;
+    }
+    // Right of a line's end: the end of that line.
+    int best = 0;
+    for (const Fragment& fragment : _fragments) {
+        if (local.y() >= fragment.rect.top() && local.y() < fragment.rect.bottom())
+            best = std::max(best, fragment.to);
+    }
+    return best;
+}
+
+QString InlineFlow::textBetween(int from, int to) const {
+    QString out;
+    for (const Item& item : _items) {
+        const int end = item.start + int(item.text.size());
+        if (end <= from || item.start >= to)
+            continue;
+        if (item.type == Type::Formula)
+            out += item.text;
+        else
+            out += QStringView(item.text).mid(std::max(0, from - item.start),
+                                              std::min(end, to) - std::max(from, item.start));
+    }
+    return out;
+}
+
+std::vector<QRectF> InlineFlow::formulaRects() const {
+    std::vector<QRectF> rects;
+    for (const Fragment& fragment : _fragments) {
+        if (_items[size_t(fragment.item)].type == Type::Formula)
+            rects.push_back(fragment.rect);
+    }
+    return rects;
+}
+
+} // namespace kavex::rendering

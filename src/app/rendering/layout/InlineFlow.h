@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "tex/Formula.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+class QPainter;
+
+namespace kavex::rendering {
+
+// A paragraph's inline content: styled text, inline code boxes and formulas, broken into
+// lines at blanks (or anywhere when a word is wider than the line). Positions count the
+// characters of text(); a formula counts as its TeX source but is selected only whole.
+class InlineFlow {
+public:
+    struct TextStyle {
+        QFont font;
+        QColor colour;
+        QString link;
+        bool strike = false;
+    };
+    struct CodeStyle {
+        QFont font;
+        QColor colour;
+        QColor box;
+        qreal radius = 8;
+        qreal padding = 4;
+    };
+
+    void addText(const QString& text, const TextStyle& style);
+    void addCode(const QString& code, const CodeStyle& style);
+    void addFormula(const tex::Formula& formula, const QString& source);
+    void addBreak();
+    [[nodiscard]] bool isEmpty() const { return _items.empty(); }
+
+    // Breaks lines for the width; every line is at least minLineHeight tall.
+    void layout(qreal width, qreal minLineHeight);
+    [[nodiscard]] qreal height() const { return _height; }
+    [[nodiscard]] qreal firstBaseline() const { return _firstBaseline; }
+    [[nodiscard]] qreal naturalWidth() const; // the widest unbroken line
+    [[nodiscard]] qreal usedWidth() const { return _usedWidth; }
+
+    // Paints at origin; characters in [selectionFrom, selectionTo) get the selection fill.
+    void paint(QPainter& painter, QPointF origin, int selectionFrom, int selectionTo,
+               const QColor& selection) const;
+
+    [[nodiscard]] const QString& text() const { return _text; }
+    [[nodiscard]] QString linkAt(QPointF local) const;
+    [[nodiscard]] int positionAt(QPointF local) const;
+    // The text of [from, to), with any touched formula copied whole.
+    [[nodiscard]] QString textBetween(int from, int to) const;
+    [[nodiscard]] std::vector<QRectF> formulaRects() const;
+
+private:
+    enum class Type { Text, Code, Formula, Break };
+    struct Item {
+        Type type = Type::Text;
+        QString text;
+        int start = 0; // in _text
+        TextStyle style;
+        CodeStyle code;
+        tex::Formula formula;
+    };
+    struct Fragment {
+        int item = 0;
+        int from = 0; // in _text
+        int to = 0;
+        QRectF rect;
+        qreal baseline = 0;
+        qreal scale = 1;
+    };
+    struct Measured {
+        int item;
+        int from;
+        int to;
+        qreal width;
+        qreal ascent;
+        qreal descent;
+        bool space; // ends at a blank where the line may break
+    };
+
+    void append(Item item);
+    void measure(std::vector<Measured>& pieces, qreal width) const;
+    [[nodiscard]] qreal textWidth(const Item& item, int from, int to) const;
+
+    std::vector<Item> _items;
+    QString _text;
+    std::vector<Fragment> _fragments;
+    qreal _height = 0;
+    qreal _firstBaseline = 0;
+    qreal _usedWidth = 0;
+    qreal _naturalWidth = 0;
+};
+
+} // namespace kavex::rendering

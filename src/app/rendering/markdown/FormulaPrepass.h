@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QVector>
+
+#include <optional>
+
+namespace kavex::rendering {
+
+// A formula found in an answer: its TeX source, its style and the text it replaced.
+struct FoundFormula {
+    QString tex;
+    bool display = false;
+    QString raw; // the formula with its delimiters, as written
+
+    bool operator==(const FoundFormula&) const = default;
+};
+
+// An inline formula matched at a position of one line.
+struct InlineFormulaMatch {
+    FoundFormula formula;
+    qsizetype length = 0; // characters consumed from the match position
+};
+
+// Finds formulas before Markdown sees the text, so TeX is never read as emphasis, and
+// swaps each for a placeholder of private-use characters that Markdown keeps as text.
+// Code spans and fenced code are left alone.
+class FormulaPrepass {
+public:
+    struct Result {
+        QString markdown; // the text with placeholders
+        QVector<FoundFormula> formulas;
+        QVector<qsizetype> lineStarts; // for each line of markdown, where it began in the input
+    };
+
+    [[nodiscard]] static Result run(QStringView text);
+
+    // The inline rule alone: a formula starting exactly at pos, or nothing.
+    [[nodiscard]] static std::optional<InlineFormulaMatch> matchInline(QStringView line,
+                                                                       qsizetype pos);
+
+    // Placeholders: kOpen, the index in private-use digits, kClose.
+    static constexpr char16_t kOpen = 0xE000;
+    static constexpr char16_t kClose = 0xE001;
+    static constexpr char16_t kDigitZero = 0xE010;
+    [[nodiscard]] static QString placeholder(int index);
+    [[nodiscard]] static bool isPlaceholderChar(QChar c) {
+        return c.unicode() >= kOpen && c.unicode() <= kDigitZero + 9;
+    }
+};
+
+} // namespace kavex::rendering
