@@ -4,6 +4,7 @@
 #include "Logging.h"
 
 #include <QHttpServer>
+#include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -28,9 +29,19 @@ Server::Server(QHttpServer& http, ServerOptions options, QObject* parent)
     while (_options.path.endsWith(u'/')) {
         _options.path.chop(1);
     }
-    // QtHttpServer upgrades a request only when a route matches its path; the route itself
-    // answers nothing, so that long-polling requests get no reply.
-    _http.route(_options.path + u'/', [](QHttpServerResponder&&) {});
+    // QtHttpServer upgrades a request only when a route matches its path. An upgrade must
+    // get no answer from the route; anything else (long-polling, a browser) is told at
+    // once, as Engine.IO servers do, that only the WebSocket transport is served.
+    _http.route(_options.path + u'/', [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        for (const auto& [name, value] : request.headers()) {
+            if (name.compare("upgrade", Qt::CaseInsensitive) == 0
+                && value.compare("websocket", Qt::CaseInsensitive) == 0) {
+                return;
+            }
+        }
+        responder.write(QByteArrayLiteral(R"({"code":0,"message":"Transport unknown"})"), "application/json",
+                        QHttpServerResponder::StatusCode::BadRequest);
+    });
     connect(&_http, &QHttpServer::newWebSocketConnection, this, &Server::_acceptPending);
 }
 

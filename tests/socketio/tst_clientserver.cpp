@@ -3,6 +3,8 @@
 #include "socketio/Server.h"
 
 #include <QHttpServer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -59,6 +61,18 @@ class TestClientServer : public QObject {
     Q_OBJECT
 
 private slots:
+    void pollingRequestIsRefusedAtOnce() {
+        Loopback loop;
+        QNetworkAccessManager network;
+        QNetworkReply* reply = network.get(QNetworkRequest(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/socket.io/?EIO=4&transport=polling").arg(loop.port))));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+        QVERIFY(reply->readAll().contains("Transport unknown"));
+        reply->deleteLater();
+    }
+
     void emitsBeforeTheConnectionOpensArriveInOrder();
     void eventsTravelBothWaysOnTheUiThread();
     void binaryAttachmentsArriveIntact();
