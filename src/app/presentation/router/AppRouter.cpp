@@ -53,6 +53,12 @@ bool needsArgs(const QString& name) {
 AppRouter::AppRouter()
     : _table(buildTable()) {}
 
+AppRouter::~AppRouter() = default;
+
+RouteStack* AppRouter::rootStack() const {
+    return _root;
+}
+
 const RouteDefinition* AppRouter::find(const QString& routeName) const {
     for (const RouteDefinition& route : _table.children) {
         if (const RouteDefinition* found = route.find(routeName)) {

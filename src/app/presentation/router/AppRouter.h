@@ -25,6 +25,7 @@ public:
     using PageFactory = std::function<QWidget*(const PageRouteInfo& route, RouteStack& stack)>;
 
     AppRouter();
+    ~AppRouter();
 
     // The top-level routes, in table order, each with its children.
     [[nodiscard]] const QList<RouteDefinition>& routes() const { return _table.children; }
@@ -40,7 +41,7 @@ public:
 
     // The root stack, opened on the initial top-level route (LandingRoute).
     RouteStack* createRootStack(QWidget* parent);
-    [[nodiscard]] RouteStack* rootStack() const { return _root; }
+    [[nodiscard]] RouteStack* rootStack() const;
     // The deepest stack on screen: where a route pushed from outside every screen lands.
     [[nodiscard]] RouteStack* activeStack() const;
 

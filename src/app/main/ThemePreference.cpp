@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#include "main/ThemePreference.h"
+
+#include "infrastructure/storage/PreferenceStore.h"
+#include "presentation/theme/StoredThemeMode.h"
+
+namespace kavex {
+
+StoredThemeReader themePreferenceReader(std::shared_ptr<PreferenceStore> store) {
+    return [store = std::move(store)]() -> QCoro::Task<std::optional<QString>> {
+        co_return store->getString(QString::fromLatin1(kAppThemePreferenceKey));
+    };
+}
+
+} // namespace kavex

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kavex {
+
+// What a launch asks for, read from its arguments. Anything unknown is ignored.
+struct LaunchArguments {
+    QStringList links;                // kavex:// links, for the sign-in listener
+    QString screenshotDirectory;      // --screenshot DIR: render the main states there and quit
+    bool installDesktopEntry = false; // --install-desktop-entry: register kavex:// and quit
+    bool reportFirstFrame = false;    // --report-first-frame: print when the window is drawn
+
+    [[nodiscard]] static LaunchArguments parse(const QStringList& arguments);
+    [[nodiscard]] static bool isAppLink(const QString& argument);
+};
+
+} // namespace kavex

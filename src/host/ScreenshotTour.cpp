@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+#include "ScreenshotTour.h"
+
+#include "core/ServiceRegistry.h"
+#include "presentation/controllers/MacosDrawerCubit.h"
+#include "presentation/notifications/FeedbackNotificationProvider.h"
+#include "presentation/notifications/FeedbackPopup.h"
+#include "presentation/page/landing/ControllerProvider.h"
+#include "presentation/router/AppRouter.h"
+#include "presentation/router/RouteStack.h"
+#include "presentation/router/Routes.h"
+#include "presentation/style/Animations.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <QWidget>
+
+namespace kavex {
+
+namespace {
+
+RouteStack* activeStack(ServiceRegistry& registry) {
+    return registry.get<AppRouter>()->activeStack();
+}
+
+void toggleDrawer(ServiceRegistry& registry) {
+    if (RouteStack* stack = activeStack(registry)) {
+        if (ControllerProvider* controllers = ControllerProvider::of(stack)) {
+            controllers->read<MacosDrawerCubit>().toggle();
+        }
+    }
+}
+
+void popTop(ServiceRegistry& registry) {
+    if (RouteStack* stack = activeStack(registry)) {
+        stack->maybePop();
+    }
+}
+
+void dismissToast() {
+    if (FeedbackNotificationProvider* layer = FeedbackNotificationProvider::current()) {
+        layer->dismiss();
+    }
+}
+
+} // namespace
+
+ScreenshotTour::ScreenshotTour(QWidget& window, ServiceRegistry& registry, const QString& directory,
+                               QObject* parent)
+    : QObject(parent)
+    , _window(window)
+    , _registry(registry)
+    , _directory(directory) {
+    ServiceRegistry& r = _registry;
+    _steps = {
+        {[] {}, QStringLiteral("01-hello-drawer-open.png")},
+        {[&r] { toggleDrawer(r); }, QStringLiteral("02-hello-drawer-closed.png")},
+        {[&r] {
+             toggleDrawer(r);
+             showFeedbackPopup(QStringLiteral("Сообщение скопировано"));
+         },
+         QStringLiteral("03-toast.png")},
+        {[] {
+             dismissToast();
+             showErrorFeedbackPopup();
+         },
+         QStringLiteral("04-error-toast.png")},
+        {[&r] {
+             dismissToast();
+             activeStack(r)->push(LogOutDialogRoute());
+         },
+         QStringLiteral("05-dialog.png")},
+        {[&r] {
+             popTop(r);
+             activeStack(r)->push(MacosSettingsModalRoute());
+         },
+         QStringLiteral("06-settings.png")},
+        {[this, &r] {
+             popTop(r);
+             _window.resize(700, 500);
+         },
+         QStringLiteral("07-narrow-window.png")},
+    };
+}
+
+void ScreenshotTour::start() {
+    animations::setEnabled(false);
+    if (!_directory.mkpath(QStringLiteral("."))) {
+        qCritical().noquote() << "Screenshots: cannot create" << _directory.path();
+        emit finished(int(_steps.size()));
+        return;
+    }
+    QTimer::singleShot(kSettleMs, this, &ScreenshotTour::_next);
+}
+
+void ScreenshotTour::_next() {
+    if (_steps.isEmpty()) {
+        emit finished(_failures);
+        return;
+    }
+    const Step step = _steps.takeFirst();
+    step.prepare();
+    QTimer::singleShot(kSettleMs, this, [this, fileName = step.fileName] {
+        if (!fileName.isEmpty()) {
+            const QString path = _directory.filePath(fileName);
+            if (_window.grab().save(path)) {
+                qInfo().noquote() << "Screenshots: wrote" << path;
+            } else {
+                qCritical().noquote() << "Screenshots: cannot write" << path;
+                ++_failures;
+            }
+        }
+        _next();
+    });
+}
+
+} // namespace kavex

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#include "DesktopEntry.h"
+#include "KavexApplication.h"
+#include "LaunchArguments.h"
+#include "MainWindow.h"
+#include "ScreenshotTour.h"
+#include "SingleInstance.h"
+#include "application/registry/RegisterModule.h"
+#include "core/ServiceRegistry.h"
+#include "main/AppEntry.h"
+#include "main/PreAppScreen.h"
+#include "platform/deeplink/DeepLinkListener.h"
+#include "presentation/shared/BundledFonts.h"
+#include "presentation/shared/SvgIcon.h"
+
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QMessageBox>
+#include <QProcessEnvironment>
+#include <QSplashScreen>
+
+#include <cstdio>
+
+using namespace kavex;
+
+namespace {
+
+constexpr int kSplashLogoSize = 160;
+
+void deliverLinks(const QStringList& links) {
+    for (const QString& link : links) {
+        DeepLinkListener::shared().receive(link);
+    }
+}
+
+void showStartupFailure(const QString& reason) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Кавекс"),
+                    QStringLiteral("Кавекс не может запуститься."), QMessageBox::Ok);
+    box.setInformativeText(reason);
+    box.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    KavexApplication app(argc, argv);
+    const LaunchArguments launch = LaunchArguments::parse(app.arguments());
+
+    if (launch.installDesktopEntry) {
+        const QString error = installDesktopEntry(QCoreApplication::applicationFilePath());
+        std::fprintf(error.isEmpty() ? stdout : stderr, "%s\n",
+                     qPrintable(error.isEmpty() ? QStringLiteral("kavex:// is registered")
+                                                : QStringLiteral("Kavex: ") + error));
+        return error.isEmpty() ? 0 : 1;
+    }
+
+    const bool tour = !launch.screenshotDirectory.isEmpty();
+    SingleInstance instance(SingleInstance::defaultKey());
+    if (!tour) {
+        if (instance.handOff(app.arguments().mid(1))) {
+            return 0; // the running Kavex took the arguments and comes to the front
+        }
+        if (!instance.listen()) {
+            qWarning("Kavex: cannot take the single-instance name; later launches open their own "
+                     "window");
+        }
+    }
+
+    registerBundledFonts();
+    MainWindow window;
+    window.setWindowIcon(QIcon(QString::fromLatin1(kAppLogoResource)));
+    QSplashScreen splash(QPixmap(QString::fromLatin1(kAppLogoResource))
+                             .scaled(kSplashLogoSize, kSplashLogoSize, Qt::KeepAspectRatio,
+                                     Qt::SmoothTransformation));
+    if (!tour) {
+        splash.show();
+    }
+
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
+                     [&window](const QStringList& arguments) {
+                         deliverLinks(
+                             LaunchArguments::parse(QStringList{QString()} + arguments).links);
+                         window.bringToFront();
+                     });
+    QObject::connect(&app, &KavexApplication::linkOpened, &window,
+                     [](const QString& link) { deliverLinks({link}); });
+    QObject::connect(&app, &KavexApplication::reopenRequested, &window, [&window] {
+        if (window.isHidden()) {
+            window.bringToFront();
+        }
+    });
+    if (launch.reportFirstFrame) {
+        QObject::connect(&window, &MainWindow::firstFramePainted, &window, [&sinceStart] {
+            std::printf("first-frame %lld\n", static_cast<long long>(sinceStart.elapsed()));
+            std::fflush(stdout);
+        });
+    }
+
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    PreAppScreen* screen =
+        appMain(window, registry, QProcessEnvironment::systemEnvironment(), RegisterModule());
+    ScreenshotTour* screenshots = nullptr;
+    if (tour) {
+        screenshots = new ScreenshotTour(window, registry, launch.screenshotDirectory, &window);
+        QObject::connect(screenshots, &ScreenshotTour::finished, &app,
+                         [](int failures) { QCoreApplication::exit(failures == 0 ? 0 : 1); });
+    }
+    QObject::connect(screen, &PreAppScreen::ready, &window, [&, screenshots] {
+        window.show();
+        splash.finish(&window);
+        deliverLinks(launch.links);
+        if (screenshots != nullptr) {
+            screenshots->start();
+        }
+    });
+    QObject::connect(screen, &PreAppScreen::failed, &window, [&, tour](const QString& reason) {
+        splash.close();
+        if (!tour) {
+            showStartupFailure(reason);
+        }
+        QCoreApplication::exit(1);
+    });
+    return app.exec();
+}
