@@ -8,6 +8,7 @@
 #include "InterruptWatcher.h"
 #include "application/use_case/chat/ChatUseCases.h"
 #include "application/use_case/chat/SendGptMessageUseCase.h"
+#include "application/use_case/user/GetUserInfoStreamUseCase.h"
 #include "presentation/controllers/GptModelsCubit.h"
 
 #include <QEventLoop>
@@ -73,6 +74,16 @@ int AskCommand::_stream(const std::optional<QString>& chatId, const QList<Messag
         _registry.get<SendUserActionUseCase>(), _registry.get<GetUserInfoUseCase>());
     auto cancel = _registry.get<CancelGptMessageUseCase>();
 
+    // The answer's end starts a profile fetch; exiting under it would cut it off.
+    int profileOutcomes = 0;
+    QEventLoop settling;
+    Subscription profiles = _registry.get<GetUserInfoStreamUseCase>()->execute().listen(
+        [&](const std::optional<UserInfo>&) {
+            if (++profileOutcomes >= 2) {
+                settling.quit();
+            }
+        });
+
     AnswerPrinter printer(_out);
     std::optional<MessageResponse> latest;
     std::exception_ptr failure;
@@ -116,6 +127,10 @@ int AskCommand::_stream(const std::optional<QString>& chatId, const QList<Messag
     loop.exec();
     answer.cancel();
     printer.finish();
+    if (!failure && profileOutcomes < 2) {
+        QTimer::singleShot(kProfileSettleMs, &settling, &QEventLoop::quit);
+        settling.exec();
+    }
 
     if (interrupted) {
         _err << "kavex-cli: stopped\n";

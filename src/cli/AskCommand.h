@@ -28,6 +28,8 @@ public:
     static constexpr int kAbortGraceMs = 3000;
     // A backend that stays silent this long mid-answer is given up on.
     static constexpr int kIdleTimeoutMs = 120'000;
+    // How long the profile fetch that follows an answer may take before the exit.
+    static constexpr int kProfileSettleMs = 2000;
 
     AskCommand(ServiceRegistry& registry, QTextStream& out, QTextStream& err);
 

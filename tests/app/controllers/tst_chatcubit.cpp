@@ -40,6 +40,7 @@ class TestChatCubit : public QObject {
     std::shared_ptr<FakeChatRepository> _chats;
     std::shared_ptr<FakeLocalUserRepository> _users;
     std::shared_ptr<FakeGptModelRepository> _models;
+    std::shared_ptr<FakeRemoteUserRepository> _remote;
     std::shared_ptr<RecordingNotifier> _notifier;
     std::unique_ptr<ChatCubit> _cubit;
 
@@ -62,13 +63,13 @@ private slots:
             copyWith(GptModel(), [](GptModel& m) { m.id = QStringLiteral("gpt-4o"); }));
         _notifier = std::make_shared<RecordingNotifier>();
         FeedbackNotifier::setCurrent(_notifier);
-        auto remote = std::make_shared<FakeRemoteUserRepository>();
+        _remote = std::make_shared<FakeRemoteUserRepository>();
         auto userId = std::make_shared<GetUserIdUseCase>(
             _users, std::make_shared<GenerateTempUserIdUseCase>(_users));
         auto send = std::make_shared<SendGptMessageUseCase>(
             _chats, userId, std::make_shared<GetSelectedGptModelUseCase>(_models),
             std::make_shared<SendUserActionUseCase>(std::make_shared<FakeLoggerRepository>()),
-            std::make_shared<GetUserInfoUseCase>(remote, userId));
+            std::make_shared<GetUserInfoUseCase>(_remote, userId));
         _cubit = std::make_unique<ChatCubit>(
             send, std::make_shared<CancelGptMessageUseCase>(_chats),
             std::make_shared<SendMessageFeedbackUseCase>(_chats, userId),
@@ -80,6 +81,9 @@ private slots:
 
     void cleanup() {
         _cubit.reset();
+        // The profile fetch that follows each answer outlives the controller; let it end
+        // while the fakes it uses still exist.
+        QTest::qWait(20);
         FeedbackNotifier::setCurrent(nullptr);
     }
 
