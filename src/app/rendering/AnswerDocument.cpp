@@ -36,8 +36,10 @@ void AnswerDocument::setText(const QString& input) {
     _text = text;
     if (!_wholeText)
         _wholeText = MarkdownParser::mayDefineReferences(_text);
-    // Blocks before the last one are closed: text appended after them cannot change them.
-    _reparseFrom(grows && !_wholeText ? qsizetype(_blocks.size()) - 1 : 0);
+    // Blocks before the last two are closed: appended text cannot change them. The one
+    // before the last can still change, when the last is a line still arriving that may turn
+    // into its continuation (a table row, a list item).
+    _reparseFrom(grows && !_wholeText ? std::max<qsizetype>(0, qsizetype(_blocks.size()) - 2) : 0);
 }
 
 void AnswerDocument::_reparseFrom(qsizetype index) {

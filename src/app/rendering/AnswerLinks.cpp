@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#include "rendering/AnswerLinks.h"
+
+#include <QDesktopServices>
+
+namespace kavex::rendering {
+
+bool isOpenableLink(const QString& target) {
+    const QUrl url(target.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+bool openAnswerLink(const QString& target, const UrlOpener& opener) {
+    if (!isOpenableLink(target))
+        return false;
+    const QUrl url(target.trimmed(), QUrl::StrictMode);
+    return opener ? opener(url) : QDesktopServices::openUrl(url);
+}
+
+} // namespace kavex::rendering

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+#include "rendering/AnswerDocument.h"
+#include "rendering/AnswerLinks.h"
+#include "rendering/highlight/HighlightService.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kavex::rendering;
+
+class TestAnswerDocument : public QObject {
+    Q_OBJECT
+private slots:
+    void opensOnlyWebAndMailLinks_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://example.com/a?b" << true;
+        QTest::newRow("http") << "http://example.com" << true;
+        QTest::newRow("mailto") << "mailto:a@example.com" << true;
+        QTest::newRow("no target") << "" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("relative") << "/docs" << false;
+    }
+    void opensOnlyWebAndMailLinks() {
+        QFETCH(QString, target);
+        QFETCH(bool, opens);
+        QList<QUrl> opened;
+        const bool result = openAnswerLink(target, [&](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+        QCOMPARE(result, opens);
+        QCOMPARE(opened.size(), opens ? 1 : 0);
+    }
+
+    void selectAllCopiesFormulaSourcesBetweenTheTexts() {
+        AnswerDocument document;
+        document.setText(QStringLiteral("Before $a+b$ inline.\n\n$$\n\\frac{1}{2}\n$$\n\nAfter."));
+        document.layout(500);
+        QCOMPARE(document.selectedText(document.selectAll()),
+                 QStringLiteral("Before a+b inline.\n\\frac{1}{2}\nAfter."));
+    }
+
+    void dragFromAboveToBelowCoversTheDisplayFormula() {
+        AnswerDocument document;
+        document.setText(QStringLiteral("Top line\n\n$$\nx^2\n$$\n\nBottom line"));
+        document.layout(500);
+        const std::vector<QRectF> formulas = document.formulaBounds();
+        QCOMPARE(formulas.size(), size_t(1));
+        AnswerSelection selection;
+        selection.anchor = document.hitTest(QPointF(30, 5)).position;
+        selection.focus = document.hitTest(QPointF(40, document.height() - 5)).position;
+        const QString copied = document.selectedText(selection);
+        QVERIFY2(copied.contains(QStringLiteral("\nx^2\n")), qPrintable(copied));
+        QVERIFY(copied.startsWith(QStringLiteral("p line")) ||
+                copied.startsWith(QStringLiteral("op")) ||
+                copied.contains(QStringLiteral("line\nx^2")));
+    }
+
+    void copyButtonGivesTheCodeAsReceived() {
+        AnswerDocument document;
+        document.setText(QStringLiteral("```python\n\tx = 1\n\n```\n"));
+        document.layout(400);
+        // The button sits in the top right corner of the block.
+        const AnswerHit hit = document.hitTest(QPointF(400 - 30, 25));
+        QCOMPARE(hit.copyCode, QStringLiteral("\tx = 1\n\n"));
+        const AnswerHit code = document.hitTest(QPointF(50, 55));
+        QVERIFY(code.copyCode.isEmpty());
+        QCOMPARE(document.selectedText(document.selectAll()), QStringLiteral("        x = 1"));
+    }
+
+    void reportsLinksUnderThePointer() {
+        AnswerDocument document;
+        document.setText(QStringLiteral("[site](https://example.com) tail"));
+        document.layout(400);
+        QCOMPARE(document.hitTest(QPointF(5, 10)).link, QStringLiteral("https://example.com"));
+        QCOMPARE(document.hitTest(QPointF(300, 10)).link, QString());
+    }
+
+    void formulaErrorShowsTheMessageAndTheRestRenders() {
+        AnswerDocument document;
+        document.setText(QStringLiteral("Bad $\\frac{1}$ here.\n\nNext paragraph."));
+        document.layout(500);
+        const QString all = document.selectedText(document.selectAll());
+        QVERIFY2(all.contains(QStringLiteral("Error")), qPrintable(all));
+        QVERIFY(all.endsWith(QStringLiteral("Next paragraph.")));
+    }
+
+    void highlightingArrivesLaterAndAsksForARepaint() {
+        AnswerDocument document;
+        QSignalSpy repaint(&document, &AnswerDocument::repaintNeeded);
+        document.setText(QStringLiteral("```rust\nfn unique_%1() {}\n```").arg(quintptr(this)));
+        document.layout(400);
+        QVERIFY(repaint.wait(5000));
+    }
+
+    void paintsTextFormulasAndCode() {
+        HighlightService::instance().setSynchronous(true);
+        AnswerDocument document;
+        document.setText(QStringLiteral("# Title\n\nText $x^2$.\n\n```go\nfunc f() {}\n```\n\n| a "
+                                        "| b |\n|---|---|\n| 1 | 2 |"));
+        document.layout(400);
+        QImage image(400, int(document.height()) + 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            document.paint(painter, QPointF(0, 0), QRectF());
+        }
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        }
+        QVERIFY(dark > 200);
+        HighlightService::instance().setSynchronous(false);
+    }
+};
+
+QTEST_MAIN(TestAnswerDocument)
+#include "tst_answerdocument.moc"
