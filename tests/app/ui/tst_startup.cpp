@@ -6,9 +6,14 @@
 #include "main/ErrorHooks.h"
 #include "main/KavexApp.h"
 #include "main/PreAppScreen.h"
+#include "presentation/controllers/ChatCubit.h"
+#include "presentation/controllers/MacosDrawerCubit.h"
+#include "presentation/page/drawer/MacosChatAppbar.h"
+#include "presentation/page/landing/ControllerProvider.h"
 #include "presentation/page/main/MainPage.h"
 #include "presentation/router/AppRouter.h"
 #include "presentation/router/RouteStack.h"
+#include "presentation/shared/HoverButton.h"
 #include "presentation/style/Animations.h"
 #include "presentation/theme/AppThemeBuilder.h"
 
@@ -64,6 +69,7 @@ private slots:
     void theGlobalHandlerDropsOnlyTheIgnoredAssertion();
     void aWidgetThatFailsToBuildBecomesAnEmptyOne();
     void configurationEndsWithTheRootShowingTheMainPage();
+    void theTitleBarOpensTheSettingsCardAndStartsANewChat();
     void theThemeIsReadFromTheStoredValue();
     void anInvalidSettingsFileIsReportedInsteadOfLeavingABlankWindow();
 };
@@ -105,6 +111,31 @@ void TstStartup::configurationEndsWithTheRootShowingTheMainPage() {
     QVERIFY(startup.registry.isRegistered<AppRouter>());
     startup.window.show();
     QCOMPARE(startup.window.windowTitle(), QStringLiteral("Кавекс!"));
+}
+
+void TstStartup::theTitleBarOpensTheSettingsCardAndStartsANewChat() {
+    Startup startup;
+    QSignalSpy ready(startup.screen, &PreAppScreen::ready);
+    QVERIFY(ready.wait(10000));
+    startup.window.resize(1000, 700);
+    startup.window.show();
+    auto* root = qobject_cast<KavexApp*>(startup.screen->root());
+    RouteStack* landing = root->router().activeStack();
+    auto* main = qobject_cast<MainPage*>(landing->topPage());
+    MacosChatAppbar* bar = main->appbar();
+
+    QTest::mouseClick(bar->settingsButton(), Qt::LeftButton);
+    QCOMPARE(landing->topRouteName(), QStringLiteral("MacosSettingsModalRoute"));
+    QCOMPARE(root->router().activeStack()->topRouteName(), QStringLiteral("SettingsRoute"));
+    QVERIFY(landing->maybePop());
+
+    ControllerProvider* controllers = ControllerProvider::of(main);
+    QVERIFY(!controllers->has<ChatCubit>()); // nothing on the greeting needed it yet
+    QTest::mouseClick(bar->menuGroup(), Qt::LeftButton, {}, QPoint(4, 4));
+    QVERIFY(!controllers->read<MacosDrawerCubit>().state().isOpen);
+    QTest::mouseClick(bar->newChatButton(), Qt::LeftButton);
+    QVERIFY(controllers->has<ChatCubit>());
+    QVERIFY(!controllers->read<ChatCubit>().state().inProgress);
 }
 
 void TstStartup::theThemeIsReadFromTheStoredValue() {
