@@ -21,7 +21,7 @@ namespace {
 
 enum class Layout : quint8 { Grid, Aligned, Gathered };
 
-struct EnvSpec {
+struct EnvironmentForm {
     const char16_t* name;
     Layout layout;
     MathStyle::Level cellLevel;
@@ -31,7 +31,7 @@ struct EnvSpec {
     double stretch;        ///< \arraystretch
     double jotEm;          ///< extra space below each row
     bool outerSep;         ///< half a column gap at both edges
-    bool columnSpec;       ///< takes {lcr} as an argument
+    bool columnTemplate;   ///< takes {lcr} as an argument
     const char16_t* align; ///< column alignments when no argument gives them
 };
 
@@ -39,7 +39,7 @@ constexpr MathStyle::Level D = MathStyle::Display;
 constexpr MathStyle::Level T = MathStyle::Text;
 constexpr MathStyle::Level S = MathStyle::Script;
 
-constexpr EnvSpec kEnvironments[] = {
+constexpr EnvironmentForm kEnvironments[] = {
     {u"matrix", Layout::Grid, T, 0, 0, 1, 1, 0, false, false, u"c"},
     {u"pmatrix", Layout::Grid, T, U'(', U')', 1, 1, 0, false, false, u"c"},
     {u"bmatrix", Layout::Grid, T, U'[', U']', 1, 1, 0, false, false, u"c"},
@@ -71,17 +71,17 @@ constexpr EnvSpec kEnvironments[] = {
     {u"equation*", Layout::Gathered, D, 0, 0, 1, 1, 0, false, false, u"c"},
 };
 
-const EnvSpec* findEnvironment(QStringView name) {
-    for (const EnvSpec& e : kEnvironments)
+const EnvironmentForm* findEnvironment(QStringView name) {
+    for (const EnvironmentForm& e : kEnvironments)
         if (name == QStringView(e.name))
             return &e;
     return nullptr;
 }
 
-const EnvSpec& substackSpec() {
-    static constexpr EnvSpec spec{u"substack", Layout::Grid, S,     0,   0, 0, 0.5,
-                                  0,           false,        false, u"c"};
-    return spec;
+const EnvironmentForm& substackForm() {
+    static constexpr EnvironmentForm form{u"substack", Layout::Grid, S,     0,   0, 0, 0.5,
+                                          0,           false,        false, u"c"};
+    return form;
 }
 
 struct Grid {
@@ -95,25 +95,25 @@ struct Grid {
 
 class ArrayNode : public Node {
 public:
-    ArrayNode(const EnvSpec& spec, Grid grid)
-        : _spec(spec)
+    ArrayNode(const EnvironmentForm& form, Grid grid)
+        : _form(form)
         , _grid(std::move(grid)) {}
     [[nodiscard]] AtomType atomType() const override {
-        return _spec.left || _spec.right ? AtomType::Inner : AtomType::Ord;
+        return _form.left || _form.right ? AtomType::Inner : AtomType::Ord;
     }
     [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override;
 
 private:
     [[nodiscard]] QChar _alignment(size_t column) const;
 
-    const EnvSpec& _spec;
+    const EnvironmentForm& _form;
     Grid _grid;
 };
 
 QChar ArrayNode::_alignment(size_t column) const {
-    if (_spec.layout == Layout::Aligned)
+    if (_form.layout == Layout::Aligned)
         return column % 2 == 0 ? u'r' : u'l';
-    if (_spec.layout == Layout::Gathered)
+    if (_form.layout == Layout::Gathered)
         return u'c';
     if (_grid.align.isEmpty())
         return u'c';
@@ -123,7 +123,7 @@ QChar ArrayNode::_alignment(size_t column) const {
 
 BoxPtr ArrayNode::build(const LayoutEnv& env) const {
     const auto level =
-        static_cast<MathStyle::Level>(std::max<int>(_spec.cellLevel, env.style.level()));
+        static_cast<MathStyle::Level>(std::max<int>(_form.cellLevel, env.style.level()));
     const LayoutEnv cellEnv = env.withStyle(MathStyle(level));
     size_t columns = 0;
     for (const auto& row : _grid.rows)
@@ -134,7 +134,7 @@ BoxPtr ArrayNode::build(const LayoutEnv& env) const {
     std::vector<double> widths(columns, 0);
     std::vector<double> heights(rowCount, 0);
     std::vector<double> depths(rowCount, 0);
-    const double baselineSkip = 1.2 * env.size() * _spec.stretch;
+    const double baselineSkip = 1.2 * env.size() * _form.stretch;
     for (size_t r = 0; r < rowCount; ++r) {
         heights[r] = 0.7 * baselineSkip;
         depths[r] = 0.3 * baselineSkip;
@@ -144,22 +144,22 @@ BoxPtr ArrayNode::build(const LayoutEnv& env) const {
             heights[r] = std::max(heights[r], cells[r][c]->height());
             depths[r] = std::max(depths[r], cells[r][c]->depth());
         }
-        depths[r] += _spec.jotEm * env.size();
+        depths[r] += _form.jotEm * env.size();
         if (r < _grid.gaps.size())
             depths[r] += _grid.gaps[r].toPixels(env);
     }
 
-    const double colSep = _spec.colSepEm * env.size();
+    const double colSep = _form.colSepEm * env.size();
     const double ruleWidth = 0.04 * env.size();
     std::vector<double> xs(columns + 1, 0);
-    double x = _spec.outerSep ? colSep / 2 : 0;
+    double x = _form.outerSep ? colSep / 2 : 0;
     std::vector<double> ruleXs;
     for (size_t c = 0; c <= columns; ++c) {
         const int lines = c < _grid.vlines.size() ? _grid.vlines[c] : 0;
         // Rules sit in the middle of the column gap, or on the outer edges.
         const double ruleX = c == 0           ? 0
                              : c < columns    ? x - colSep / 2
-                             : _spec.outerSep ? x + colSep / 2 - ruleWidth
+                             : _form.outerSep ? x + colSep / 2 - ruleWidth
                                               : x - ruleWidth;
         for (int i = 0; i < lines; ++i)
             ruleXs.push_back(ruleX + i * 3 * ruleWidth * (c == columns ? -1 : 1));
@@ -168,11 +168,11 @@ BoxPtr ArrayNode::build(const LayoutEnv& env) const {
         xs[c] = x;
         x += widths[c];
         if (c + 1 < columns) {
-            const bool pairBoundary = _spec.layout == Layout::Aligned && c % 2 == 0;
+            const bool pairBoundary = _form.layout == Layout::Aligned && c % 2 == 0;
             x += pairBoundary ? 0 : colSep;
         }
     }
-    const double width = x + (_spec.outerSep ? colSep / 2 : 0);
+    const double width = x + (_form.outerSep ? colSep / 2 : 0);
 
     double total = 0;
     for (size_t r = 0; r < rowCount; ++r)
@@ -203,14 +203,14 @@ BoxPtr ArrayNode::build(const LayoutEnv& env) const {
         stack.place(Box::rule(ruleWidth, -top, y, env.colour), rx, 0);
     stack.place(Box::space(width, -top, y), 0, 0);
     BoxPtr grid = stack.finish("array");
-    if (_spec.left == 0 && _spec.right == 0)
+    if (_form.left == 0 && _form.right == 0)
         return grid;
     const double h = grid->height();
     const double d = grid->depth();
     HBuilder row;
-    row.add(delimiterFor(env, _spec.left, h, d));
+    row.add(delimiterFor(env, _form.left, h, d));
     row.add(std::move(grid));
-    row.add(delimiterFor(env, _spec.right, h, d));
+    row.add(delimiterFor(env, _form.right, h, d));
     return row.finish("matrix");
 }
 
@@ -227,12 +227,13 @@ int countHlines(Parser& p) {
 }
 
 // Reads rows up to \end{name}, or up to '}' when name is empty (\substack).
-Grid parseRows(Parser& p, const EnvSpec& spec, QStringView name, std::optional<NodeList> first) {
+Grid parseRows(Parser& p, const EnvironmentForm& form, QStringView name,
+               std::optional<NodeList> first) {
     Grid grid;
     std::vector<NodeList> row;
     int cells = 0;
     // Display forms number their own rows; a \tag given before the form stays the formula's.
-    const bool rowTags = spec.layout != Layout::Grid && !p.tag();
+    const bool rowTags = form.layout != Layout::Grid && !p.tag();
     const auto endRow = [&] {
         grid.rows.push_back(std::move(row));
         row.clear();
@@ -242,7 +243,7 @@ Grid parseRows(Parser& p, const EnvSpec& spec, QStringView name, std::optional<N
     for (;;) {
         NodeList cell = first ? std::move(*first) : p.parseExpression();
         first.reset();
-        if (spec.layout == Layout::Aligned && row.size() % 2 == 1 && !cell.empty())
+        if (form.layout == Layout::Aligned && row.size() % 2 == 1 && !cell.empty())
             cell.insert(cell.begin(), std::make_unique<ListNode>(NodeList{}));
         row.push_back(std::move(cell));
         if (++cells > kMaxMatrixCells || row.size() > static_cast<size_t>(kMaxMatrixColumns))
@@ -299,10 +300,10 @@ Grid parseRows(Parser& p, const EnvSpec& spec, QStringView name, std::optional<N
     }
 }
 
-void parseColumnSpec(const QString& spec, Grid& grid) {
+void parseColumnTemplate(const QString& form, Grid& grid) {
     grid.vlines.push_back(0);
-    for (qsizetype i = 0; i < spec.size(); ++i) {
-        const QChar c = spec[i];
+    for (qsizetype i = 0; i < form.size(); ++i) {
+        const QChar c = form[i];
         if (c == u'l' || c == u'c' || c == u'r') {
             grid.align += c;
             grid.vlines.push_back(0);
@@ -314,8 +315,8 @@ void parseColumnSpec(const QString& spec, Grid& grid) {
                 grid.align += u'l';
                 grid.vlines.push_back(0);
             }
-            const qsizetype close = spec.indexOf(u'}', i);
-            i = close < 0 ? spec.size() : close;
+            const qsizetype close = form.indexOf(u'}', i);
+            i = close < 0 ? form.size() : close;
         } else if (!c.isSpace()) {
             parseError(QStringLiteral("Unknown column alignment: %1").arg(c));
         }
@@ -326,32 +327,32 @@ void parseColumnSpec(const QString& spec, Grid& grid) {
 
 NodePtr parseBegin(Parser& p, QStringView, int) {
     const QString name = p.parseStringArgument(u"begin", 1).trimmed();
-    const EnvSpec* spec = findEnvironment(name);
-    if (!spec)
+    const EnvironmentForm* form = findEnvironment(name);
+    if (!form)
         parseError(QStringLiteral("No such environment: %1").arg(name));
     Grid columns;
     // The vertical placement of aligned, gathered and array ([t], [b], [c]) changes nothing
     // for a formula of its own.
-    const bool placeable = spec->layout != Layout::Grid || spec->columnSpec;
+    const bool placeable = form->layout != Layout::Grid || form->columnTemplate;
     if (placeable && p.peekToken().isChar(U'['))
         p.parseOptionalString();
-    if (spec->columnSpec)
-        parseColumnSpec(p.parseStringArgument(u"begin", 2), columns);
-    else if (QStringView(spec->name).startsWith(u"alignat"))
+    if (form->columnTemplate)
+        parseColumnTemplate(p.parseStringArgument(u"begin", 2), columns);
+    else if (QStringView(form->name).startsWith(u"alignat"))
         p.parseStringArgument(u"begin", 2);
-    Grid grid = parseRows(p, *spec, name, std::nullopt);
-    grid.align = columns.align.isEmpty() ? QString::fromUtf16(spec->align) : columns.align;
+    Grid grid = parseRows(p, *form, name, std::nullopt);
+    grid.align = columns.align.isEmpty() ? QString::fromUtf16(form->align) : columns.align;
     grid.vlines = std::move(columns.vlines);
-    return std::make_unique<ArrayNode>(*spec, std::move(grid));
+    return std::make_unique<ArrayNode>(*form, std::move(grid));
 }
 
 NodePtr parseSubstack(Parser& p, QStringView name, int) {
     p.skipSpaces();
     if (!p.nextToken().is(TokenKind::BeginGroup))
         parseError(QStringLiteral("Missing argument 1 for \\%1").arg(name));
-    Grid grid = parseRows(p, substackSpec(), {}, std::nullopt);
+    Grid grid = parseRows(p, substackForm(), {}, std::nullopt);
     grid.align = QStringLiteral("c");
-    return std::make_unique<ArrayNode>(substackSpec(), std::move(grid));
+    return std::make_unique<ArrayNode>(substackForm(), std::move(grid));
 }
 
 NodePtr parseTag(Parser& p, QStringView name, int) {
@@ -383,8 +384,8 @@ NodePtr parseMisplacedHline(Parser&, QStringView name, int) {
 } // namespace
 
 NodePtr parseTopLevelAlignment(Parser& parser, NodeList firstCell) {
-    static constexpr EnvSpec kTopLevel{u"\n", Layout::Aligned, D,     0,    0, 1, 1,
-                                       0.3,   false,           false, u"rl"};
+    static constexpr EnvironmentForm kTopLevel{u"\n", Layout::Aligned, D,     0,    0, 1, 1,
+                                               0.3,   false,           false, u"rl"};
     Grid grid = parseRows(parser, kTopLevel, u"\n", std::move(firstCell));
     size_t columns = 0;
     for (const auto& row : grid.rows)
