@@ -156,7 +156,7 @@ constexpr Entry kSymbols[] = {
     {u"ldots", 0x2026, I},
     {u"cdots", 0x22EF, I},
     {u"ddots", 0x22F1, I},
-    {u"dots", 0x2026, I},
+
     {u"dotsc", 0x2026, I},
     {u"dotsb", 0x22EF, I},
     {u"dotsm", 0x22EF, I},

@@ -292,6 +292,20 @@ NodePtr parseCancel(Parser& p, QStringView name, int kind) {
     return std::make_unique<CancelNode>(p.parseArgument(name, 1), static_cast<CancelKind>(kind));
 }
 
+// \dots as amsmath chooses: centred before a binary operator or a relation, low otherwise.
+NodePtr parseDots(Parser& p, QStringView, int) {
+    p.skipSpaces();
+    const Token& next = p.peekToken();
+    AtomType type = AtomType::Ord;
+    if (next.is(TokenKind::Other) || next.is(TokenKind::Letter))
+        type = mathCharacter(next.ch).type;
+    else if (next.is(TokenKind::Command))
+        if (const Symbol* s = findSymbol(next.name))
+            type = s->type;
+    const bool centred = type == AtomType::Bin || type == AtomType::Rel;
+    return std::make_unique<SymbolNode>(centred ? 0x22EF : 0x2026, AtomType::Inner);
+}
+
 } // namespace
 
 void registerDecorations(CommandRegistry& r) {
@@ -305,6 +319,7 @@ void registerDecorations(CommandRegistry& r) {
     r.add(u"vphantom", parsePhantom, VPhantom, AnyMode);
     r.add(u"smash", parsePhantom, Smash);
     r.add(u"not", parseNot);
+    r.add(u"dots", parseDots);
     r.add(u"overbrace", parseBrace, 1);
     r.add(u"underbrace", parseBrace, 0);
     r.add(u"xrightarrow", parseExtensibleArrow, 0x2192);
