@@ -5,6 +5,9 @@ function(kavex_target_defaults target)
 endfunction()
 
 if(KAVEX_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # GCC's flow analysis reports "maybe uninitialized" values that the sanitizers' own
+  # instrumentation invents; the plain build keeps that warning as an error.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                      -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -14,13 +14,14 @@ QCoro::Task<AppConfig> ConfigRepositoryImpl::getConfig()
     if (auto held = _storage->getConfig()) {
         co_return *held;
     }
+    auto storage = _storage; // this repository may be dropped while the request runs
     const HttpResponse response = co_await _api->getConfig();
     const QJsonValue data = response.data();
     if (!data.isObject()) {
         throw TypeError(QStringLiteral("\"data\" is not a configuration"));
     }
-    _storage->setConfig(AppConfigMapper::fromDto(AppConfigDto::fromJson(data.toObject())));
-    co_return *_storage->getConfig();
+    storage->setConfig(AppConfigMapper::fromDto(AppConfigDto::fromJson(data.toObject())));
+    co_return *storage->getConfig();
 }
 
 } // namespace kavex

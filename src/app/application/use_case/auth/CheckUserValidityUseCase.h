@@ -23,12 +23,16 @@ public:
     }
     QCoro::Task<bool> execute()
     {
-        if (!co_await _rawUserId->execute()) {
+        // Start-up does not keep this use case alive while the check runs.
+        auto userInfo = _userInfo;
+        auto status = _status;
+        auto logOut = _logOut;
+        if (!co_await std::shared_ptr(_rawUserId)->execute()) {
             co_return true;
         }
-        const ProfileFetch fetch = co_await _userInfo->executeDetailed();
-        if (!fetch.profile && fetch.accountUnknown && _status->execute() == AuthStatus::loggedIn) {
-            _logOut->execute();
+        const ProfileFetch fetch = co_await userInfo->executeDetailed();
+        if (!fetch.profile && fetch.accountUnknown && status->execute() == AuthStatus::loggedIn) {
+            logOut->execute();
             co_return false;
         }
         co_return true;

@@ -7,7 +7,8 @@
 namespace kavex {
 
 // The thin chat use cases: each forwards to the repository, adding the user id where
-// the backend needs it.
+// the backend needs it. Coroutines copy their collaborators first: a caller may drop the
+// use case while the request runs.
 
 class CancelGptMessageUseCase {
 public:
@@ -28,7 +29,12 @@ public:
         , _userId(std::move(userId))
     {
     }
-    QCoro::Task<QList<ChatInfo>> execute() { co_return co_await _chats->getChatsInfo(co_await _userId->execute()); }
+    QCoro::Task<QList<ChatInfo>> execute()
+    {
+        auto chats = _chats;
+        const QString userId = co_await std::shared_ptr(_userId)->execute();
+        co_return co_await chats->getChatsInfo(userId);
+    }
 
 private:
     std::shared_ptr<ChatRepository> _chats;
@@ -56,7 +62,9 @@ public:
     }
     QCoro::Task<ChatInfo> execute(QList<MessageResponse> pairs)
     {
-        co_return co_await _chats->createChatOnAuth(co_await _userId->execute(), std::move(pairs));
+        auto chats = _chats;
+        const QString userId = co_await std::shared_ptr(_userId)->execute();
+        co_return co_await chats->createChatOnAuth(userId, std::move(pairs));
     }
 
 private:
@@ -97,7 +105,9 @@ public:
     }
     QCoro::Task<> execute(QString messageId)
     {
-        co_await _chats->sendNegativeFeedback(std::move(messageId), co_await _userId->execute());
+        auto chats = _chats;
+        const QString userId = co_await std::shared_ptr(_userId)->execute();
+        co_await chats->sendNegativeFeedback(std::move(messageId), userId);
     }
 
 private:

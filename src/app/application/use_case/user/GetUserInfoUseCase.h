@@ -17,8 +17,10 @@ public:
     // The same fetch, telling an unknown account apart from a failure to ask.
     QCoro::Task<ProfileFetch> executeDetailed()
     {
-        const QString id = co_await _userId->execute();
-        co_return co_await _remote->fetchUserInfo(id);
+        // Callers may drop this use case while the fetch runs: keep what it needs.
+        auto remote = _remote;
+        const QString id = co_await std::shared_ptr(_userId)->execute();
+        co_return co_await remote->fetchUserInfo(id);
     }
 
 private:
