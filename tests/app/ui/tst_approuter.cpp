@@ -34,6 +34,10 @@ QWidget* nestedHost(const QString& routeName, RouteStack& stack) {
 QWidget* card(const QString& text) {
     auto* label = new QLabel(text);
     label->setFixedSize(200, 100);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    label->setPalette(palette);
     return label;
 }
 
@@ -230,6 +234,12 @@ void TstAppRouter::dialogFadesInThenShowsTheLivePage() {
     auto* overlay = qobject_cast<DialogRoute*>(landing->topEntryWidget());
     QVERIFY(overlay->presence() < 0.5);
     QVERIFY(!overlay->page()->isVisible()); // a scaled picture of it is drawn meanwhile
+    QVERIFY(QTest::qWaitFor([&] { return overlay->presence() > 0.3; }, 2000));
+    const QImage frame = window.root.grab().toImage();
+    const QPoint centre = overlay->mapTo(&window.root, overlay->rect().center());
+    QVERIFY(qGray(frame.pixel(centre)) > 200); // the card, not the barrier
+    const QPoint corner(frame.width() - 3, frame.height() - 3);
+    QVERIFY(qGray(frame.pixel(corner)) < qGray(frame.pixel(centre))); // dimmed around it
     QVERIFY(QTest::qWaitFor([&] { return overlay->page()->isVisible(); }, 2000));
     QCOMPARE(overlay->presence(), 1.0);
 
