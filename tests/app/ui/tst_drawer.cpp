@@ -118,6 +118,9 @@ void TstDrawer::closingADrawerDraggedTo300ShrinksItTo0AndReopeningBringsIt250() 
     QCOMPARE(w.drawer->drawerWidth(), 300);
 
     w.cubit->toggle();
+    QCOMPARE(w.drawer->animation()->duration(), 250);
+    QCOMPARE(w.drawer->animation()->easingCurve().valueForProgress(0.5), 0.5); // ease-in-out
+    QVERIFY(w.drawer->animation()->easingCurve().valueForProgress(0.25) < 0.25);
     QCOMPARE(w.drawer->rememberedWidth(), 300.0);
     QCOMPARE(w.drawer->minimumDrawerWidth(), 0);
     const QList<int> closing = w.stepAnimation();
