@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/page/chat/AiMessage.h"
+
+#include "presentation/page/chat/ChatStyle.h"
+#include "presentation/page/chat/ResponseLoader.h"
+#include "presentation/shared/SvgIcon.h"
+
+#include <QPainter>
+
+namespace kavex {
+
+using namespace chat_style;
+
+namespace {
+
+const QPixmap& logoPixmap() {
+    static const QPixmap logo(QString::fromLatin1(kAppLogoResource));
+    return logo;
+}
+
+} // namespace
+
+AiMessage::AiMessage(const Message& message, std::unique_ptr<AnswerContent> content)
+    : MessageItem(message.id)
+    , _content(std::move(content)) {
+    setMessage(message);
+}
+
+void AiMessage::setMessage(const Message& message) {
+    if (message.message != _text || _width < 0) {
+        _text = message.message;
+        _content->setText(_text);
+        _width = -1;
+    }
+    if (message.hasActionButtons != _hasActionButtons) {
+        _hasActionButtons = message.hasActionButtons;
+        _width = -1;
+    }
+}
+
+void AiMessage::setFlags(Flags flags) {
+    if (flags != _flags) {
+        _flags = flags;
+        _width = -1;
+    }
+}
+
+bool AiMessage::showsActionRow() const {
+    return !_flags.inProgress && _flags.isLast && _hasActionButtons;
+}
+
+qreal AiMessage::layout(qreal width) {
+    if (width == _width) {
+        return _height;
+    }
+    _width = width;
+    const qreal left = kLogoSize + kLogoSpace;
+    const qreal columnWidth = std::max<qreal>(1, width - left);
+    qreal contentHeight;
+    if (_text.isEmpty()) {
+        contentHeight = ResponseLoader::size().height();
+        _selectableRect = QRectF(left, 0, columnWidth, 0);
+    } else {
+        contentHeight = _content->layout(columnWidth);
+        _selectableRect = QRectF(left, 0, columnWidth, contentHeight);
+    }
+    qreal columnHeight = contentHeight;
+    _copyRect = {};
+    _thumbsRect = {};
+    if (showsActionRow()) {
+        const qreal button = kActionIconSize + 2 * kActionButtonPadding;
+        const qreal y = contentHeight + kActionRowSpace;
+        _copyRect = QRectF(left, y, button, button);
+        if (_flags.canSendFeedback) {
+            _thumbsRect = QRectF(_copyRect.right() + kActionButtonSpace, y, button, button);
+        }
+        columnHeight = y + button;
+    }
+    const qreal rowHeight = std::max<qreal>(kLogoSize, columnHeight);
+    if (_text.isEmpty()) {
+        // An empty answer centres the logo and the dots on one line.
+        const qreal dy = (rowHeight - contentHeight) / 2;
+        _selectableRect.translate(0, dy);
+        _logoRect = QRectF(0, (rowHeight - kLogoSize) / 2, kLogoSize, kLogoSize);
+    } else {
+        _logoRect = QRectF(0, 0, kLogoSize, kLogoSize);
+    }
+    _height = rowHeight + kEntrySpacing;
+    return _height;
+}
+
+void AiMessage::draw(QPainter& painter, const ItemPaintContext& context) const {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(_logoRect.toRect(), logoPixmap());
+    if (_text.isEmpty()) {
+        const QSizeF loader = ResponseLoader::size();
+        ResponseLoader::paint(
+            painter,
+            QPointF(_selectableRect.left(), (_height - kEntrySpacing - loader.height()) / 2),
+            context.nowMs - std::max<qint64>(0, firstShownMs()));
+    } else {
+        _content->paint(painter, _selectableRect.topLeft(),
+                        context.clip.translated(-_selectableRect.topLeft()), context.selection);
+    }
+    const auto button = [&](const QRectF& rect, ItemControl control, const QString& icon) {
+        if (rect.isNull()) {
+            return;
+        }
+        if (context.hovered == control) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor::fromRgba(kActionHoverColor));
+            painter.drawRoundedRect(rect, kActionHoverRadius, kActionHoverRadius);
+        }
+        SvgIcon::paint(painter, icon,
+                       rect.adjusted(kActionButtonPadding, kActionButtonPadding,
+                                     -kActionButtonPadding, -kActionButtonPadding),
+                       context.colours.textIconprimary);
+    };
+    button(_copyRect, ItemControl::copy, QStringLiteral("copy"));
+    button(_thumbsRect, ItemControl::thumbsDown, QStringLiteral("thumb-down"));
+}
+
+ItemHit AiMessage::hitTest(QPointF local) const {
+    if (_copyRect.contains(local)) {
+        return {ItemControl::copy, {}};
+    }
+    if (_thumbsRect.contains(local)) {
+        return {ItemControl::thumbsDown, {}};
+    }
+    if (_selectableRect.contains(local) && !_text.isEmpty()) {
+        const QPointF inContent = local - _selectableRect.topLeft();
+        const QString link = _content->linkAt(inContent);
+        if (!link.isEmpty()) {
+            return {ItemControl::link, link};
+        }
+        return {ItemControl::content, {}};
+    }
+    return {};
+}
+
+bool AiMessage::clickContent(QPointF local) {
+    return _content->click(local - _selectableRect.topLeft());
+}
+
+} // namespace kavex

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "presentation/page/chat/AnswerContent.h"
+#include "presentation/page/chat/MessageItem.h"
+
+#include <memory>
+
+namespace kavex {
+
+// An answer: the logo beside the content (the hopping dots while it is empty) and, under
+// the last finished answer, the row with copy and thumbs-down. The row is no selectable
+// unit.
+class AiMessage : public MessageItem {
+public:
+    // What the list knows about the entry beyond its message.
+    struct Flags {
+        bool isLast = false;
+        bool inProgress = false;
+        bool canSendFeedback = false;
+        bool operator==(const Flags&) const = default;
+    };
+
+    AiMessage(const Message& message, std::unique_ptr<AnswerContent> content);
+
+    void setMessage(const Message& message) override;
+    void setFlags(Flags flags);
+    qreal layout(qreal width) override;
+    void draw(QPainter& painter, const ItemPaintContext& context) const override;
+    [[nodiscard]] ItemHit hitTest(QPointF local) const override;
+    [[nodiscard]] bool isAnimating() const override { return _text.isEmpty(); }
+
+    [[nodiscard]] const QString& text() const { return _text; }
+    [[nodiscard]] bool showsActionRow() const;
+    [[nodiscard]] bool showsThumbsDown() const {
+        return showsActionRow() && _flags.canSendFeedback;
+    }
+    // In entry coordinates; empty when not shown.
+    [[nodiscard]] QRectF copyButtonRect() const { return _copyRect; }
+    [[nodiscard]] QRectF thumbsDownRect() const { return _thumbsRect; }
+    [[nodiscard]] AnswerContent& content() { return *_content; }
+    // Passes a click to the content (a code block's copy button); true when it took it.
+    bool clickContent(QPointF local);
+
+    [[nodiscard]] rendering::SelectionPosition selectionEnd() const override {
+        return _content->selectionEnd();
+    }
+    [[nodiscard]] rendering::SelectionPosition positionAt(QPointF local) const override {
+        return _content->positionAt(local);
+    }
+    [[nodiscard]] rendering::SelectionRange wordAt(QPointF local) const override {
+        return _content->wordAt(local);
+    }
+    [[nodiscard]] QString selectedText(const rendering::SelectionRange& range) const override {
+        return _content->selectedText(range);
+    }
+
+private:
+    QString _text;
+    bool _hasActionButtons = false;
+    Flags _flags;
+    std::unique_ptr<AnswerContent> _content;
+    QRectF _logoRect;
+    QRectF _copyRect;
+    QRectF _thumbsRect;
+    qreal _width = -1;
+};
+
+} // namespace kavex

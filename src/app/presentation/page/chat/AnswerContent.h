@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "rendering/selection/Selectable.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QPainter;
+
+namespace kavex {
+
+// How an answer's body is laid out, painted and selected inside AiMessage. The plain
+// version shows wrapped text; the Markdown renderer plugs in through the same calls.
+class AnswerContent {
+public:
+    virtual ~AnswerContent() = default;
+
+    // Called for every streamed fragment with the whole text so far.
+    virtual void setText(const QString& text) = 0;
+    virtual qreal layout(qreal width) = 0;
+    virtual void paint(QPainter& painter, QPointF origin, const QRectF& clip,
+                       const rendering::SelectionRange* selected) const = 0;
+
+    [[nodiscard]] virtual rendering::SelectionPosition selectionEnd() const = 0;
+    [[nodiscard]] virtual rendering::SelectionPosition positionAt(QPointF local) const = 0;
+    [[nodiscard]] virtual rendering::SelectionRange wordAt(QPointF local) const = 0;
+    [[nodiscard]] virtual QString selectedText(const rendering::SelectionRange& range) const = 0;
+    // The target of a link under the point; empty when there is none.
+    [[nodiscard]] virtual QString linkAt(QPointF local) const = 0;
+    // Pointer over something that reacts to a click (a link, a code copy button).
+    [[nodiscard]] virtual bool clickableAt(QPointF local) const { return !linkAt(local).isEmpty(); }
+    // A click the content handles itself (a code block's copy button); true when handled.
+    virtual bool click(QPointF /*local*/) { return false; }
+    // Asks the list to repaint (late highlight colours and the like).
+    void setRepaintRequest(std::function<void()> request) { _repaint = std::move(request); }
+
+protected:
+    void requestRepaint() const {
+        if (_repaint) {
+            _repaint();
+        }
+    }
+
+private:
+    std::function<void()> _repaint;
+};
+
+using AnswerContentFactory = std::function<std::unique_ptr<AnswerContent>()>;
+
+} // namespace kavex

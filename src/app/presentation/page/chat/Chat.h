@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "presentation/controllers/ChatState.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QVariantAnimation;
+
+namespace kavex {
+
+class ChatCubit;
+class HistoryCubit;
+class MessageListView;
+class ScrollDownButton;
+
+// The open conversation: the message list that follows a streaming answer while the user
+// stays near its end, the scroll-down button, and the listeners that keep the history
+// list in step with the chat controller.
+class Chat : public QWidget {
+    Q_OBJECT
+public:
+    // Either controller may be absent (tests drive states by hand through showState()).
+    Chat(ChatCubit* chat, HistoryCubit* history, QWidget* parent = nullptr);
+    ~Chat() override;
+
+    // Shows a state and runs the listeners on (previous, this one).
+    void showState(const ChatState& state);
+
+    [[nodiscard]] MessageListView* list() const { return _list; }
+    [[nodiscard]] ScrollDownButton* scrollDownButton() const { return _scrollDown; }
+    [[nodiscard]] double distanceToEnd() const { return _distanceToEnd; }
+    [[nodiscard]] bool isScrollTimerActive() const { return _scrollTimerActive; }
+
+    // Opens a tapped picture; nothing until the image viewer exists.
+    void setImageViewer(std::function<void(const Message&)> open) { _openImage = std::move(open); }
+
+signals:
+    // A pointer was released over the conversation: the model panel closes.
+    void pointerReleased();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void _animateToEnd(int index);
+    void _animateToEndPostFrame(int index);
+    void _setScrollTimer();
+    void _updateDistance();
+    void _placeScrollDown();
+    void _onScrollDownTapped();
+    void _onThumbsDown();
+    [[nodiscard]] bool _canSendFeedback() const;
+    [[nodiscard]] int _lastIndex() const { return int(_state.messages.size()) - 1; }
+
+    QPointer<ChatCubit> _chat;
+    QPointer<HistoryCubit> _history;
+    MessageListView* _list;
+    ScrollDownButton* _scrollDown;
+    QVariantAnimation* _scroll;
+    ChatState _state;
+    double _distanceToEnd = 0;
+    bool _scrollTimerActive = false;
+    bool _shownOnce = false;
+    std::function<void(const Message&)> _openImage;
+};
+
+} // namespace kavex

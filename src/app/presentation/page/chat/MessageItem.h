@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "domain/model/Message.h"
+#include "presentation/theme/AppThemeData.h"
+#include "rendering/selection/Selectable.h"
+
+#include <QPointF>
+#include <QRectF>
+
+class QPainter;
+
+namespace kavex {
+
+// What a point of an entry reacts to.
+enum class ItemControl { none, copy, thumbsDown, image, link, content };
+
+struct ItemHit {
+    ItemControl control = ItemControl::none;
+    QString link;
+};
+
+// What an entry needs to paint itself; the painter is translated to the entry's top-left.
+struct ItemPaintContext {
+    const AppThemeData& colours;
+    QRectF clip; // in entry coordinates
+    const rendering::SelectionRange* selection = nullptr;
+    ItemControl hovered = ItemControl::none;
+    qint64 nowMs = 0;
+};
+
+// One entry of the conversation: a view object the list lays out, paints and routes the
+// pointer to. Its selectable text is one unit of the list's selection area.
+class MessageItem : public rendering::Selectable {
+public:
+    explicit MessageItem(QString id)
+        : _id(std::move(id)) {}
+
+    [[nodiscard]] const QString& id() const { return _id; }
+    [[nodiscard]] qreal top() const { return _top; }
+    void setTop(qreal top) { _top = top; }
+    [[nodiscard]] qreal height() const { return _height; }
+    [[nodiscard]] qreal bottom() const { return _top + _height; }
+
+    virtual void setMessage(const Message& message) = 0;
+    // Lays the entry out for the list's inner width; returns the height, spacing below
+    // included.
+    virtual qreal layout(qreal width) = 0;
+    virtual void draw(QPainter& painter, const ItemPaintContext& context) const = 0;
+    [[nodiscard]] virtual ItemHit hitTest(QPointF local) const = 0;
+    // Keeps painting itself (the hopping dots).
+    [[nodiscard]] virtual bool isAnimating() const { return false; }
+
+    // The time the entry was first painted: it fades and slides in from then.
+    [[nodiscard]] qint64 firstShownMs() const { return _firstShownMs; }
+    void markShown(qint64 nowMs) {
+        if (_firstShownMs < 0) {
+            _firstShownMs = nowMs;
+        }
+    }
+
+    [[nodiscard]] QRectF selectableBounds() const override {
+        return _selectableRect.translated(0, _top);
+    }
+
+protected:
+    qreal _height = 0;
+    QRectF _selectableRect; // in entry coordinates
+
+private:
+    QString _id;
+    qreal _top = 0;
+    qint64 _firstShownMs = -1;
+};
+
+} // namespace kavex

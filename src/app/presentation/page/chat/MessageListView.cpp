@@ -1,0 +1,431 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/page/chat/MessageListView.h"
+
+#include "presentation/page/chat/AiMessage.h"
+#include "presentation/page/chat/ChatStyle.h"
+#include "presentation/page/chat/PlainAnswerContent.h"
+#include "presentation/page/chat/UserMessage.h"
+#include "presentation/style/Animations.h"
+#include "presentation/theme/AppTheme.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kavex {
+
+using namespace chat_style;
+
+namespace {
+
+// A picture from an address larger than this is not shown.
+constexpr qint64 kMaxRemoteImageBytes = 20 * 1024 * 1024;
+
+} // namespace
+
+MessageListView::MessageListView(QWidget* parent)
+    : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(QStringLiteral("Сообщения"));
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(20);
+    _clock.start();
+    _ticker.setInterval(kAnimationTickMs);
+    _ticker.setSingleShot(true);
+    connect(&_ticker, &QTimer::timeout, this, &MessageListView::_tick);
+    connect(&_selection, &rendering::SelectionArea::selectionChanged, viewport(),
+            qOverload<>(&QWidget::update));
+    _contentFactory = [this] {
+        const AppThemeData& colours = AppTheme::colorsOf(this);
+        return std::make_unique<PlainAnswerContent>(colours.textDark, colours.projectPrimary100);
+    };
+}
+
+MessageListView::~MessageListView() = default;
+
+void MessageListView::setAnswerContentFactory(AnswerContentFactory factory) {
+    _contentFactory = std::move(factory);
+    _items.clear();
+    setEntries(QList<Message>(_messages), _inProgress, _canSendFeedback);
+}
+
+MessageItem* MessageListView::item(int index) const {
+    return index >= 0 && index < count() ? _items[size_t(index)].get() : nullptr;
+}
+
+qreal MessageListView::_innerWidth() const {
+    return std::max(1, viewport()->width() - 2 * kListPadding);
+}
+
+void MessageListView::setEntries(const QList<Message>& messages, bool inProgress,
+                                 bool canSendFeedback) {
+    QHash<QString, MessageItem*> previous;
+    for (auto& item : _items) {
+        previous.insert(item->id(), item.get());
+    }
+    std::vector<std::unique_ptr<MessageItem>> next;
+    next.reserve(size_t(messages.size()));
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const Message& message = messages[i];
+        std::unique_ptr<MessageItem> reused;
+        if (MessageItem* old = previous.value(message.id)) {
+            const auto found = std::find_if(_items.begin(), _items.end(),
+                                            [old](const auto& p) { return p.get() == old; });
+            const bool sameKind = (dynamic_cast<UserMessage*>(old) != nullptr) == message.fromUser;
+            if (found != _items.end() && sameKind) {
+                reused = std::move(*found);
+                previous.remove(message.id);
+            }
+        }
+        if (reused) {
+            reused->setMessage(message);
+        } else if (message.fromUser) {
+            reused = std::make_unique<UserMessage>(message);
+        } else {
+            auto content = _contentFactory();
+            content->setRepaintRequest(
+                [view = QPointer<QWidget>(viewport())] { view ? view->update() : void(); });
+            reused = std::make_unique<AiMessage>(message, std::move(content));
+        }
+        if (auto* answer = dynamic_cast<AiMessage*>(reused.get())) {
+            answer->setFlags({i == messages.size() - 1, inProgress, canSendFeedback});
+        }
+        next.push_back(std::move(reused));
+    }
+    _items = std::move(next);
+    _messages = messages;
+    _inProgress = inProgress;
+    _canSendFeedback = canSendFeedback;
+    if (_pressIndex >= count()) {
+        _pressIndex = -1;
+    }
+    _hoverIndex = -1;
+    _hovered = ItemControl::none;
+    _relayout();
+    for (int i = 0; i < count(); ++i) {
+        _loadImage(i);
+    }
+}
+
+void MessageListView::_relayout() {
+    const qreal width = _innerWidth();
+    qreal y = kListPadding;
+    std::vector<const rendering::Selectable*> units;
+    units.reserve(_items.size());
+    for (auto& item : _items) {
+        item->setTop(y);
+        y += item->layout(width);
+        units.push_back(item.get());
+    }
+    _selection.setUnits(std::move(units));
+    const qreal height = y + kListPadding;
+    const bool changed = height != _contentHeight;
+    _contentHeight = height;
+    _updateScrollRange();
+    viewport()->update();
+    if (changed) {
+        Q_EMIT contentHeightChanged();
+    }
+}
+
+void MessageListView::_updateScrollRange() {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, maximumScroll());
+}
+
+int MessageListView::maximumScroll() const {
+    return std::max(0, int(std::ceil(_contentHeight)) - viewport()->height());
+}
+
+int MessageListView::scrollOffsetShowingEnd(int index) const {
+    const MessageItem* entry = item(index);
+    if (!entry) {
+        return 0;
+    }
+    // The last entry brings the list's bottom padding along.
+    const qreal bottom = index == count() - 1 ? _contentHeight : entry->bottom();
+    const int target = int(std::ceil(bottom)) - viewport()->height();
+    return std::clamp(target, 0, maximumScroll());
+}
+
+QRectF MessageListView::itemRect(int index) const {
+    const MessageItem* entry = item(index);
+    if (!entry) {
+        return {};
+    }
+    return QRectF(kListPadding, entry->top() - verticalScrollBar()->value(), _innerWidth(),
+                  entry->height());
+}
+
+QPointF MessageListView::_toContent(QPointF viewportPoint) const {
+    return viewportPoint + QPointF(-kListPadding, verticalScrollBar()->value());
+}
+
+int MessageListView::_indexAt(qreal contentY) const {
+    const auto found = std::upper_bound(_items.begin(), _items.end(), contentY,
+                                        [](qreal y, const auto& item) { return y < item->top(); });
+    if (found == _items.begin()) {
+        return -1;
+    }
+    const int index = int(found - _items.begin()) - 1;
+    return contentY < _items[size_t(index)]->bottom() ? index : -1;
+}
+
+void MessageListView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const AppThemeData& colours = AppTheme::colorsOf(this);
+    const int scroll = verticalScrollBar()->value();
+    const QRectF visible = QRectF(event->rect()).translated(-kListPadding, scroll);
+    const qint64 now = _clock.elapsed();
+    const bool animate = animations::enabled();
+    bool keepTicking = false;
+    int first = _indexAt(visible.top());
+    if (first < 0) {
+        const auto found =
+            std::upper_bound(_items.begin(), _items.end(), visible.top(),
+                             [](qreal y, const auto& item) { return y < item->bottom(); });
+        first = int(found - _items.begin());
+    }
+    for (int i = first; i < count() && _items[size_t(i)]->top() < visible.bottom(); ++i) {
+        MessageItem& entry = *_items[size_t(i)];
+        entry.markShown(now);
+        const qreal shownFor = qreal(now - entry.firstShownMs());
+        const qreal t = animate ? std::clamp(shownFor / kInsertFadeMs, 0.0, 1.0) : 1.0;
+        keepTicking = keepTicking || t < 1.0 || (animate && entry.isAnimating());
+        const auto range = _selection.rangeIn(&entry);
+        const ItemPaintContext context{colours, visible.translated(0, -entry.top()),
+                                       range ? &*range : nullptr,
+                                       i == _hoverIndex ? _hovered : ItemControl::none, now};
+        painter.save();
+        painter.setOpacity(t);
+        painter.translate(kListPadding, entry.top() - scroll - kInsertSlide * (1.0 - t));
+        entry.draw(painter, context);
+        painter.restore();
+    }
+    if (keepTicking && !_ticker.isActive()) {
+        _ticker.start();
+    }
+}
+
+// The next paint starts the ticker again while something still moves.
+void MessageListView::_tick() {
+    viewport()->update();
+}
+
+void MessageListView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    _relayout();
+}
+
+void MessageListView::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void MessageListView::_updateHover(QPointF viewportPoint) {
+    const QPointF content = _toContent(viewportPoint);
+    const int index = _indexAt(content.y());
+    ItemHit hit;
+    if (index >= 0) {
+        hit = _items[size_t(index)]->hitTest(content - QPointF(0, _items[size_t(index)]->top()));
+    }
+    if (index != _hoverIndex || hit.control != _hovered) {
+        _hoverIndex = index;
+        _hovered = hit.control;
+        viewport()->update();
+    }
+    switch (hit.control) {
+    case ItemControl::copy:
+    case ItemControl::thumbsDown:
+    case ItemControl::image:
+    case ItemControl::link:
+        viewport()->setCursor(Qt::PointingHandCursor);
+        break;
+    case ItemControl::content:
+        viewport()->setCursor(Qt::IBeamCursor);
+        break;
+    case ItemControl::none:
+        viewport()->setCursor(Qt::ArrowCursor);
+        break;
+    }
+}
+
+void MessageListView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const QPointF content = _toContent(event->position());
+    _pressIndex = _indexAt(content.y());
+    _pressHit = {};
+    if (_pressIndex >= 0) {
+        MessageItem& entry = *_items[size_t(_pressIndex)];
+        _pressHit = entry.hitTest(content - QPointF(0, entry.top()));
+    }
+    const bool onControl =
+        _pressHit.control != ItemControl::none && _pressHit.control != ItemControl::content;
+    _selecting = !onControl;
+    if (_selecting) {
+        if (event->modifiers().testFlag(Qt::ShiftModifier) && _selection.hasSelection()) {
+            _selection.extendTo(content);
+        } else {
+            _selection.begin(content);
+        }
+    }
+    event->accept();
+}
+
+void MessageListView::mouseMoveEvent(QMouseEvent* event) {
+    if (_selecting && event->buttons().testFlag(Qt::LeftButton)) {
+        const qreal y = event->position().y();
+        // Dragging past an edge scrolls towards it.
+        if (y < 0 || y > viewport()->height()) {
+            QScrollBar* bar = verticalScrollBar();
+            bar->setValue(bar->value() + int(y < 0 ? y : y - viewport()->height()));
+        }
+        _selection.extendTo(_toContent(event->position()));
+    }
+    _updateHover(event->position());
+}
+
+void MessageListView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        const QPointF content = _toContent(event->position());
+        if (!_selecting && _pressIndex >= 0 && _pressIndex == _indexAt(content.y())) {
+            MessageItem& entry = *_items[size_t(_pressIndex)];
+            const ItemHit hit = entry.hitTest(content - QPointF(0, entry.top()));
+            if (hit.control == _pressHit.control) {
+                _activate(_pressIndex, hit);
+            }
+        } else if (_selecting && !_selection.hasSelection() && _pressIndex >= 0) {
+            if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(_pressIndex)].get())) {
+                answer->clickContent(content - QPointF(0, answer->top()));
+            }
+        }
+        _selecting = false;
+        _pressIndex = -1;
+        Q_EMIT touched();
+    }
+    Q_EMIT pointerReleased();
+    event->accept();
+}
+
+void MessageListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        _selection.selectWordAt(_toContent(event->position()));
+        _selecting = false;
+        event->accept();
+    }
+}
+
+void MessageListView::leaveEvent(QEvent* event) {
+    QAbstractScrollArea::leaveEvent(event);
+    if (_hoverIndex >= 0) {
+        _hoverIndex = -1;
+        _hovered = ItemControl::none;
+        viewport()->update();
+    }
+}
+
+void MessageListView::_activate(int index, const ItemHit& hit) {
+    switch (hit.control) {
+    case ItemControl::copy:
+        if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(index)].get())) {
+            Q_EMIT copyRequested(answer->text());
+        }
+        break;
+    case ItemControl::thumbsDown:
+        Q_EMIT thumbsDownRequested();
+        break;
+    case ItemControl::image:
+        Q_EMIT imageTapped(_messages.value(index));
+        break;
+    case ItemControl::link:
+        Q_EMIT linkActivated(hit.link);
+        break;
+    case ItemControl::content:
+    case ItemControl::none:
+        break;
+    }
+}
+
+void MessageListView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::SelectAll)) {
+        _selection.selectAll();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void MessageListView::copySelection() const {
+    if (_selection.hasSelection()) {
+        QGuiApplication::clipboard()->setText(_selection.selectedText());
+    }
+}
+
+void MessageListView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* copy =
+        menu.addAction(QStringLiteral("Копировать"), this, &MessageListView::copySelection);
+    copy->setEnabled(_selection.hasSelection());
+    menu.addAction(QStringLiteral("Выделить всё"), &_selection,
+                   &rendering::SelectionArea::selectAll);
+    menu.exec(event->globalPos());
+}
+
+void MessageListView::_loadImage(int index) {
+    auto* bubble = dynamic_cast<UserMessage*>(_items[size_t(index)].get());
+    if (!bubble || bubble->message().image || !bubble->message().imageUrl ||
+        _requestedImages.contains(bubble->id())) {
+        return;
+    }
+    const QUrl url(*bubble->message().imageUrl);
+    _requestedImages.insert(bubble->id(), true);
+    if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
+        return;
+    }
+    if (!_network) {
+        _network = new QNetworkAccessManager(this);
+    }
+    QNetworkReply* reply = _network->get(QNetworkRequest(url));
+    const QString id = bubble->id();
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxRemoteImageBytes) {
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, id] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            return;
+        }
+        const QImage image = decodeBubbleImage(reply->readAll());
+        for (int i = 0; i < count(); ++i) {
+            if (auto* target = dynamic_cast<UserMessage*>(_items[size_t(i)].get());
+                target && target->id() == id) {
+                target->setLoadedImage(image);
+                _relayout();
+                return;
+            }
+        }
+    });
+}
+
+} // namespace kavex

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "domain/model/Message.h"
+#include "presentation/page/chat/AnswerContent.h"
+#include "presentation/page/chat/MessageItem.h"
+#include "rendering/selection/SelectionArea.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace kavex {
+
+class AiMessage;
+
+// The conversation as one scroll area: lays out the entries (view objects, not widgets),
+// paints only those in view, lets new ones fade and slide in, routes the pointer to them
+// and owns the selection across them. Entries keep their identity by message id, so a
+// streaming answer is updated in place.
+class MessageListView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit MessageListView(QWidget* parent = nullptr);
+    ~MessageListView() override;
+
+    // How answers are drawn; the plain text version until one is given.
+    void setAnswerContentFactory(AnswerContentFactory factory);
+    void setEntries(const QList<Message>& messages, bool inProgress, bool canSendFeedback);
+
+    [[nodiscard]] int count() const { return int(_items.size()); }
+    [[nodiscard]] MessageItem* item(int index) const;
+    // Where an entry lies in the viewport's coordinates.
+    [[nodiscard]] QRectF itemRect(int index) const;
+    [[nodiscard]] int maximumScroll() const;
+    // The offset that shows the entry's bottom at the viewport's bottom.
+    [[nodiscard]] int scrollOffsetShowingEnd(int index) const;
+
+    [[nodiscard]] rendering::SelectionArea& selection() { return _selection; }
+    void copySelection() const;
+
+signals:
+    void copyRequested(const QString& text);
+    void thumbsDownRequested();
+    void linkActivated(const QString& target);
+    void imageTapped(const kavex::Message& message);
+    // Any pointer released over the list, after the entry has had it.
+    void pointerReleased();
+    // The user touched the list (the gesture ended, whatever it was).
+    void touched();
+    void contentHeightChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    [[nodiscard]] QPointF _toContent(QPointF viewportPoint) const;
+    [[nodiscard]] int _indexAt(qreal contentY) const;
+    [[nodiscard]] qreal _innerWidth() const;
+    void _relayout();
+    void _updateScrollRange();
+    void _updateHover(QPointF viewportPoint);
+    void _activate(int index, const ItemHit& hit);
+    void _loadImage(int index);
+    void _tick();
+
+    std::vector<std::unique_ptr<MessageItem>> _items;
+    QList<Message> _messages;
+    bool _inProgress = false;
+    bool _canSendFeedback = false;
+    AnswerContentFactory _contentFactory;
+    rendering::SelectionArea _selection;
+    qreal _contentHeight = 0;
+    QElapsedTimer _clock;
+    QTimer _ticker;
+    QNetworkAccessManager* _network = nullptr;
+    QHash<QString, bool> _requestedImages; // message ids whose address has been asked for
+
+    int _hoverIndex = -1;
+    ItemControl _hovered = ItemControl::none;
+    int _pressIndex = -1;
+    ItemHit _pressHit;
+    bool _selecting = false;
+};
+
+} // namespace kavex

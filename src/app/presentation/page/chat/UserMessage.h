@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "presentation/page/chat/MessageItem.h"
+#include "presentation/page/chat/TextBlock.h"
+
+#include <QImage>
+#include <QPixmap>
+
+namespace kavex {
+
+// The user's question: a bubble at the right holding the attached picture, if any, and
+// the text.
+class UserMessage : public MessageItem {
+public:
+    explicit UserMessage(const Message& message);
+
+    void setMessage(const Message& message) override;
+    qreal layout(qreal width) override;
+    void draw(QPainter& painter, const ItemPaintContext& context) const override;
+    [[nodiscard]] ItemHit hitTest(QPointF local) const override;
+
+    [[nodiscard]] const Message& message() const { return _message; }
+    // A picture that arrived from the message's address.
+    void setLoadedImage(const QImage& image);
+    [[nodiscard]] const QImage& image() const { return _image; }
+    [[nodiscard]] QRectF bubbleRect() const { return _bubble; }
+    [[nodiscard]] QRectF imageRect() const { return _imageRect; }
+
+    [[nodiscard]] rendering::SelectionPosition selectionEnd() const override {
+        return {0, _text.length()};
+    }
+    [[nodiscard]] rendering::SelectionPosition positionAt(QPointF local) const override {
+        return {0, _text.offsetAt(local)};
+    }
+    [[nodiscard]] rendering::SelectionRange wordAt(QPointF local) const override {
+        return _text.wordAt(local);
+    }
+    [[nodiscard]] QString selectedText(const rendering::SelectionRange& range) const override {
+        return _text.textIn(range);
+    }
+
+private:
+    Message _message;
+    TextBlock _text;
+    QImage _image;
+    mutable QPixmap _scaled; // the picture cropped to its rectangle
+    QRectF _bubble;
+    QRectF _imageRect;
+    qreal _width = -1;
+};
+
+// Largest side of a picture the list decodes for a bubble; larger ones are scaled down on
+// reading.
+inline constexpr int kBubbleImageDecodeBound = 2048;
+
+// Decodes a picture with bounded size; a null image when the bytes are no picture.
+[[nodiscard]] QImage decodeBubbleImage(const QByteArray& bytes);
+
+} // namespace kavex

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <compare>
+#include <utility>
+
+namespace kavex::rendering {
+
+// A place between two selectable pieces of one unit. `part` lets a unit hold several runs
+// (paragraphs, code, formulas) each with its own offsets; it orders before `offset`.
+struct SelectionPosition {
+    int part = 0;
+    int offset = 0;
+    auto operator<=>(const SelectionPosition&) const = default;
+};
+
+struct SelectionRange {
+    SelectionPosition from;
+    SelectionPosition to;
+    [[nodiscard]] bool isEmpty() const { return from >= to; }
+    bool operator==(const SelectionRange&) const = default;
+};
+
+// Something the selection area can select in: the text of one message, and later a code
+// block or a formula as their own units. Geometry is in the area's coordinates; points
+// handed in are local to selectableBounds(). An indivisible unit (a formula) answers only
+// its start or its end and gives its whole source for any non-empty range.
+class Selectable {
+public:
+    virtual ~Selectable() = default;
+
+    [[nodiscard]] virtual QRectF selectableBounds() const = 0;
+    [[nodiscard]] virtual SelectionPosition selectionStart() const { return {}; }
+    [[nodiscard]] virtual SelectionPosition selectionEnd() const = 0;
+    // The nearest position to a point, which may lie outside the bounds.
+    [[nodiscard]] virtual SelectionPosition positionAt(QPointF local) const = 0;
+    // The word (or the whole unit, when indivisible) under a point.
+    [[nodiscard]] virtual SelectionRange wordAt(QPointF local) const = 0;
+    [[nodiscard]] virtual QString selectedText(const SelectionRange& range) const = 0;
+};
+
+} // namespace kavex::rendering

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#include "rendering/selection/SelectionArea.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace kavex::rendering {
+
+SelectionArea::SelectionArea(QObject* parent)
+    : QObject(parent) {}
+
+void SelectionArea::setUnits(std::vector<const Selectable*> units) {
+    _units = std::move(units);
+    const bool keep =
+        _anchor && _focus && _indexOf(_anchor->unit) >= 0 && _indexOf(_focus->unit) >= 0;
+    if (!keep && (_anchor || _focus)) {
+        _set(std::nullopt, std::nullopt);
+    }
+}
+
+int SelectionArea::_indexOf(const Selectable* unit) const {
+    const auto found = std::find(_units.begin(), _units.end(), unit);
+    return found == _units.end() ? -1 : int(found - _units.begin());
+}
+
+std::optional<SelectionArea::Edge> SelectionArea::_edgeAt(QPointF point) const {
+    if (_units.empty()) {
+        return std::nullopt;
+    }
+    for (const Selectable* unit : _units) {
+        const QRectF bounds = unit->selectableBounds();
+        if (point.y() < bounds.top()) {
+            return Edge{unit, unit->selectionStart()};
+        }
+        if (point.y() < bounds.bottom()) {
+            return Edge{unit, unit->positionAt(point - bounds.topLeft())};
+        }
+    }
+    const Selectable* last = _units.back();
+    return Edge{last, last->selectionEnd()};
+}
+
+void SelectionArea::begin(QPointF point) {
+    const auto edge = _edgeAt(point);
+    _set(edge, edge);
+}
+
+void SelectionArea::extendTo(QPointF point) {
+    if (!_anchor) {
+        begin(point);
+        return;
+    }
+    _set(_anchor, _edgeAt(point));
+}
+
+void SelectionArea::selectWordAt(QPointF point) {
+    for (const Selectable* unit : _units) {
+        const QRectF bounds = unit->selectableBounds();
+        if (bounds.contains(point)) {
+            const SelectionRange word = unit->wordAt(point - bounds.topLeft());
+            _set(Edge{unit, word.from}, Edge{unit, word.to});
+            return;
+        }
+    }
+    clear();
+}
+
+void SelectionArea::selectAll() {
+    if (_units.empty()) {
+        return;
+    }
+    _set(Edge{_units.front(), _units.front()->selectionStart()},
+         Edge{_units.back(), _units.back()->selectionEnd()});
+}
+
+void SelectionArea::clear() {
+    _set(std::nullopt, std::nullopt);
+}
+
+void SelectionArea::_set(std::optional<Edge> anchor, std::optional<Edge> focus) {
+    const auto same = [](const std::optional<Edge>& a, const std::optional<Edge>& b) {
+        return a.has_value() == b.has_value() &&
+               (!a || (a->unit == b->unit && a->position == b->position));
+    };
+    if (same(anchor, _anchor) && same(focus, _focus)) {
+        return;
+    }
+    _anchor = anchor;
+    _focus = focus;
+    Q_EMIT selectionChanged();
+}
+
+std::optional<SelectionArea::Ordered> SelectionArea::_ordered() const {
+    if (!_anchor || !_focus) {
+        return std::nullopt;
+    }
+    const int a = _indexOf(_anchor->unit);
+    const int f = _indexOf(_focus->unit);
+    if (a < 0 || f < 0) {
+        return std::nullopt;
+    }
+    if (a < f || (a == f && _anchor->position <= _focus->position)) {
+        return Ordered{a, _anchor->position, f, _focus->position};
+    }
+    return Ordered{f, _focus->position, a, _anchor->position};
+}
+
+bool SelectionArea::hasSelection() const {
+    const auto ordered = _ordered();
+    return ordered && (ordered->firstIndex != ordered->lastIndex || ordered->first < ordered->last);
+}
+
+std::optional<SelectionRange> SelectionArea::rangeIn(const Selectable* unit) const {
+    const auto ordered = _ordered();
+    const int index = _indexOf(unit);
+    if (!ordered || index < ordered->firstIndex || index > ordered->lastIndex) {
+        return std::nullopt;
+    }
+    SelectionRange range{unit->selectionStart(), unit->selectionEnd()};
+    if (index == ordered->firstIndex) {
+        range.from = ordered->first;
+    }
+    if (index == ordered->lastIndex) {
+        range.to = ordered->last;
+    }
+    if (range.isEmpty()) {
+        return std::nullopt;
+    }
+    return range;
+}
+
+QString SelectionArea::selectedText() const {
+    const auto ordered = _ordered();
+    if (!ordered) {
+        return {};
+    }
+    QStringList parts;
+    for (int i = ordered->firstIndex; i <= ordered->lastIndex; ++i) {
+        const auto range = rangeIn(_units[size_t(i)]);
+        if (range) {
+            const QString text = _units[size_t(i)]->selectedText(*range);
+            if (!text.isEmpty()) {
+                parts << text;
+            }
+        }
+    }
+    return parts.join(kUnitSeparator);
+}
+
+} // namespace kavex::rendering

@@ -1,0 +1,285 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/page/chat/AiMessage.h"
+#include "presentation/page/chat/Chat.h"
+#include "presentation/page/chat/MessageListView.h"
+#include "presentation/page/chat/ResponseLoader.h"
+#include "presentation/page/chat/ScrollDownButton.h"
+#include "presentation/page/chat/UserMessage.h"
+#include "presentation/style/Animations.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kavex;
+
+namespace {
+
+Message user(const QString& id, const QString& text) {
+    return Message{id, text, true, std::nullopt, std::nullopt, true};
+}
+
+Message answer(const QString& id, const QString& text, bool actions = true) {
+    return Message{id, text, false, std::nullopt, std::nullopt, actions};
+}
+
+QString lines(int count) {
+    QStringList out;
+    for (int i = 0; i < count; ++i) {
+        out << QStringLiteral("Строка ответа номер %1").arg(i);
+    }
+    return out.join(u'\n');
+}
+
+// A conversation long enough to scroll, ending in an answer that grows.
+ChatState longChat(const QString& lastAnswer, bool inProgress = true) {
+    ChatState state;
+    for (int i = 0; i < 6; ++i) {
+        state.messages << user(QStringLiteral("u%1").arg(i), QStringLiteral("Вопрос %1").arg(i))
+                       << answer(QStringLiteral("a%1").arg(i), lines(8));
+    }
+    state.messages << user(QStringLiteral("ulast"), QStringLiteral("Последний вопрос"))
+                   << answer(QStringLiteral("alast"), lastAnswer);
+    state.inProgress = inProgress;
+    return state;
+}
+
+QPoint centreOfText(MessageListView& list, int index) {
+    const MessageItem* item = list.item(index);
+    const QRectF bounds = item->selectableBounds();
+    const int scroll = list.verticalScrollBar()->value();
+    return QPoint(int(bounds.left() + 16 + 4), int(bounds.center().y() - scroll));
+}
+
+} // namespace
+
+class TestChat : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { animations::setEnabled(false); }
+
+    void theListFollowsTheAnswerOnlyWithinTheThreshold_data() {
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<bool>("follows");
+        QTest::addColumn<bool>("buttonShown");
+        QTest::newRow("159 from the end") << 159 << true << false;
+        QTest::newRow("exactly 160") << 160 << false << false;
+        QTest::newRow("161 from the end") << 161 << false << true;
+    }
+    void theListFollowsTheAnswerOnlyWithinTheThreshold() {
+        QFETCH(int, distance);
+        QFETCH(bool, follows);
+        QFETCH(bool, buttonShown);
+        Chat chat(nullptr, nullptr);
+        chat.resize(500, 400);
+        chat.show();
+        chat.showState(longChat(lines(3)));
+        QCoreApplication::processEvents();
+        QScrollBar* bar = chat.list()->verticalScrollBar();
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QTest::qWait(20); // let the opening scroll settle
+
+        bar->setValue(bar->maximum() - distance);
+        QCOMPARE(chat.distanceToEnd(), double(distance));
+        QCOMPARE(chat.scrollDownButton()->isShown(), buttonShown);
+
+        chat.showState(longChat(lines(6)));
+        QTest::qWait(20);
+        QCOMPARE(bar->value() == bar->maximum(), follows);
+    }
+
+    void aTouchPausesFollowingForTwoHundredMilliseconds() {
+        Chat chat(nullptr, nullptr);
+        chat.resize(500, 400);
+        chat.show();
+        chat.showState(longChat(lines(3)));
+        QScrollBar* bar = chat.list()->verticalScrollBar();
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QTest::qWait(20);
+
+        QTest::mouseClick(chat.list()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(chat.isScrollTimerActive());
+        chat.showState(longChat(lines(6)));
+        QTest::qWait(20);
+        QVERIFY(bar->value() < bar->maximum());
+
+        QTRY_VERIFY(!chat.isScrollTimerActive());
+        bar->setValue(bar->maximum() - 10);
+        chat.showState(longChat(lines(7)));
+        QTRY_COMPARE(bar->value(), bar->maximum());
+    }
+
+    void sendingScrollsToTheEndFromFarAbove() {
+        Chat chat(nullptr, nullptr);
+        chat.resize(500, 400);
+        chat.show();
+        ChatState state = longChat(lines(3), false);
+        chat.showState(state);
+        QScrollBar* bar = chat.list()->verticalScrollBar();
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        bar->setValue(0);
+        QVERIFY(chat.scrollDownButton()->isShown());
+
+        state.messages << user(QStringLiteral("unew"), QStringLiteral("Ещё вопрос"));
+        state.inProgress = true;
+        chat.showState(state);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QVERIFY(!chat.scrollDownButton()->isShown());
+    }
+
+    void theActionRowShowsOnlyUnderTheLastFinishedAnswer_data() {
+        QTest::addColumn<bool>("inProgress");
+        QTest::addColumn<bool>("hasActionButtons");
+        QTest::addColumn<bool>("canSendFeedback");
+        QTest::addColumn<bool>("row");
+        QTest::addColumn<bool>("thumbs");
+        QTest::newRow("finished, rating allowed") << false << true << true << true << true;
+        QTest::newRow("finished, already rated") << false << true << false << true << false;
+        QTest::newRow("still streaming") << true << true << true << false << false;
+        QTest::newRow("no action buttons") << false << false << true << false << false;
+    }
+    void theActionRowShowsOnlyUnderTheLastFinishedAnswer() {
+        QFETCH(bool, inProgress);
+        QFETCH(bool, hasActionButtons);
+        QFETCH(bool, canSendFeedback);
+        QFETCH(bool, row);
+        QFETCH(bool, thumbs);
+        MessageListView list;
+        list.resize(500, 600);
+        list.setEntries(
+            {user(QStringLiteral("u1"), QStringLiteral("Привет")),
+             answer(QStringLiteral("a1"), QStringLiteral("Первый ответ")),
+             user(QStringLiteral("u2"), QStringLiteral("Ещё")),
+             answer(QStringLiteral("a2"), QStringLiteral("Второй ответ"), hasActionButtons)},
+            inProgress, canSendFeedback);
+        auto* earlier = dynamic_cast<AiMessage*>(list.item(1));
+        auto* last = dynamic_cast<AiMessage*>(list.item(3));
+        QVERIFY(!earlier->showsActionRow());
+        QCOMPARE(last->showsActionRow(), row);
+        QCOMPARE(last->showsThumbsDown(), thumbs);
+        QCOMPARE(last->copyButtonRect().isNull(), !row);
+    }
+
+    void theCopyButtonCopiesTheSourceText() {
+        MessageListView list;
+        list.resize(500, 600);
+        list.show();
+        list.setEntries({user(QStringLiteral("u1"), QStringLiteral("Вопрос")),
+                         answer(QStringLiteral("a1"), QStringLiteral("**Жирный** ответ"))},
+                        false, true);
+        QSignalSpy copied(&list, &MessageListView::copyRequested);
+        QSignalSpy rated(&list, &MessageListView::thumbsDownRequested);
+        const QRectF itemRect = list.itemRect(1);
+        auto* last = dynamic_cast<AiMessage*>(list.item(1));
+        const auto click = [&](const QRectF& rect) {
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                              (rect.center() + itemRect.topLeft()).toPoint());
+        };
+        click(last->copyButtonRect());
+        QCOMPARE(copied.size(), 1);
+        QCOMPARE(copied.first().first().toString(), QStringLiteral("**Жирный** ответ"));
+        click(last->thumbsDownRect());
+        QCOMPARE(rated.size(), 1);
+        QVERIFY(!list.selection().hasSelection());
+    }
+
+    void aDragSelectsFromOneMessageIntoTheNextAndCopiesInReadingOrder() {
+        MessageListView list;
+        list.resize(500, 600);
+        list.show();
+        list.setEntries({user(QStringLiteral("u1"), QStringLiteral("Первый вопрос")),
+                         answer(QStringLiteral("a1"), QStringLiteral("Ответ один\nвторая строка")),
+                         user(QStringLiteral("u2"), QStringLiteral("Второй вопрос"))},
+                        false, true);
+        const QRectF question = list.item(0)->selectableBounds();
+        const QRectF reply = list.item(1)->selectableBounds();
+        // From the start of the question to past the end of the answer's text.
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {},
+                          QPoint(int(question.left() + 16 - 2), int(question.center().y())));
+        QTest::mouseMove(list.viewport(), QPoint(int(reply.right() + 10), int(reply.bottom() - 2)));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {},
+                            QPoint(int(reply.right() + 10), int(reply.bottom() - 2)));
+        QCOMPARE(list.selection().selectedText(),
+                 QStringLiteral("Первый вопрос\n\nОтвет один\nвторая строка"));
+
+        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("Первый вопрос\n\nОтвет один\nвторая строка"));
+    }
+
+    void selectAllTakesTheWholeConversationButNoActionRow() {
+        MessageListView list;
+        list.resize(500, 600);
+        list.show();
+        list.setFocus();
+        list.setEntries({user(QStringLiteral("u1"), QStringLiteral("Вопрос")),
+                         answer(QStringLiteral("a1"), QStringLiteral("Ответ"))},
+                        false, true);
+        QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Вопрос\n\nОтвет"));
+    }
+
+    void aDoubleClickSelectsAWord() {
+        MessageListView list;
+        list.resize(500, 600);
+        list.show();
+        list.setEntries({answer(QStringLiteral("a1"), QStringLiteral("Словоодно словодва"))}, true,
+                        false);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centreOfText(list, 0));
+        QCOMPARE(list.selection().selectedText(), QStringLiteral("Словоодно"));
+    }
+
+    void aStreamingAnswerKeepsItsEntryAndItsSelection() {
+        MessageListView list;
+        list.resize(500, 600);
+        list.setEntries({answer(QStringLiteral("a1"), QStringLiteral("Начало"))}, true, false);
+        MessageItem* before = list.item(0);
+        list.selection().selectAll();
+        list.setEntries({answer(QStringLiteral("a1"), QStringLiteral("Начало и продолжение"))},
+                        true, false);
+        QCOMPARE(list.item(0), before);
+        QVERIFY(list.selection().hasSelection());
+    }
+
+    void anEmptyAnswerShowsTheHoppingDots() {
+        MessageListView list;
+        list.resize(500, 600);
+        list.setEntries({answer(QStringLiteral("a1"), QString())}, true, false);
+        QVERIFY(list.item(0)->isAnimating());
+        // One dot after another, each back at rest outside its third of the cycle.
+        QCOMPARE(ResponseLoader::offsetAt(0, 0.165), -8.0);
+        QCOMPARE(ResponseLoader::offsetAt(1, 0.165), 0.0);
+        QCOMPARE(ResponseLoader::offsetAt(1, 0.495), -8.0);
+        QCOMPARE(ResponseLoader::offsetAt(2, 0.83), -8.0);
+        QCOMPARE(ResponseLoader::colourAt(1, 0.1), QColor(0xD9, 0xD9, 0xD9));
+        QCOMPARE(ResponseLoader::colourAt(0, 0.2), QColor(0x2D, 0x2D, 0x2D));
+        list.setEntries({answer(QStringLiteral("a1"), QStringLiteral("Т"))}, true, false);
+        QVERIFY(!list.item(0)->isAnimating());
+    }
+
+    void aUserMessageWithBytesAndAnAddressShowsTheBytes() {
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        Message message = user(QStringLiteral("u1"), QStringLiteral("Что это?"));
+        message.image = ImageModel{bytes, QStringLiteral("a.png")};
+        message.imageUrl = QStringLiteral("https://127.0.0.1:1/none.png");
+        UserMessage bubble(message);
+        bubble.layout(600);
+        QCOMPARE(bubble.image().size(), QSize(40, 20));
+        QCOMPARE(bubble.bubbleRect().width(), 260.0);
+        QVERIFY(bubble.imageRect().height() <= 200.0);
+    }
+};
+
+QTEST_MAIN(TestChat)
+#include "tst_chat.moc"
