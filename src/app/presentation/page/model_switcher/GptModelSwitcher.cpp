@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/page/model_switcher/GptModelSwitcher.h"
+
+#include "presentation/page/model_switcher/MacosModelSwitcherOverlay.h"
+#include "presentation/page/model_switcher/ModelIcon.h"
+#include "presentation/shared/SvgIcon.h"
+#include "presentation/style/Animations.h"
+#include "presentation/style/AppTextStyles.h"
+#include "presentation/theme/AppTheme.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace kavex {
+
+namespace {
+
+QPointer<GptModelSwitcher>& instance() {
+    static QPointer<GptModelSwitcher> switcher;
+    return switcher;
+}
+
+QColor mix(QColor a, QColor b, qreal t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+} // namespace
+
+GptModelSwitcher::GptModelSwitcher(QWidget* parent)
+    : QAbstractButton(parent)
+    , _fade(new QVariantAnimation(this)) {
+    instance() = this;
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QStringLiteral("Модель"));
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        _hoverValue = value.toReal();
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this, &GptModelSwitcher::toggle);
+    setVisible(false);
+}
+
+GptModelSwitcher::~GptModelSwitcher() {
+    delete _panel;
+}
+
+GptModelSwitcher* GptModelSwitcher::current() {
+    return instance();
+}
+
+void GptModelSwitcher::setModels(const QList<GptModel>& models,
+                                 const std::optional<GptModel>& selected) {
+    _models = models;
+    _selected = selected;
+    if (!selected) {
+        hidePanel();
+    }
+    setVisible(selected.has_value());
+    updateGeometry();
+    update();
+}
+
+QSize GptModelSwitcher::sizeHint() const {
+    if (!_selected) {
+        return {0, 0};
+    }
+    const QPixmap icon = renderModelIcon(_selected->svg, kIconHeight, 1.0);
+    const QFontMetrics metrics(AppTextStyles::body2Regular.font());
+    const int width = kPaddingH + int(icon.deviceIndependentSize().width()) + kSpace +
+                      metrics.horizontalAdvance(_selected->title) + kSpace + kChevronSize +
+                      kPaddingH;
+    return {width, kHeight};
+}
+
+bool GptModelSwitcher::isPanelShown() const {
+    return _panel && _panel->isVisible();
+}
+
+void GptModelSwitcher::toggle() {
+    if (!_selected) {
+        return;
+    }
+    if (isPanelShown()) {
+        hidePanel();
+        return;
+    }
+    QWidget* top = window();
+    if (!_panel) {
+        _panel = new MacosModelSwitcherOverlay(top);
+        connect(_panel, &MacosModelSwitcherOverlay::modelChosen, this,
+                [this](const GptModel& model) {
+                    hidePanel();
+                    Q_EMIT modelChosen(model);
+                });
+        top->installEventFilter(this);
+    }
+    _panel->setModels(_models, top->size(), _drawerFraction);
+    _placePanel();
+    _panel->show();
+    _panel->raise();
+    update();
+}
+
+void GptModelSwitcher::_placePanel() {
+    if (!_panel) {
+        return;
+    }
+    // Left-aligned with the pill, its lower edge a gap above it.
+    const QPoint topLeft = mapTo(window(), QPoint(0, 0));
+    _panel->move(topLeft.x(), topLeft.y() - kPanelGap - _panel->height());
+}
+
+void GptModelSwitcher::hidePanel() {
+    if (isPanelShown()) {
+        _panel->hide();
+        update();
+    }
+}
+
+bool GptModelSwitcher::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::Resize && isPanelShown()) {
+        _panel->setModels(_models, window()->size(), _drawerFraction);
+        _placePanel();
+    }
+    return QAbstractButton::eventFilter(watched, event);
+}
+
+void GptModelSwitcher::_setHover(bool hovered) {
+    _hovered = hovered;
+    const int duration = animations::duration(kHoverMs);
+    _fade->stop();
+    if (duration == 0) {
+        _hoverValue = hovered ? 1 : 0;
+        update();
+        return;
+    }
+    _fade->setDuration(duration);
+    _fade->setStartValue(_hoverValue);
+    _fade->setEndValue(hovered ? 1.0 : 0.0);
+    _fade->start();
+}
+
+void GptModelSwitcher::enterEvent(QEnterEvent*) {
+    _setHover(true);
+}
+void GptModelSwitcher::leaveEvent(QEvent*) {
+    _setHover(false);
+}
+
+void GptModelSwitcher::paintEvent(QPaintEvent*) {
+    if (!_selected) {
+        return;
+    }
+    const AppThemeData& colours = AppTheme::colorsOf(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colours.systemNeutral100, 1));
+    painter.setBrush(mix(colours.backgroundWhite, colours.backgroundGray, _hoverValue));
+    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+
+    qreal x = kPaddingH;
+    const QPixmap icon = renderModelIcon(_selected->svg, kIconHeight, devicePixelRatioF());
+    painter.drawPixmap(QPointF(x, (height() - kIconHeight) / 2.0), icon);
+    x += icon.deviceIndependentSize().width() + kSpace;
+    painter.setFont(AppTextStyles::body2Regular.font());
+    painter.setPen(colours.textGray);
+    const int titleWidth = painter.fontMetrics().horizontalAdvance(_selected->title);
+    painter.drawText(QRectF(x, 0, titleWidth, height()), Qt::AlignVCenter, _selected->title);
+    x += titleWidth + kSpace;
+    const QRectF chevron(x, (height() - kChevronSize) / 2.0, kChevronSize, kChevronSize);
+    if (isPanelShown()) {
+        painter.translate(chevron.center());
+        painter.rotate(180);
+        painter.translate(-chevron.center());
+    }
+    SvgIcon::paint(painter, QStringLiteral("arrow-chewron"), chevron, colours.textGray);
+}
+
+void closeModelSwitcherOverlay() {
+    if (GptModelSwitcher* switcher = GptModelSwitcher::current()) {
+        switcher->hidePanel();
+    }
+}
+
+} // namespace kavex

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/page/model_switcher/MacosModelSwitcherOverlay.h"
+
+#include "presentation/page/model_switcher/ModelSwitchItem.h"
+#include "presentation/theme/AppTheme.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kavex {
+
+MacosModelSwitcherOverlay::MacosModelSwitcherOverlay(QWidget* window)
+    : QWidget(window)
+    , _scroll(new QScrollArea(this)) {
+    setAccessibleName(QStringLiteral("Выбор модели"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 40));
+    setGraphicsEffect(shadow);
+    hide();
+}
+
+int MacosModelSwitcherOverlay::panelHeight(QSize windowSize) {
+    return std::max(0, std::min(windowSize.height() - kWindowMargin, kMaxHeight));
+}
+
+int MacosModelSwitcherOverlay::rowWidth(QSize windowSize, double drawerFraction) {
+    const double available =
+        windowSize.width() - kSideMargin - kDrawerWidth * std::clamp(drawerFraction, 0.0, 1.0);
+    return std::max(0, std::min(kMaxRowWidth, int(std::floor(available))));
+}
+
+void MacosModelSwitcherOverlay::setModels(const QList<GptModel>& models, QSize windowSize,
+                                          double drawerFraction) {
+    const int width = rowWidth(windowSize, drawerFraction);
+    const bool icons = showsIcons(windowSize);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(0);
+    for (const GptModel& model : models) {
+        auto* row = new ModelSwitchItem(model, icons, width);
+        connect(row, &QAbstractButton::clicked, this, [this, model] { Q_EMIT modelChosen(model); });
+        column->addWidget(row);
+    }
+    column->addStretch(1);
+    content->setFixedWidth(width + 2 * kPadding);
+    content->adjustSize();
+    _scroll->setWidget(content);
+    const QSize size(width + 2 * kPadding, panelHeight(windowSize));
+    resize(size);
+    _scroll->setGeometry(QRect(QPoint(0, 0), size));
+}
+
+QList<ModelSwitchItem*> MacosModelSwitcherOverlay::rows() const {
+    return _scroll->widget() ? _scroll->widget()->findChildren<ModelSwitchItem*>()
+                             : QList<ModelSwitchItem*>();
+}
+
+void MacosModelSwitcherOverlay::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppTheme::colorsOf(this).backgroundWhite);
+    painter.drawRoundedRect(rect(), kRadius, kRadius);
+    QPainterPath clip;
+    clip.addRoundedRect(rect(), kRadius, kRadius);
+    _scroll->setMask(clip.toFillPolygon().toPolygon());
+}
+
+} // namespace kavex
