@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/page/chat/ChatScreen.h"
+
+#include "presentation/controllers/ChatCubit.h"
+#include "presentation/controllers/GptModelsCubit.h"
+#include "presentation/controllers/HistoryCubit.h"
+#include "presentation/controllers/MacosDrawerCubit.h"
+#include "presentation/controllers/UserCubit.h"
+#include "presentation/page/chat/Chat.h"
+#include "presentation/page/composer/ImageDropRegion.h"
+#include "presentation/page/composer/UserChatInput.h"
+#include "presentation/page/main/HelloScreen.h"
+#include "presentation/page/model_switcher/GptModelSwitcher.h"
+#include "presentation/page/model_switcher/MacosModelSwitcherOverlay.h"
+#include "presentation/shared/CustomProgressIndicator.h"
+
+#include <QHBoxLayout>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace kavex {
+
+namespace {
+
+// Failures of these reach the user through the controllers' own toasts.
+QCoro::Task<> swallow(QCoro::Task<> task) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+void runDetached(QCoro::Task<> task) {
+    (void)swallow(std::move(task));
+}
+
+} // namespace
+
+ChatScreen::ChatScreen(ChatCubit& chat, GptModelsCubit& models, UserCubit& user,
+                       HistoryCubit& history, MacosDrawerCubit* drawer, QWidget* parent)
+    : QWidget(parent)
+    , _chat(chat)
+    , _models(models)
+    , _user(user)
+    , _history(history)
+    , _drawer(drawer)
+    , _switcher(new GptModelSwitcher) {
+    auto* column = new QWidget;
+    column->setMaximumWidth(kConversationMaxWidth);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    _stack = new QStackedLayout;
+    _spinner = new QWidget;
+    auto* spinnerLayout = new QVBoxLayout(_spinner);
+    spinnerLayout->addWidget(new CustomProgressIndicator(Qt::black), 0, Qt::AlignCenter);
+    _hello = new HelloScreen;
+    _stack->addWidget(_spinner);
+    _stack->addWidget(_hello);
+    columnLayout->addLayout(_stack, 1);
+    _composer = new UserChatInput(_switcher);
+    _composer->setQuickPrompts(ChatCubit::quickPrompts());
+    columnLayout->addWidget(_composer);
+
+    auto* centred = new QWidget;
+    auto* row = new QHBoxLayout(centred);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(column);
+    auto* drop = new ImageDropRegion(centred);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(drop);
+
+    connect(drop, &ImageDropRegion::pictureDropped, _composer, &UserChatInput::attachPicture);
+    connect(_composer, &UserChatInput::sendRequested, this,
+            [this](const QString& text) { runDetached(_chat.sendMessage(text)); });
+    connect(_composer, &UserChatInput::stopRequested, this, [this] { _chat.stopGeneration(); });
+    connect(_composer, &UserChatInput::imageChosen, this,
+            [this](const QByteArray& bytes, const QString& name) { _chat.saveImage(bytes, name); });
+    connect(_composer, &UserChatInput::imageCleared, this, [this] { _chat.clearImage(); });
+    connect(_switcher, &GptModelSwitcher::modelChosen, this, [this](const GptModel& model) {
+        runDetached(_models.switchModelTo(model));
+        _chat.clearImage();
+    });
+
+    connect(&_chat, &ChatCubit::stateChanged, this, [this] {
+        _composer->setChatState(_chat.state());
+        _updateArea();
+    });
+    connect(&_models, &GptModelsCubit::stateChanged, this, &ChatScreen::_showModels);
+    connect(&_user, &UserCubit::stateChanged, this, [this] {
+        _composer->setProfileLoaded(_user.state().isLoaded);
+        _updateArea();
+    });
+    if (_drawer) {
+        const auto follow = [this] {
+            if (_drawer) {
+                _switcher->setDrawerFraction(_drawer->state().animationValue);
+            }
+        };
+        connect(_drawer, &MacosDrawerCubit::stateChanged, this, follow);
+        follow();
+    }
+    _composer->setChatState(_chat.state());
+    _composer->setProfileLoaded(_user.state().isLoaded);
+    _showModels();
+    _updateArea();
+}
+
+void ChatScreen::_showModels() {
+    const auto& selected = _models.state().selected;
+    _switcher->setModels(_models.filteredModels(), selected);
+    _composer->setImageInputAllowed(selected && selected->image);
+}
+
+void ChatScreen::_updateArea() {
+    Area next = Area::chat;
+    if (!_user.state().isLoaded) {
+        next = Area::spinner;
+    } else if (!_chat.chatActivated()) {
+        next = Area::hello;
+    } else if (_chat.state().chatLoading) {
+        next = Area::spinner;
+    }
+    if (next == _area && (next != Area::chat || _chatView)) {
+        return;
+    }
+    _area = next;
+    // Leaving the chat drops its scroll state; the next one opens at its end.
+    if (next != Area::chat && _chatView) {
+        _stack->removeWidget(_chatView);
+        _chatView->deleteLater();
+        _chatView = nullptr;
+    }
+    switch (next) {
+    case Area::spinner:
+        _stack->setCurrentWidget(_spinner);
+        break;
+    case Area::hello:
+        _stack->setCurrentWidget(_hello);
+        break;
+    case Area::chat:
+        if (!_chatView) {
+            _chatView = new Chat(&_chat, &_history);
+            connect(_chatView, &Chat::pointerReleased, this, [] { closeModelSwitcherOverlay(); });
+            _stack->addWidget(_chatView);
+        }
+        _stack->setCurrentWidget(_chatView);
+        break;
+    }
+}
+
+} // namespace kavex

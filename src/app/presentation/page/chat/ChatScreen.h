@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace kavex {
+
+class Chat;
+class ChatCubit;
+class GptModelSwitcher;
+class GptModelsCubit;
+class HistoryCubit;
+class MacosDrawerCubit;
+class UserChatInput;
+class UserCubit;
+
+// The conversation column of the main page: the spinner, the greeting or the open chat
+// above the composer, at most 800 wide and centred, with the picture drop target over all
+// of it. Binds the screen's parts to the controllers.
+class ChatScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kConversationMaxWidth = 800;
+
+    enum class Area { spinner, hello, chat };
+
+    ChatScreen(ChatCubit& chat, GptModelsCubit& models, UserCubit& user, HistoryCubit& history,
+               MacosDrawerCubit* drawer = nullptr, QWidget* parent = nullptr);
+
+    [[nodiscard]] Area area() const { return _area; }
+    [[nodiscard]] Chat* chat() const { return _chatView; }
+    [[nodiscard]] UserChatInput* composer() const { return _composer; }
+    [[nodiscard]] GptModelSwitcher* modelSwitcher() const { return _switcher; }
+
+private:
+    void _updateArea();
+    void _showModels();
+
+    ChatCubit& _chat;
+    GptModelsCubit& _models;
+    UserCubit& _user;
+    HistoryCubit& _history;
+    QPointer<MacosDrawerCubit> _drawer;
+    QStackedLayout* _stack;
+    QWidget* _spinner;
+    QWidget* _hello;
+    Chat* _chatView = nullptr;
+    UserChatInput* _composer;
+    GptModelSwitcher* _switcher;
+    Area _area = Area::spinner;
+};
+
+} // namespace kavex
