@@ -2,6 +2,7 @@
 #pragma once
 
 #include "domain/model/GptModel.h"
+#include "presentation/page/model_switcher/MacosModelSwitcherOverlay.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -12,8 +13,6 @@
 class QVariantAnimation;
 
 namespace kavex {
-
-class MacosModelSwitcherOverlay;
 
 // The pill at the start of the composer that shows the selected model and opens the
 // panel of models above itself. Draws nothing and takes no space without a selection.
