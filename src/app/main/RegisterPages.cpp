@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "main/RegisterPages.h"
 
+#include "application/use_case/auth/LogOutUseCase.h"
 #include "core/ServiceRegistry.h"
+#include "presentation/controllers/ChatCubit.h"
+#include "presentation/controllers/HistoryCubit.h"
+#include "presentation/page/dialogs/LogOutDialogPage.h"
+#include "presentation/page/dialogs/RemoveChatDialogPage.h"
+#include "presentation/page/dialogs/RenameChatDialogPage.h"
 #include "presentation/page/landing/LandingPage.h"
 #include "presentation/page/main/MainPage.h"
 #include "presentation/page/placeholder/PlaceholderDialogPage.h"
@@ -32,6 +38,14 @@ public:
     [[nodiscard]] QSize sizeHint() const override { return PlaceholderDialogPage::kCardSize; }
 };
 
+ControllerProvider& controllersOf(const RouteStack& stack) {
+    ControllerProvider* controllers = ControllerProvider::of(&stack);
+    if (controllers == nullptr) {
+        throw StateError(QStringLiteral("This page needs the landing shell"));
+    }
+    return *controllers;
+}
+
 AppRouter::PageFactory placeholder(const QString& title, const QString& text) {
     return [title, text](const PageRouteInfo&, RouteStack&) {
         return new PlaceholderDialogPage(title, text);
@@ -56,18 +70,26 @@ void registerPages(AppRouter& router, ServiceRegistry& registry) {
         nameOf(MacosSettingsModalRoute::kName),
         [](const PageRouteInfo&, RouteStack& stack) { return new SettingsContainer(stack); });
     router.setPageFactory(
-        nameOf(RemoveChatDialogRoute::kName), [](const PageRouteInfo& route, RouteStack&) {
-            const auto* args = route.argsAs<RemoveChatDialogRouteArgs>();
-            return new PlaceholderDialogPage(QStringLiteral("Удалить чат"), args->chatInfo.name);
+        nameOf(RemoveChatDialogRoute::kName), [](const PageRouteInfo& route, RouteStack& stack) {
+            ControllerProvider& controllers = controllersOf(stack);
+            return new RemoveChatDialogPage(route.argsAs<RemoveChatDialogRouteArgs>()->chatInfo,
+                                            controllers.read<HistoryCubit>(),
+                                            controllers.read<ChatCubit>());
         });
-    router.setPageFactory(nameOf(RenameChatDialogRoute::kName), [](const PageRouteInfo& route,
-                                                                   RouteStack&) {
-        const auto* args = route.argsAs<RenameChatDialogRouteArgs>();
-        return new PlaceholderDialogPage(QStringLiteral("Переименовать чат"), args->chatInfo.name);
-    });
+    router.setPageFactory(
+        nameOf(RenameChatDialogRoute::kName), [](const PageRouteInfo& route, RouteStack& stack) {
+            return new RenameChatDialogPage(route.argsAs<RenameChatDialogRouteArgs>()->chatInfo,
+                                            controllersOf(stack).read<HistoryCubit>());
+        });
     router.setPageFactory(nameOf(LogOutDialogRoute::kName),
-                          placeholder(QStringLiteral("Выход из аккаунта"),
-                                      QStringLiteral("Этот диалог скоро появится.")));
+                          [&registry](const PageRouteInfo&, RouteStack&) {
+                              std::shared_ptr<LogOutUseCase> logOut = registry.get<LogOutUseCase>();
+                              return new LogOutDialogPage([logOut] {
+                                  if (logOut) {
+                                      logOut->execute();
+                                  }
+                              });
+                          });
     router.setPageFactory(nameOf(SettingsRoute::kName),
                           placeholder(QStringLiteral("Настройки"),
                                       QStringLiteral("Страница настроек скоро появится.")));

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QAbstractButton>
+
+namespace kavex {
+
+// An icon of the application's set that reacts to a click, with the clicking hand.
+class IconButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    IconButton(const QString& iconName, int size, const QString& accessibleName,
+               QWidget* parent = nullptr);
+
+    [[nodiscard]] QString iconName() const { return _iconName; }
+    [[nodiscard]] QSize sizeHint() const override { return {_size, _size}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString _iconName;
+    int _size;
+};
+
+} // namespace kavex

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/page/dialogs/MacosBaseDialog.h"
+
+#include "presentation/router/RouteStack.h"
+#include "presentation/theme/AppTheme.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QVBoxLayout>
+
+namespace kavex {
+
+MacosBaseDialog::MacosBaseDialog(QWidget* child, QWidget* parent)
+    : QWidget(parent)
+    , _child(child) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (_child) {
+        layout->addWidget(_child);
+    }
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void MacosBaseDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The deepest stack inside the card pops first, so Esc on the account page goes back.
+    RouteStack* stack = findChild<RouteStack*>();
+    while (stack != nullptr && stack->activeChildStack() != nullptr) {
+        stack = stack->activeChildStack();
+    }
+    if (stack == nullptr) {
+        stack = RouteStack::of(this);
+    }
+    if (stack != nullptr) {
+        stack->maybePop();
+    }
+}
+
+int MacosBaseDialog::heightFor(int areaHeight) {
+    return std::max(0, std::min(kMaxHeight, areaHeight - 2 * kVerticalMargin));
+}
+
+QSize MacosBaseDialog::sizeHint() const {
+    const int area = parentWidget() != nullptr ? parentWidget()->height() : kMaxHeight;
+    return {kWidth, heightFor(area)};
+}
+
+void MacosBaseDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.fillPath(card, AppTheme::colorsOf(this).backgroundWhite);
+}
+
+void MacosBaseDialog::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+} // namespace kavex

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "ScreensFixture.h"
+#include "presentation/page/dialogs/IconButton.h"
+#include "presentation/page/dialogs/RenameChatDialogPage.h"
+#include "presentation/router/DialogRoute.h"
+#include "presentation/shared/CustomButton.h"
+#include "support/RunTask.h"
+
+#include <QLineEdit>
+
+using namespace kavex;
+using namespace kavex::test;
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScreensFixture> _app;
+    const ChatInfo _first = chatAt(u"c1"_qs, u"Первый"_qs, u"2024-05-01T10:00:00Z"_qs);
+    const ChatInfo _second = chatAt(u"c2"_qs, u"Второй"_qs, u"2024-05-02T10:00:00Z"_qs);
+
+    void openLoaded() {
+        _app->chats->chats = {_first, _second};
+        _app->show();
+        QTRY_VERIFY(_app->read<HistoryCubit>().state().isLoaded);
+    }
+    [[nodiscard]] BaseDialog* topDialog() const {
+        return qobject_cast<BaseDialog*>(_app->landing().topPage());
+    }
+    void push(const PageRouteInfo& route) const {
+        _app->landing().push(route);
+        QVERIFY(topDialog() != nullptr);
+    }
+
+private slots:
+    void init() {
+        _app = std::make_unique<ScreensFixture>();
+        openLoaded();
+    }
+    void cleanup() { _app.reset(); }
+
+    void aTapOnTheBarrierClosesTheDialogWithoutItsAction_data() {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("rename") << QString::fromUtf16(RenameChatDialogRoute::kName);
+        QTest::newRow("remove") << QString::fromUtf16(RemoveChatDialogRoute::kName);
+        QTest::newRow("log out") << QString::fromUtf16(LogOutDialogRoute::kName);
+    }
+    void aTapOnTheBarrierClosesTheDialogWithoutItsAction() {
+        QFETCH(QString, route);
+        _app->users->realId = u"real-1"_qs;
+        if (route == QString::fromUtf16(RenameChatDialogRoute::kName)) {
+            push(RenameChatDialogRoute({_first}));
+        } else if (route == QString::fromUtf16(RemoveChatDialogRoute::kName)) {
+            push(RemoveChatDialogRoute({_first}));
+        } else {
+            push(LogOutDialogRoute());
+        }
+        auto* overlay = qobject_cast<DialogRoute*>(_app->landing().topEntryWidget());
+        QVERIFY(overlay != nullptr);
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(4, 4));
+        QTRY_COMPARE(_app->landing().topRouteName(), QString::fromUtf16(MainRoute::kName));
+        QTest::qWait(20);
+        QVERIFY(_app->chats->renamed.isEmpty());
+        QVERIFY(_app->chats->removed.isEmpty());
+        QCOMPARE(_app->users->realId, std::optional<QString>(u"real-1"_qs));
+    }
+
+    void escapeAndTheCrossCloseTheTopDialog() {
+        push(RemoveChatDialogRoute({_first}));
+        QTest::keyClick(topDialog(), Qt::Key_Escape);
+        QTRY_COMPARE(_app->landing().topRouteName(), QString::fromUtf16(MainRoute::kName));
+        push(LogOutDialogRoute());
+        QTest::mouseClick(topDialog()->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(_app->landing().topRouteName(), QString::fromUtf16(MainRoute::kName));
+    }
+
+    void renameTakesTheTextAsTypedButRefusesAnEmptyField_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("renamed");
+        QTest::newRow("new name") << u"Отпуск"_qs << QStringList{u"c1=Отпуск"_qs};
+        QTest::newRow("spaces only") << u"   "_qs << QStringList{u"c1=   "_qs};
+        QTest::newRow("empty") << QString() << QStringList();
+    }
+    void renameTakesTheTextAsTypedButRefusesAnEmptyField() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, renamed);
+        push(RenameChatDialogRoute({_first}));
+        auto* dialog = qobject_cast<RenameChatDialogPage*>(topDialog());
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->field()->text(), _first.name);
+        QTRY_VERIFY(dialog->field()->hasFocus());
+        dialog->field()->clear();
+        dialog->field()->insert(typed); // keyClicks takes Latin-1 only
+        QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
+        QTRY_COMPARE(_app->chats->renamed, renamed);
+        const QString expectedTop = renamed.isEmpty()
+                                        ? QString::fromUtf16(RenameChatDialogRoute::kName)
+                                        : QString::fromUtf16(MainRoute::kName);
+        QTRY_COMPARE(_app->landing().topRouteName(), expectedTop);
+    }
+
+    void removingTheOpenChatStartsANewOneAndRemovingAnotherKeepsIt_data() {
+        QTest::addColumn<bool>("removeOpen");
+        QTest::newRow("the open chat") << true;
+        QTest::newRow("another chat") << false;
+    }
+    void removingTheOpenChatStartsANewOneAndRemovingAnotherKeepsIt() {
+        QFETCH(bool, removeOpen);
+        _app->chats->chatMessages[_first.id] = {};
+        ChatCubit& chat = _app->read<ChatCubit>();
+        runTask(chat.selectChat(_first));
+        QCOMPARE(chat.state().selectedChat->id, _first.id);
+        push(RemoveChatDialogRoute({removeOpen ? _first : _second}));
+        QTest::mouseClick(topDialog()->actionButton(), Qt::LeftButton);
+        QTRY_COMPARE(_app->chats->removed, QStringList{removeOpen ? _first.id : _second.id});
+        QTRY_COMPARE(_app->landing().topRouteName(), QString::fromUtf16(MainRoute::kName));
+        if (removeOpen) {
+            QVERIFY(!chat.state().selectedChat.has_value());
+        } else {
+            QCOMPARE(chat.state().selectedChat->id, _first.id);
+        }
+    }
+
+    void logOutClosesEveryRouteAboveTheMainPageAtOnce() {
+        _app->users->realId = u"real-1"_qs;
+        _app->landing().push(MacosSettingsModalRoute());
+        _app->landing().push(SettingsAccountRoute({UserInfo{u"real-1"_qs, u"a@b.c"_qs, {}}}));
+        _app->landing().push(LogOutDialogRoute());
+        QCOMPARE(_app->landing().topRouteName(), QString::fromUtf16(LogOutDialogRoute::kName));
+        QTest::mouseClick(topDialog()->actionButton(), Qt::LeftButton);
+        QCOMPARE(_app->landing().topRouteName(), QString::fromUtf16(MainRoute::kName));
+        QCOMPARE(_app->landing().depth(), 1);
+        QTRY_VERIFY(!_app->users->realId.has_value());
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
