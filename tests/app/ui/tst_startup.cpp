@@ -130,7 +130,7 @@ void TstStartup::theTitleBarOpensTheSettingsCardAndStartsANewChat() {
     QVERIFY(landing->maybePop());
 
     ControllerProvider* controllers = ControllerProvider::of(main);
-    QVERIFY(!controllers->has<ChatCubit>()); // nothing on the greeting needed it yet
+    QVERIFY(controllers->has<ChatCubit>()); // the chat screen reads it when the main page is built
     QTest::mouseClick(bar->menuGroup(), Qt::LeftButton, {}, QPoint(4, 4));
     QVERIFY(!controllers->read<MacosDrawerCubit>().state().isOpen);
     QTest::mouseClick(bar->newChatButton(), Qt::LeftButton);

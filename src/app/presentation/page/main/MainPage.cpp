@@ -3,7 +3,14 @@
 
 #include "presentation/page/drawer/DrawerSwitcher.h"
 #include "presentation/page/drawer/MacosChatAppbar.h"
-#include "presentation/page/main/HelloScreen.h"
+#include "presentation/controllers/ChatCubit.h"
+#include "presentation/controllers/GptModelsCubit.h"
+#include "presentation/controllers/HistoryCubit.h"
+#include "presentation/controllers/MacosDrawerCubit.h"
+#include "presentation/controllers/UserCubit.h"
+#include "presentation/page/chat/ChatScreen.h"
+#include "presentation/page/landing/ControllerProvider.h"
+#include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/shared/UnfocusTapArea.h"
 #include "presentation/theme/AppTheme.h"
 
@@ -35,12 +42,14 @@ MainPage::MainPage(ControllerProvider& controllers, QWidget* parent)
     column->addWidget(_appbar);
 
     auto* conversationRow = new QHBoxLayout;
-    auto* conversation = new HelloScreen;
-    conversation->setMaximumWidth(kConversationMaxWidth);
+    auto* conversation = new ChatScreen(
+        controllers.read<ChatCubit>(), controllers.read<GptModelsCubit>(),
+        controllers.read<UserCubit>(), controllers.read<HistoryCubit>(),
+        &controllers.read<MacosDrawerCubit>());
     conversationRow->addWidget(conversation);
     column->addLayout(conversationRow, 1);
 
-    auto* body = new UnfocusTapArea(background);
+    auto* body = new UnfocusTapArea(background, [] { closeModelSwitcherOverlay(); });
     _switcher = new DrawerSwitcher(body, controllers, nullptr, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
