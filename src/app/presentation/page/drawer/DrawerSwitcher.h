@@ -13,7 +13,7 @@ class DrawerSwitcher : public QWidget {
     Q_OBJECT
 
 public:
-    // `drawer` is the history drawer's content; nullptr puts a blank panel there.
+    // `drawer` is the history drawer's content; nullptr puts the history there.
     DrawerSwitcher(QWidget* content, ControllerProvider& controllers, QWidget* drawer = nullptr,
                    QWidget* parent = nullptr);
 

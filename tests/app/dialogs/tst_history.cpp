@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+#include "ScreensFixture.h"
+#include "presentation/page/history/ChatItem.h"
+#include "presentation/page/history/HistoryList.h"
+#include "presentation/page/history/MacosDrawerWidget.h"
+#include "presentation/shared/HoverButton.h"
+#include "support/RunTask.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+using namespace kavex;
+using namespace kavex::test;
+
+namespace {
+
+const QDateTime kNow = QDateTime::fromString(u"2024-03-15T12:00:00Z"_qs, Qt::ISODate);
+
+QList<ChatInfo> sampleChats() {
+    return {
+        chatAt(u"old"_qs, u"План отпуска"_qs, u"2024-01-20T09:00:00Z"_qs),
+        chatAt(u"today"_qs, u"Рецепт борща"_qs, u"2024-03-15T08:00:00Z"_qs),
+        chatAt(u"week"_qs, u"  отступы  "_qs, u"2024-03-12T10:00:00Z"_qs),
+        chatAt(u"yesterday"_qs, u"Письмо"_qs, u"2024-03-14T18:00:00Z"_qs),
+        chatAt(u"today2"_qs, u"Код на C++"_qs, u"2024-03-15T11:00:00Z"_qs),
+    };
+}
+
+} // namespace
+
+class TestHistory : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScreensFixture> _app;
+
+    MacosDrawerWidget* _drawer = nullptr;
+
+    void openDrawer(bool withProfile, QList<ChatInfo> chats) {
+        _app = std::make_unique<ScreensFixture>();
+        if (withProfile) {
+            _app->remote->profiles[u"temp-user-c1"_qs] = UserInfo{u"temp-user-c1"_qs, {}, {}};
+        }
+        _app->chats->chats = std::move(chats);
+        _app->show();
+        _drawer = _app->window.findChild<MacosDrawerWidget*>();
+        QVERIFY(_drawer != nullptr);
+        _drawer->historyList()->setClock([] { return kNow; });
+        QTRY_VERIFY(_app->read<UserCubit>().state().isLoaded);
+        QTRY_VERIFY(_app->read<HistoryCubit>().state().isLoaded);
+    }
+
+private slots:
+    void cleanup() { _app.reset(); }
+
+    void withoutAProfileOnlyThePlaceholderShowsEvenWithChats() {
+        openDrawer(false, sampleChats());
+        MacosDrawerWidget* drawer = _drawer;
+        QVERIFY(drawer != nullptr);
+        QVERIFY(drawer->placeholder()->isVisible());
+        QCOMPARE(drawer->placeholder()->text(),
+                 u"Здесь будет храниться история ваших запросов."_qs);
+        QVERIFY(!drawer->historyList()->isVisible());
+    }
+
+    void aProfileWithoutChatsSeesTheSearchAndNothingFound() {
+        openDrawer(true, {});
+        MacosDrawerWidget* drawer = _drawer;
+        QTRY_VERIFY(drawer->historyList()->isVisible());
+        QVERIFY(drawer->historyList()->searchField()->isVisible());
+        QCOMPARE(drawer->historyList()->searchField()->placeholderText(), u"Поиск"_qs);
+        QVERIFY(drawer->historyList()->emptyLabel()->isVisible());
+        QCOMPARE(drawer->historyList()->emptyLabel()->text(), u"Ничего не найдено."_qs);
+    }
+
+    void chatsAreGroupedNewestFirstUnderTheirDateHeadings() {
+        openDrawer(true, sampleChats());
+        MacosDrawerWidget* drawer = _drawer;
+        QTRY_COMPARE(drawer->historyList()->shownRows(),
+                     (QStringList{u"[Сегодня]"_qs, u"Код на C++"_qs, u"Рецепт борща"_qs,
+                                  u"[Вчера]"_qs, u"Письмо"_qs, u"[Последние 7 дней]"_qs,
+                                  u"  отступы  "_qs, u"[20 января]"_qs, u"План отпуска"_qs}));
+        QVERIFY(!drawer->historyList()->emptyLabel()->isVisible());
+    }
+
+    void searchMatchesNamesIgnoringCaseAndKeepsSpaces_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("capitals") << u"РЕЦЕПТ"_qs
+                                  << QStringList{u"[Сегодня]"_qs, u"Рецепт борща"_qs};
+        QTest::newRow("surrounding spaces")
+            << u"  отс"_qs << QStringList{u"[Последние 7 дней]"_qs, u"  отступы  "_qs};
+        QTest::newRow("spaces that no name has") << u" письмо "_qs << QStringList();
+        QTest::newRow("nothing matches") << u"xyz"_qs << QStringList();
+    }
+    void searchMatchesNamesIgnoringCaseAndKeepsSpaces() {
+        QFETCH(QString, search);
+        QFETCH(QStringList, rows);
+        HistoryList list;
+        list.setClock([] { return kNow; });
+        list.setChats(sampleChats());
+        list.show();
+        list.searchField()->setText(search);
+        QCOMPARE(list.shownRows(), rows);
+        QCOMPARE(list.emptyLabel()->isVisibleTo(&list), rows.isEmpty());
+        list.searchField()->clear();
+        QCOMPARE(list.items().size(), 5);
+    }
+
+    void theOpenChatStaysBoldAfterTheListReloads() {
+        openDrawer(true, sampleChats());
+        MacosDrawerWidget* drawer = _drawer;
+        _app->chats->chatMessages[u"week"_qs] = {};
+        QTRY_COMPARE(drawer->historyList()->items().size(), 5);
+        ChatItem* row = nullptr;
+        for (ChatItem* item : drawer->historyList()->items()) {
+            if (item->chat().id == u"week"_qs) {
+                row = item;
+            }
+        }
+        QVERIFY(row != nullptr);
+        QVERIFY(!row->isSelected());
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_COMPARE(_app->read<ChatCubit>().state().selectedChat->id, u"week"_qs);
+
+        QList<ChatInfo> reloaded = sampleChats();
+        reloaded[2].name = u"Переименован"_qs; // another record with the same id
+        _app->chats->chats = reloaded;
+        runTask(_app->read<HistoryCubit>().fetchChats());
+        QTRY_VERIFY(drawer->historyList()->shownRows().contains(u"Переименован"_qs));
+        for (ChatItem* item : drawer->historyList()->items()) {
+            QCOMPARE(item->isSelected(), item->chat().id == u"week"_qs);
+            QCOMPARE(item->nameFont().weight(), item->isSelected() ? QFont::Bold : QFont::Normal);
+        }
+    }
+
+    void theContextMenuOpensTheRenameAndRemoveDialogsForItsChat() {
+        openDrawer(true, sampleChats());
+        MacosDrawerWidget* drawer = _drawer;
+        QTRY_COMPARE(drawer->historyList()->items().size(), 5);
+        ChatItem* row = drawer->historyList()->items().first();
+        std::unique_ptr<QMenu> menu(row->createContextMenu());
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions()[0]->text(), u"Переименовать"_qs);
+        QCOMPARE(menu->actions()[1]->text(), u"Удалить"_qs);
+        menu->actions()[0]->trigger();
+        QCOMPARE(_app->landing().topRouteName(), QString::fromUtf16(RenameChatDialogRoute::kName));
+        _app->landing().maybePop();
+        menu->actions()[1]->trigger();
+        QCOMPARE(_app->landing().topRouteName(), QString::fromUtf16(RemoveChatDialogRoute::kName));
+    }
+
+    void theNewChatButtonLeavesTheOpenChat() {
+        openDrawer(true, sampleChats());
+        MacosDrawerWidget* drawer = _drawer;
+        _app->chats->chatMessages[u"old"_qs] = {};
+        runTask(_app->read<ChatCubit>().selectChat(sampleChats().first()));
+        QTest::mouseClick(drawer->newChatButton(), Qt::LeftButton);
+        QVERIFY(!_app->read<ChatCubit>().state().selectedChat.has_value());
+    }
+};
+
+QTEST_MAIN(TestHistory)
+#include "tst_history.moc"
