@@ -7,12 +7,15 @@
 #include "presentation/controllers/MacosDrawerCubit.h"
 #include "presentation/controllers/UserCubit.h"
 #include "presentation/page/chat/Chat.h"
+#include "presentation/page/chat/MessageListView.h"
+#include "presentation/page/chat/RenderedAnswerContent.h"
 #include "presentation/page/composer/ImageDropRegion.h"
 #include "presentation/page/composer/UserChatInput.h"
 #include "presentation/page/main/HelloScreen.h"
 #include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/page/model_switcher/MacosModelSwitcherOverlay.h"
 #include "presentation/shared/CustomProgressIndicator.h"
+#include "presentation/theme/AppTheme.h"
 
 #include <QHBoxLayout>
 #include <QStackedLayout>
@@ -142,6 +145,11 @@ void ChatScreen::_updateArea() {
     case Area::chat:
         if (!_chatView) {
             _chatView = new Chat(&_chat, &_history);
+            // Answers are shown through the Markdown renderer: formulas, code, tables.
+            _chatView->list()->setAnswerContentFactory([view = _chatView] {
+                return std::make_unique<RenderedAnswerContent>(
+                    rendering::AnswerStyle::fromPalette(AppTheme::colorsOf(view)));
+            });
             connect(_chatView, &Chat::pointerReleased, this, [] { closeModelSwitcherOverlay(); });
             _stack->addWidget(_chatView);
         }

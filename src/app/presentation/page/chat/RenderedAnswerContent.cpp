@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/page/chat/RenderedAnswerContent.h"
+
+#include "presentation/notifications/FeedbackPopup.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace kavex {
+
+namespace {
+
+rendering::AnswerPosition toDocument(rendering::SelectionPosition p) {
+    return {p.part, p.offset};
+}
+
+rendering::SelectionPosition fromDocument(rendering::AnswerPosition p) {
+    return {p.unit, p.offset};
+}
+
+rendering::AnswerSelection toDocument(const rendering::SelectionRange& range) {
+    return {toDocument(range.from), toDocument(range.to)};
+}
+
+} // namespace
+
+RenderedAnswerContent::RenderedAnswerContent(const rendering::AnswerStyle& style)
+    : _document(style) {
+    _repaint = QObject::connect(&_document, &rendering::AnswerDocument::repaintNeeded, &_document,
+                                [this] { requestRepaint(); });
+}
+
+void RenderedAnswerContent::setText(const QString& text) {
+    _document.setText(text);
+}
+
+qreal RenderedAnswerContent::layout(qreal width) {
+    _document.layout(width);
+    return _document.height();
+}
+
+void RenderedAnswerContent::paint(QPainter& painter, QPointF origin, const QRectF& clip,
+                                  const rendering::SelectionRange* selected) const {
+    if (selected && !selected->isEmpty()) {
+        const rendering::AnswerSelection selection = toDocument(*selected);
+        _document.paint(painter, origin, clip, &selection);
+    } else {
+        _document.paint(painter, origin, clip, nullptr);
+    }
+}
+
+rendering::SelectionPosition RenderedAnswerContent::selectionEnd() const {
+    return fromDocument(_document.selectAll().to());
+}
+
+rendering::SelectionPosition RenderedAnswerContent::positionAt(QPointF local) const {
+    return fromDocument(_document.hitTest(local).position);
+}
+
+rendering::SelectionRange RenderedAnswerContent::wordAt(QPointF local) const {
+    // The document has no word lookup yet: a double click selects the unit under the
+    // pointer (a formula, a code block, a text run) as a whole.
+    const rendering::AnswerPosition at = _document.hitTest(local).position;
+    const rendering::AnswerPosition end = _document.selectAll().to();
+    rendering::AnswerPosition to{at.unit + 1, 0};
+    if (to > end) {
+        to = end;
+    }
+    return {fromDocument({at.unit, 0}), fromDocument(to)};
+}
+
+QString RenderedAnswerContent::selectedText(const rendering::SelectionRange& range) const {
+    return _document.selectedText(toDocument(range));
+}
+
+QString RenderedAnswerContent::linkAt(QPointF local) const {
+    // A link without a target is reported as " " by the document: it does nothing.
+    return _document.hitTest(local).link.trimmed();
+}
+
+bool RenderedAnswerContent::clickableAt(QPointF local) const {
+    const rendering::AnswerHit hit = _document.hitTest(local);
+    return !hit.link.trimmed().isEmpty() || !hit.copyCode.isNull();
+}
+
+bool RenderedAnswerContent::click(QPointF local) {
+    const rendering::AnswerHit hit = _document.hitTest(local);
+    if (hit.copyCode.isNull()) {
+        return false;
+    }
+    QGuiApplication::clipboard()->setText(hit.copyCode);
+    showFeedbackPopup(QStringLiteral("Сообщение скопировано"));
+    return true;
+}
+
+} // namespace kavex
