@@ -99,6 +99,14 @@ int InputField::visibleLines() const {
 }
 
 void InputField::_updateHeight() {
+    // The bar appears only past the last visible line: with fewer lines the field grows
+    // instead, and the document's own margins must not make a bar show for one line.
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid() && lines <= kMaxLines;
+         block = block.next()) {
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    }
+    setVerticalScrollBarPolicy(lines > kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const int height =
         std::max(kMinHeight, visibleLines() * lineHeight() + (kMinHeight - lineHeight()));
     if (height != _height) {
