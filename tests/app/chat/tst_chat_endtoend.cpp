@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/controllers/ChatCubit.h"
+#include "presentation/controllers/GptModelsCubit.h"
+#include "presentation/controllers/HistoryCubit.h"
+#include "presentation/controllers/MacosDrawerCubit.h"
+#include "presentation/controllers/UserCubit.h"
+#include "presentation/page/chat/ChatScreen.h"
+#include "presentation/page/composer/InputField.h"
+#include "presentation/page/composer/SendButton.h"
+#include "presentation/page/composer/UserChatInput.h"
+#include "support/TestApp.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace kavex;
+
+namespace {
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QString lastAnswer(const ChatCubit& chat) {
+    const auto& messages = chat.state().messages;
+    return messages.isEmpty() || messages.last().fromUser ? QString() : messages.last().message;
+}
+
+} // namespace
+
+class TestChatEndToEnd : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir _data;
+    QProcess _server;
+    QString _origin;
+
+private slots:
+    void initTestCase() {
+        const quint16 port = freePort();
+        _origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KAVEX_SERVER_DATA_DIR"), _data.path());
+        env.insert(QStringLiteral("KAVEX_SERVER_DEMO_DELAY_MS"), QStringLiteral("20"));
+        env.insert(QStringLiteral("HOME"), _data.path());
+        _server.setProcessEnvironment(env);
+        _server.start(QStringLiteral(KAVEX_SERVER_BINARY),
+                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port),
+                       QStringLiteral("--database"),
+                       QStringLiteral("sqlite:") + _data.filePath(QStringLiteral("db.sqlite"))});
+        QVERIFY(_server.waitForStarted(10000));
+        QTcpSocket probe;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (probe.connectToHost(QHostAddress::LocalHost, port), probe.waitForConnected(200)),
+            10000);
+    }
+
+    void cleanupTestCase() {
+        _server.terminate();
+        _server.waitForFinished(10000);
+    }
+
+    void askWatchTheAnswerStopASecondAndStartANewChat() {
+        test::TestApp app(_origin);
+        auto chat = app.get<ChatCubit>();
+        auto models = app.get<GptModelsCubit>();
+        auto user = app.get<UserCubit>();
+        auto history = app.get<HistoryCubit>();
+        auto drawer = app.get<MacosDrawerCubit>();
+        ChatScreen screen(*chat, *models, *user, *history, drawer.get());
+        screen.resize(900, 700);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        InputField* field = screen.composer()->field();
+        QTRY_VERIFY_WITH_TIMEOUT(models->state() != GptModelsState(),
+                                 10000); // the model list arrived
+
+        field->setFocus();
+        field->insertPlainText(
+            QStringLiteral("Сколько будет 2+2?")); // keyClicks takes Latin-1 only
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(chat->state().inProgress, 5000);
+        // The answer grows fragment by fragment, then finishes.
+        QTRY_VERIFY_WITH_TIMEOUT(lastAnswer(*chat).size() > 20, 15000);
+        const qsizetype partial = lastAnswer(*chat).size();
+        QTRY_VERIFY_WITH_TIMEOUT(!chat->state().inProgress, 60000);
+        QVERIFY(lastAnswer(*chat).size() > partial);
+        QVERIFY(lastAnswer(*chat).contains(QStringLiteral("Сколько будет 2+2?")));
+        QVERIFY(chat->state().selectedChat.has_value());
+        QCOMPARE(screen.area(), ChatScreen::Area::chat);
+
+        // A second question stopped before any text arrives.
+        // The stop button is pressed the moment the empty answer bubble appears.
+        bool stopped = false;
+        auto press = QObject::connect(chat.get(), &ControllerBase::stateChanged, &screen, [&] {
+            const auto& messages = chat->state().messages;
+            if (!stopped && !messages.isEmpty() && !messages.last().fromUser &&
+                messages.last().message.isEmpty()) {
+                stopped = true;
+                QTest::mouseClick(screen.composer()->sendButton(), Qt::LeftButton);
+            }
+        });
+        field->insertPlainText(QStringLiteral("Ещё вопрос"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(stopped, 5000);
+        QObject::disconnect(press);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat->state().inProgress, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastAnswer(*chat), QStringLiteral("Запрос был отменен"), 5000);
+
+        chat->newChat();
+        QTRY_VERIFY_WITH_TIMEOUT(chat->state().messages.isEmpty(), 5000);
+        QVERIFY(!chat->state().selectedChat.has_value());
+        QTRY_COMPARE_WITH_TIMEOUT(screen.area(), ChatScreen::Area::hello, 5000);
+    }
+};
+
+QTEST_MAIN(TestChatEndToEnd)
+#include "tst_chat_endtoend.moc"
