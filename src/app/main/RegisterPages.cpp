@@ -1,21 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "main/RegisterPages.h"
 
+#include "application/env/DeploymentSettings.h"
 #include "application/use_case/auth/LogOutUseCase.h"
 #include "core/ServiceRegistry.h"
 #include "presentation/controllers/ChatCubit.h"
+#include "presentation/controllers/ConfigCubit.h"
 #include "presentation/controllers/HistoryCubit.h"
+#include "presentation/controllers/OAuthCubit.h"
+#include "presentation/controllers/UserCubit.h"
 #include "presentation/page/dialogs/LogOutDialogPage.h"
 #include "presentation/page/dialogs/RemoveChatDialogPage.h"
 #include "presentation/page/dialogs/RenameChatDialogPage.h"
 #include "presentation/page/landing/LandingPage.h"
 #include "presentation/page/main/MainPage.h"
-#include "presentation/page/placeholder/PlaceholderDialogPage.h"
+#include "presentation/page/settings/MacosSettingsModalPage.h"
+#include "presentation/page/settings/SettingsAccountPage.h"
+#include "presentation/page/settings/SettingsPage.h"
 #include "presentation/router/AppRouter.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
-
-#include <QVBoxLayout>
 
 namespace kavex {
 
@@ -25,18 +29,10 @@ QString nameOf(const char16_t* name) {
     return QString::fromUtf16(name);
 }
 
-// The settings card: its own nested stack, so its pages swap inside the same frame.
-class SettingsContainer : public QWidget {
-public:
-    explicit SettingsContainer(RouteStack& stack) {
-        setParent(&stack); // inside the tree before the nested pages are built
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new RouteStack(
-            stack.router(), *stack.router().find(nameOf(MacosSettingsModalRoute::kName)), this));
-    }
-    [[nodiscard]] QSize sizeHint() const override { return PlaceholderDialogPage::kCardSize; }
-};
+QString websiteOrigin(ServiceRegistry& registry) {
+    const std::shared_ptr<DeploymentSettings> settings = registry.get<DeploymentSettings>();
+    return settings ? settings->websiteOrigin : QString();
+}
 
 ControllerProvider& controllersOf(const RouteStack& stack) {
     ControllerProvider* controllers = ControllerProvider::of(&stack);
@@ -44,12 +40,6 @@ ControllerProvider& controllersOf(const RouteStack& stack) {
         throw StateError(QStringLiteral("This page needs the landing shell"));
     }
     return *controllers;
-}
-
-AppRouter::PageFactory placeholder(const QString& title, const QString& text) {
-    return [title, text](const PageRouteInfo&, RouteStack&) {
-        return new PlaceholderDialogPage(title, text);
-    };
 }
 
 } // namespace
@@ -68,7 +58,7 @@ void registerPages(AppRouter& router, ServiceRegistry& registry) {
     });
     router.setPageFactory(
         nameOf(MacosSettingsModalRoute::kName),
-        [](const PageRouteInfo&, RouteStack& stack) { return new SettingsContainer(stack); });
+        [](const PageRouteInfo&, RouteStack& stack) { return new MacosSettingsModalPage(stack); });
     router.setPageFactory(
         nameOf(RemoveChatDialogRoute::kName), [](const PageRouteInfo& route, RouteStack& stack) {
             ControllerProvider& controllers = controllersOf(stack);
@@ -90,14 +80,16 @@ void registerPages(AppRouter& router, ServiceRegistry& registry) {
                                   }
                               });
                           });
-    router.setPageFactory(nameOf(SettingsRoute::kName),
-                          placeholder(QStringLiteral("Настройки"),
-                                      QStringLiteral("Страница настроек скоро появится.")));
     router.setPageFactory(
-        nameOf(SettingsAccountRoute::kName), [](const PageRouteInfo& route, RouteStack&) {
-            const auto* args = route.argsAs<SettingsAccountRouteArgs>();
-            return new PlaceholderDialogPage(QStringLiteral("Аккаунт"),
-                                             args->userInfo.email.value_or(QString()));
+        nameOf(SettingsRoute::kName), [&registry](const PageRouteInfo&, RouteStack& stack) {
+            ControllerProvider& controllers = controllersOf(stack);
+            return new SettingsPage(controllers.read<UserCubit>(), controllers.read<ConfigCubit>(),
+                                    controllers.read<OAuthCubit>(), websiteOrigin(registry));
+        });
+    router.setPageFactory(
+        nameOf(SettingsAccountRoute::kName), [&registry](const PageRouteInfo& route, RouteStack&) {
+            return new SettingsAccountPage(route.argsAs<SettingsAccountRouteArgs>()->userInfo,
+                                           websiteOrigin(registry));
         });
 }
 

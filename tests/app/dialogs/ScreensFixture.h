@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FakeRepositories.h"
+#include "application/env/DeploymentSettings.h"
 #include "application/use_case/auth/LogOutUseCase.h"
 #include "core/ServiceRegistry.h"
 #include "main/RegisterPages.h"
@@ -29,6 +30,7 @@ inline ChatInfo chatAt(const QString& id, const QString& name, const QString& is
 
 // The real window's route stack and pages over controllers that talk to in-memory fakes.
 struct ScreensFixture {
+    static constexpr char kWebsiteOrigin[] = "http://127.0.0.1:9";
     std::shared_ptr<FakeChatRepository> chats = std::make_shared<FakeChatRepository>();
     std::shared_ptr<FakeLocalUserRepository> users = std::make_shared<FakeLocalUserRepository>();
     std::shared_ptr<FakeRemoteUserRepository> remote = std::make_shared<FakeRemoteUserRepository>();
@@ -92,6 +94,9 @@ struct ScreensFixture {
             [] { return std::make_shared<MacosDrawerCubit>(); });
         registry.registerFactory<LogOutUseCase>(
             [this] { return std::make_shared<LogOutUseCase>(users); });
+        DeploymentSettings settings = DeploymentSettings::defaults();
+        settings.websiteOrigin = QString::fromLatin1(kWebsiteOrigin);
+        registry.registerInstance(std::make_shared<DeploymentSettings>(settings));
         registerPages(router, registry);
     }
 
@@ -104,7 +109,8 @@ struct ScreensFixture {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 
-    [[nodiscard]] RouteStack& landing() const { return *router.activeStack(); }
+    // The landing shell's stack, where the main page and the dialogs live.
+    [[nodiscard]] RouteStack& landing() const { return *root->activeChildStack(); }
     [[nodiscard]] ControllerProvider& controllers() const {
         return *ControllerProvider::of(landing().topPage());
     }

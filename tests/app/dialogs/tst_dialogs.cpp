@@ -123,8 +123,11 @@ private slots:
     void logOutClosesEveryRouteAboveTheMainPageAtOnce() {
         _app->users->realId = u"real-1"_qs;
         _app->landing().push(MacosSettingsModalRoute());
-        _app->landing().push(SettingsAccountRoute({UserInfo{u"real-1"_qs, u"a@b.c"_qs, {}}}));
-        _app->landing().push(LogOutDialogRoute());
+        RouteStack* card = _app->router.activeStack();
+        card->push(SettingsAccountRoute({UserInfo{u"real-1"_qs, u"a@b.c"_qs, {}}}));
+        QCOMPARE(card->depth(), 2);
+        card->push(LogOutDialogRoute()); // lands in the landing stack, over the card
+        QCOMPARE(_app->landing().depth(), 3);
         QCOMPARE(_app->landing().topRouteName(), QString::fromUtf16(LogOutDialogRoute::kName));
         QTest::mouseClick(topDialog()->actionButton(), Qt::LeftButton);
         QCOMPARE(_app->landing().topRouteName(), QString::fromUtf16(MainRoute::kName));

@@ -17,10 +17,18 @@ MacosBaseDialog::MacosBaseDialog(QWidget* child, QWidget* parent)
     , _child(child) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (_child) {
-        layout->addWidget(_child);
-    }
+    setChild(child);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void MacosBaseDialog::setChild(QWidget* child) {
+    if (_child) {
+        layout()->removeWidget(_child);
+    }
+    _child = child;
+    if (_child) {
+        layout()->addWidget(_child);
+    }
 }
 
 void MacosBaseDialog::keyPressEvent(QKeyEvent* event) {

@@ -20,6 +20,8 @@ public:
     explicit MacosBaseDialog(QWidget* child, QWidget* parent = nullptr);
 
     [[nodiscard]] QWidget* child() const { return _child; }
+    // For a child that must be built with the card as its parent.
+    void setChild(QWidget* child);
     // The card's height inside an area of the given height.
     [[nodiscard]] static int heightFor(int areaHeight);
     [[nodiscard]] QSize sizeHint() const override;

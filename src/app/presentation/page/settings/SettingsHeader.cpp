@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/page/settings/SettingsHeader.h"
+
+#include "presentation/page/dialogs/IconButton.h"
+#include "presentation/router/RouteStack.h"
+#include "presentation/style/AppTextStyles.h"
+#include "presentation/theme/AppThemeData.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace kavex {
+
+SettingsHeader::SettingsHeader(const QString& title, const QString& iconName,
+                               const QString& buttonName, ButtonSide side, QWidget* parent)
+    : QWidget(parent)
+    , _button(new IconButton(iconName, kSlotSize, buttonName)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(title);
+    label->setFont(AppTextStyles::title3Bold.font());
+    label->setAlignment(Qt::AlignCenter);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, AppThemeData::light().textAbsolutedark);
+    label->setPalette(palette);
+    auto* blank = new QWidget;
+    blank->setFixedSize(kSlotSize, kSlotSize);
+    layout->addWidget(side == ButtonSide::left ? static_cast<QWidget*>(_button) : blank);
+    layout->addWidget(label, 1);
+    layout->addWidget(side == ButtonSide::left ? blank : static_cast<QWidget*>(_button));
+    connect(_button, &QAbstractButton::clicked, this, [this] {
+        if (RouteStack* stack = RouteStack::of(this)) {
+            stack->maybePop();
+        }
+    });
+}
+
+} // namespace kavex

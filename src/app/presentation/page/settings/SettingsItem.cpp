@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/page/settings/SettingsItem.h"
+
+#include "presentation/shared/HoverableOpacity.h"
+#include "presentation/shared/IconView.h"
+#include "presentation/style/AppTextStyles.h"
+#include "presentation/theme/AppThemeData.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace kavex {
+
+SettingsItem::SettingsItem(const QString& iconName, const QString& text,
+                           std::function<void()> onTap, QWidget* parent)
+    : TapArea(std::move(onTap), parent)
+    , _text(text) {
+    setAccessibleName(text);
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kGap);
+    layout->addWidget(new IconView(iconName, QSize(kIconSize, kIconSize)));
+    auto* label = new QLabel(text);
+    label->setFont(AppTextStyles::body1Regular.font());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, AppThemeData::light().backgroundBlack);
+    label->setPalette(palette);
+    layout->addWidget(label, 1);
+    _fader = new HoverableOpacity(row, kHoverOpacity, kFadeMs);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_fader);
+}
+
+} // namespace kavex
