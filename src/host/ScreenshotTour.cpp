@@ -2,6 +2,7 @@
 #include "ScreenshotTour.h"
 
 #include "core/ServiceRegistry.h"
+#include "presentation/controllers/ChatCubit.h"
 #include "presentation/controllers/MacosDrawerCubit.h"
 #include "presentation/notifications/FeedbackNotificationProvider.h"
 #include "presentation/notifications/FeedbackPopup.h"
@@ -80,6 +81,15 @@ ScreenshotTour::ScreenshotTour(QWidget& window, ServiceRegistry& registry, const
              _window.resize(700, 500);
          },
          QStringLiteral("07-narrow-window.png")},
+        // A streamed answer from the server's demo model: Markdown, code, formulas, a table.
+        {[this, &r] {
+             _window.resize(1100, 760);
+             if (ControllerProvider* controllers = ControllerProvider::of(activeStack(r))) {
+                 (void)controllers->read<ChatCubit>().sendMessage(
+                     QStringLiteral("Покажи, как ты отвечаешь: формулы, код и таблицу"));
+             }
+         },
+         QStringLiteral("08-streamed-answer.png"), kAnswerWaitMs},
     };
 }
 
@@ -100,7 +110,7 @@ void ScreenshotTour::_next() {
     }
     const Step step = _steps.takeFirst();
     step.prepare();
-    QTimer::singleShot(kSettleMs, this, [this, fileName = step.fileName] {
+    QTimer::singleShot(step.waitMs, this, [this, fileName = step.fileName] {
         if (!fileName.isEmpty()) {
             const QString path = _directory.filePath(fileName);
             if (_window.grab().save(path)) {

@@ -20,6 +20,8 @@ class ScreenshotTour : public QObject {
 
 public:
     static constexpr int kSettleMs = 400;
+    // Long enough for the demo model's whole answer at the screenshot pace.
+    static constexpr int kAnswerWaitMs = 6000;
 
     ScreenshotTour(QWidget& window, ServiceRegistry& registry, const QString& directory,
                    QObject* parent = nullptr);
@@ -34,6 +36,7 @@ private:
     struct Step {
         std::function<void()> prepare;
         QString fileName; // empty: no picture after this step
+        int waitMs = kSettleMs;
     };
 
     void _next();
