@@ -18,14 +18,6 @@ using kavex::test::runTask;
 
 namespace {
 
-template <class T>
-T result(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    runTask([](QCoro::Task<T> t, std::optional<T>* o) -> QCoro::Task<> { *o = co_await std::move(t); }(std::move(task), &out));
-    return *out;
-}
-
 void settle()
 {
     for (int i = 0; i < 3; ++i) {
@@ -76,7 +68,7 @@ private slots:
         const qint64 millis = QDateTime(QDate(2025, 12, 6), QTime(5, 46, 40), Qt::UTC).toMSecsSinceEpoch();
         QCOMPARE(GenerateTempUserIdUseCase::format(millis, 12300), QStringLiteral("temp-user-cmitvfg1s0009ho"));
         test::TestApp app;
-        const QString id = result(app.get<GenerateTempUserIdUseCase>()->execute());
+        const QString id = test::runTaskResult(app.get<GenerateTempUserIdUseCase>()->execute());
         QCOMPARE(id.size(), 25);
         QVERIFY(QRegularExpression(QStringLiteral("^temp-user-c[0-9a-z]{14}$")).match(id).hasMatch());
         QCOMPARE(app.get<UserStorage>()->getTempUserId(), id);
@@ -86,18 +78,18 @@ private slots:
     {
         test::TestApp app;
         auto storage = app.get<UserStorage>();
-        QVERIFY(!result(app.get<GetRawUserIdUseCase>()->execute()));
+        QVERIFY(!test::runTaskResult(app.get<GetRawUserIdUseCase>()->execute()));
         QVERIFY(!storage->getTempUserId()); // the raw id never generates
         QCOMPARE(app.get<GetAuthStatusUseCase>()->execute(), AuthStatus::loggedOut);
 
-        const QString temp = result(app.get<GetUserIdUseCase>()->execute());
+        const QString temp = test::runTaskResult(app.get<GetUserIdUseCase>()->execute());
         QCOMPARE(storage->getTempUserId(), temp);
-        QCOMPARE(result(app.get<GetUserIdUseCase>()->execute()), temp);
+        QCOMPARE(test::runTaskResult(app.get<GetUserIdUseCase>()->execute()), temp);
         QCOMPARE(app.get<GetAuthStatusUseCase>()->execute(), AuthStatus::skippedLogin);
 
         runTask(app.get<SetUserIdUseCase>()->execute(QStringLiteral("Account1")));
-        QCOMPARE(result(app.get<GetUserIdUseCase>()->execute()), QStringLiteral("Account1"));
-        QCOMPARE(result(app.get<GetRawUserIdUseCase>()->execute()), QStringLiteral("Account1"));
+        QCOMPARE(test::runTaskResult(app.get<GetUserIdUseCase>()->execute()), QStringLiteral("Account1"));
+        QCOMPARE(test::runTaskResult(app.get<GetRawUserIdUseCase>()->execute()), QStringLiteral("Account1"));
         QCOMPARE(app.get<GetAuthStatusUseCase>()->execute(), AuthStatus::loggedIn);
 
         app.get<LogOutUseCase>()->execute();
@@ -110,7 +102,7 @@ private slots:
         test::TestApp app;
         QList<AuthStatus> statuses;
         auto sub = app.get<ListenAuthStatusUseCase>()->execute().listen([&](AuthStatus s) { statuses.append(s); });
-        (void)result(app.get<GetUserIdUseCase>()->execute()); // a temporary id appears
+        (void)test::runTaskResult(app.get<GetUserIdUseCase>()->execute()); // a temporary id appears
         settle();
         QVERIFY(statuses.isEmpty());
         runTask(app.get<SetUserIdUseCase>()->execute(QStringLiteral("Acc")));
@@ -147,14 +139,14 @@ private slots:
         if (signedIn) {
             runTask(storage->setUserId(QStringLiteral("Acc")));
         }
-        QCOMPARE(result(app.get<CheckUserValidityUseCase>()->execute()), valid);
+        QCOMPARE(test::runTaskResult(app.get<CheckUserValidityUseCase>()->execute()), valid);
         QCOMPARE(storage->getUserId().has_value(), signedIn && valid);
     }
 
     void validityCheckOnAFreshInstallationAsksNothing()
     {
         test::TestApp app;
-        QVERIFY(result(app.get<CheckUserValidityUseCase>()->execute()));
+        QVERIFY(test::runTaskResult(app.get<CheckUserValidityUseCase>()->execute()));
         QVERIFY(app.backend.requests.isEmpty());
     }
 
@@ -167,12 +159,12 @@ private slots:
         });
         QList<std::optional<UserInfo>> seen;
         auto sub = app.get<GetUserInfoStreamUseCase>()->execute().listen([&](const auto& v) { seen.append(v); });
-        const auto first = result(app.get<GetUserInfoUseCase>()->execute());
+        const auto first = test::runTaskResult(app.get<GetUserInfoUseCase>()->execute());
         QVERIFY(first);
         QCOMPARE(first->email, QStringLiteral("a@b.c"));
         QVERIFY(!first->name);
         QCOMPARE(first->id, *app.get<UserStorage>()->getTempUserId());
-        QVERIFY(!result(app.get<GetUserInfoUseCase>()->execute()));
+        QVERIFY(!test::runTaskResult(app.get<GetUserInfoUseCase>()->execute()));
         // The stream is process-wide: it may first replay an outcome of an earlier fetch.
         QTRY_VERIFY(seen.contains(first) && seen.indexOf(first) < seen.size() - 1);
         QCOMPARE(seen.last(), std::optional<UserInfo>());

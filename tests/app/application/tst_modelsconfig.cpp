@@ -17,14 +17,6 @@ using kavex::test::runTask;
 
 namespace {
 
-template <class T>
-T result(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    runTask([](QCoro::Task<T> t, std::optional<T>* o) -> QCoro::Task<> { *o = co_await std::move(t); }(std::move(task), &out));
-    return *out;
-}
-
 const GptModel kModel{QStringLiteral("Модель"), QStringLiteral("m-1"), QStringLiteral("<svg/>"), 4.5, 3, false, true,
                       QStringLiteral("описание")};
 
@@ -55,7 +47,7 @@ private slots:
                                                              {"title":"A","id":"a","svg":"","stars":2,"take":9,"image":true}]})")
                                : FakeBackend::json(R"({"data":[{"title":"B"}]})");
         });
-        const QList<GptModel> models = result(app.get<GetGptModelsUseCase>()->execute());
+        const QList<GptModel> models = test::runTaskResult(app.get<GetGptModelsUseCase>()->execute());
         QCOMPARE(models.size(), 2);
         QCOMPARE(models[0].id, QStringLiteral("b"));
         QVERIFY(models[1].image);
@@ -71,8 +63,8 @@ private slots:
         });
         auto config = app.get<GetConfigUseCase>();
         QVERIFY_THROWS_EXCEPTION(ApiError, runTask(config->execute()));
-        QCOMPARE(result(config->execute()).contactFormShowIn, 3);
-        QCOMPARE(result(app.get<GetConfigUseCase>()->execute()).contactFormShowIn, 3);
+        QCOMPARE(test::runTaskResult(config->execute()).contactFormShowIn, 3);
+        QCOMPARE(test::runTaskResult(app.get<GetConfigUseCase>()->execute()).contactFormShowIn, 3);
         QCOMPARE(call, 2);
     }
 

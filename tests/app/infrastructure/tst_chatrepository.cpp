@@ -195,7 +195,7 @@ private slots:
         QFETCH(QByteArray, body);
         test::TestApp app;
         app.backend.on("GET", QStringLiteral("/chats/u1"), [&](const auto&) { return FakeBackend::json(body, status); });
-        QVERIFY(runTaskResult(app.get<ChatRepository>()->getChatsInfo(QStringLiteral("u1"))).isEmpty());
+        QVERIFY(test::runTaskResult(app.get<ChatRepository>()->getChatsInfo(QStringLiteral("u1"))).isEmpty());
     }
 
     void sendUseCaseReportsTheModelAndSkipsWithoutOne()
@@ -224,15 +224,6 @@ private slots:
         QCOMPARE(analytics->pendingCount(), 0); // no endpoint configured: nothing queued
     }
 
-private:
-    template <class T>
-    static T runTaskResult(QCoro::Task<T> task)
-    {
-        std::optional<T> result;
-        runTask([](QCoro::Task<T> t, std::optional<T>* out) -> QCoro::Task<> { *out = co_await std::move(t); }(
-            std::move(task), &result));
-        return *result;
-    }
 };
 
 QTEST_GUILESS_MAIN(TestChatRepository)

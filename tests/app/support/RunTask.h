@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <optional>
 
 namespace kavex::test {
 
@@ -27,6 +28,16 @@ void runTask(QCoro::Task<T> task) {
     if (failure) {
         std::rethrow_exception(failure);
     }
+}
+
+// The same for a task with a result, which it returns.
+template <class T>
+T runTaskResult(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    runTask([](QCoro::Task<T> t, std::optional<T>* out) -> QCoro::Task<> { *out = co_await std::move(t); }(
+        std::move(task), &result));
+    return std::move(*result);
 }
 
 } // namespace kavex::test
