@@ -7,6 +7,7 @@
 #include "presentation/notifications/FeedbackNotificationProvider.h"
 #include "presentation/notifications/FeedbackPopup.h"
 #include "presentation/page/landing/ControllerProvider.h"
+#include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/router/AppRouter.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
@@ -90,6 +91,12 @@ ScreenshotTour::ScreenshotTour(QWidget& window, ServiceRegistry& registry, const
              }
          },
          QStringLiteral("08-streamed-answer.png"), kAnswerWaitMs},
+        {[this] {
+             if (auto* pill = _window.findChild<GptModelSwitcher*>()) {
+                 pill->toggle();
+             }
+         },
+         QStringLiteral("09-model-panel.png")},
     };
 }
 
