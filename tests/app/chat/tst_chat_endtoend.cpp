@@ -4,12 +4,16 @@
 #include "presentation/controllers/HistoryCubit.h"
 #include "presentation/controllers/MacosDrawerCubit.h"
 #include "presentation/controllers/UserCubit.h"
+#include "presentation/page/chat/Chat.h"
 #include "presentation/page/chat/ChatScreen.h"
+#include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/composer/InputField.h"
 #include "presentation/page/composer/SendButton.h"
 #include "presentation/page/composer/UserChatInput.h"
 #include "support/TestApp.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
@@ -91,6 +95,15 @@ private slots:
         QVERIFY(lastAnswer(*chat).contains(QStringLiteral("Сколько будет 2+2?")));
         QVERIFY(chat->state().selectedChat.has_value());
         QCOMPARE(screen.area(), ChatScreen::Area::chat);
+
+        // Ctrl+A then Ctrl+C copies the question and the rendered answer in reading order.
+        MessageListView* list = screen.chat()->list();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY2(copied.startsWith(QStringLiteral("Сколько будет 2+2?")), qPrintable(copied.left(80)));
+        QVERIFY(copied.contains(QStringLiteral("\\int_0^1")));
 
         // A second question stopped before any text arrives.
         // The stop button is pressed the moment the empty answer bubble appears.
