@@ -1,23 +1,32 @@
 // SPDX-License-Identifier: MIT
 // Signing in from the settings card against kavex-server on loopback: the test plays the
 // browser (opens the sign-in page, posts the form, follows the redirect) and hands the
-// kavex:// link to the app as the desktop would.
+// kavex:// link to the app as the desktop would; then the account's chats are renamed and
+// removed from the drawer's context menu.
 #include "../../server/ServerFixture.h"
 #include "application/registry/ConfigureDependencies.h"
 #include "main/RegisterPages.h"
 #include "platform/deeplink/DeepLinkListener.h"
 #include "presentation/controllers/UserCubit.h"
+#include "presentation/page/dialogs/RenameChatDialogPage.h"
+#include "presentation/page/history/ChatItem.h"
+#include "presentation/page/history/HistoryList.h"
+#include "presentation/page/history/MacosDrawerWidget.h"
 #include "presentation/page/landing/ControllerProvider.h"
 #include "presentation/page/settings/AccountButton.h"
 #include "presentation/page/settings/MacosSettingsModalPage.h"
+#include "presentation/page/settings/SettingsHeader.h"
 #include "presentation/page/settings/SettingsPage.h"
 #include "presentation/router/AppRouter.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
+#include "presentation/shared/CustomButton.h"
 #include "presentation/style/Animations.h"
 #include "support/RunTask.h"
 
 #include <QDesktopServices>
+#include <QLineEdit>
+#include <QMenu>
 #include <QNetworkCookieJar>
 #include <QRegularExpression>
 #include <QTest>
@@ -46,7 +55,7 @@ private slots:
     }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(u"http"_qs); }
 
-    void signingInOnTheWebsiteHandsTheAccountToTheRunningApp() {
+    void signingInHandsTheAccountToTheAppWhoseChatsTheDrawerRenamesAndRemoves() {
         ServerFixture server;
         QTemporaryDir prefsDir;
         ServiceRegistry registry{QStringLiteral("prod")};
@@ -101,6 +110,12 @@ private slots:
         const QString link = QString::fromUtf8(signedUp.header("Location"));
         QVERIFY(link.startsWith(u"kavex://auth?userId="_qs));
 
+        // The account already holds two chats when the app hears of it.
+        static const QRegularExpression userIdPart(u"userId=([a-zA-Z0-9]+)"_qs);
+        const QString accountId = userIdPart.match(link).captured(1);
+        server.server->repository().createChat(accountId, u"Рецепт борща"_qs, {});
+        server.server->repository().createChat(accountId, u"План отпуска"_qs, {});
+
         // The desktop hands the link to the running app.
         registry.get<DeepLinkListener>()->receive(link);
         QTRY_VERIFY_WITH_TIMEOUT(user.state().userInfo && user.state().userInfo->email, 10000);
@@ -111,6 +126,45 @@ private slots:
         settingsPage = qobject_cast<SettingsPage*>(card->nestedStack()->topPage());
         QTRY_VERIFY_WITH_TIMEOUT(!settingsPage->isBusy(), 10000);
         QCOMPARE(settingsPage->accountButton()->text(), u"anna@example.org"_qs);
+        QTest::mouseClick(settingsPage->header()->button(), Qt::LeftButton);
+        QTRY_COMPARE(landing->topRouteName(), QString::fromUtf16(MainRoute::kName));
+
+        // Rename and remove from the drawer's context menu; the list shows the server's data.
+        auto* drawer = window.findChild<MacosDrawerWidget*>();
+        QVERIFY(drawer != nullptr);
+        const auto rowNamed = [drawer](const QString& name) -> ChatItem* {
+            for (ChatItem* item : drawer->historyList()->items()) {
+                if (item->chat().name == name) {
+                    return item;
+                }
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rowNamed(u"Рецепт борща"_qs) != nullptr, 10000);
+        QMenu* menu = rowNamed(u"Рецепт борща"_qs)->createContextMenu(); // the row owns it
+        menu->actions()[0]->trigger();
+        auto* rename = qobject_cast<RenameChatDialogPage*>(landing->topPage());
+        QVERIFY(rename != nullptr);
+        rename->field()->setText(u"Борщ по-киевски"_qs);
+        QTest::mouseClick(rename->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(rowNamed(u"Борщ по-киевски"_qs) != nullptr, 10000);
+        QVERIFY(rowNamed(u"Рецепт борща"_qs) == nullptr);
+
+        menu = rowNamed(u"План отпуска"_qs)->createContextMenu();
+        menu->actions()[1]->trigger();
+        auto* remove = qobject_cast<BaseDialog*>(landing->topPage());
+        QVERIFY(remove != nullptr);
+        QTest::mouseClick(remove->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(rowNamed(u"План отпуска"_qs) == nullptr, 10000);
+        QCOMPARE(drawer->historyList()->items().size(), 1);
+        QCOMPARE(server.server->repository().chatsOf(accountId).size(), 1);
+
+        // Signing out returns to the anonymous identity and its empty history.
+        landing->push(LogOutDialogRoute());
+        QTest::mouseClick(qobject_cast<BaseDialog*>(landing->topPage())->actionButton(),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!user.state().userInfo || !user.state().userInfo->email, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(drawer->historyList()->items().isEmpty(), 10000);
     }
 };
 
