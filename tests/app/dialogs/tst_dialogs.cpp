@@ -123,6 +123,8 @@ private slots:
     void logOutClosesEveryRouteAboveTheMainPageAtOnce() {
         _app->users->realId = u"real-1"_qs;
         _app->landing().push(MacosSettingsModalRoute());
+        // Let the card's configuration load finish: a load cut off by the teardown leaks.
+        QTRY_VERIFY(_app->read<ConfigCubit>().state().has_value());
         RouteStack* card = _app->router.activeStack();
         card->push(SettingsAccountRoute({UserInfo{u"real-1"_qs, u"a@b.c"_qs, {}}}));
         QCOMPARE(card->depth(), 2);
