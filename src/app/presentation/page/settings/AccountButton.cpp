@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/settings/AccountButton.h"
 
+#include "presentation/page/settings/ThemedLabel.h"
 #include "presentation/shared/CustomCard.h"
 #include "presentation/shared/IconView.h"
 #include "presentation/style/AppTextStyles.h"
-#include "presentation/theme/AppThemeData.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +13,7 @@ namespace kavex {
 
 AccountButton::AccountButton(const QString& text, std::function<void()> onTap, QWidget* parent)
     : TapArea(onTap, parent)
-    , _label(new QLabel(text)) {
+    , _label(new ThemedLabel(text, &AppThemeData::textAbsolutedark)) {
     setAccessibleName(text);
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -21,10 +21,6 @@ AccountButton::AccountButton(const QString& text, std::function<void()> onTap, Q
     layout->setSpacing(kGap);
     layout->addWidget(new IconView(QStringLiteral("user"), QSize(kIconSize, kIconSize)));
     _label->setFont(AppTextStyles::body1Regular.font());
-    _label->setTextFormat(Qt::PlainText);
-    QPalette palette = _label->palette();
-    palette.setColor(QPalette::WindowText, AppThemeData::light().textAbsolutedark);
-    _label->setPalette(palette);
     layout->addWidget(_label, 1);
     if (onTap) {
         _arrow = new IconView(QStringLiteral("arrow-right"), QSize(kIconSize, kIconSize));

@@ -2,9 +2,9 @@
 #include "presentation/page/settings/SettingsHeader.h"
 
 #include "presentation/page/dialogs/IconButton.h"
+#include "presentation/page/settings/ThemedLabel.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/style/AppTextStyles.h"
-#include "presentation/theme/AppThemeData.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,12 +17,9 @@ SettingsHeader::SettingsHeader(const QString& title, const QString& iconName,
     , _button(new IconButton(iconName, kSlotSize, buttonName)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(title);
+    auto* label = new ThemedLabel(title, &AppThemeData::textAbsolutedark);
     label->setFont(AppTextStyles::title3Bold.font());
     label->setAlignment(Qt::AlignCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppThemeData::light().textAbsolutedark);
-    label->setPalette(palette);
     auto* blank = new QWidget;
     blank->setFixedSize(kSlotSize, kSlotSize);
     layout->addWidget(side == ButtonSide::left ? static_cast<QWidget*>(_button) : blank);

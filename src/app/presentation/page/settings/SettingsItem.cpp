@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/settings/SettingsItem.h"
 
+#include "presentation/page/settings/ThemedLabel.h"
 #include "presentation/shared/HoverableOpacity.h"
 #include "presentation/shared/IconView.h"
 #include "presentation/style/AppTextStyles.h"
-#include "presentation/theme/AppThemeData.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,11 +21,8 @@ SettingsItem::SettingsItem(const QString& iconName, const QString& text,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kGap);
     layout->addWidget(new IconView(iconName, QSize(kIconSize, kIconSize)));
-    auto* label = new QLabel(text);
+    auto* label = new ThemedLabel(text, &AppThemeData::backgroundBlack);
     label->setFont(AppTextStyles::body1Regular.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppThemeData::light().backgroundBlack);
-    label->setPalette(palette);
     layout->addWidget(label, 1);
     _fader = new HoverableOpacity(row, kHoverOpacity, kFadeMs);
     auto* outer = new QVBoxLayout(this);
