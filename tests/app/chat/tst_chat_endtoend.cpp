@@ -127,6 +127,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(chat->state().messages.isEmpty(), 5000);
         QVERIFY(!chat->state().selectedChat.has_value());
         QTRY_COMPARE_WITH_TIMEOUT(screen.area(), ChatScreen::Area::hello, 5000);
+        // The stopped question's send finishes when the server's "aborted" arrives; let it
+        // finish before the controllers go, or its suspended frame would never be freed.
+        QTest::qWait(1500);
     }
 };
 
