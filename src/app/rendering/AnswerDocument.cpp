@@ -107,10 +107,12 @@ void AnswerDocument::paint(QPainter& painter, QPointF origin, const QRectF& clip
                 for (size_t u = 0; u < units; ++u) {
                     const int index = int(unitBase + u);
                     const int length = block.laidOut->units[u].length();
+                    // Units wholly inside the selection are selected from 0 to their length;
+                    // the first and last units only from or up to the selection's edge.
                     const int a =
-                        index < from.unit ? 0 : (index == from.unit ? from.offset : length);
-                    const int b = index < to.unit ? length : (index == to.unit ? to.offset : 0);
-                    selected.emplace_back(index > to.unit ? 0 : a, index < from.unit ? 0 : b);
+                        index < from.unit ? length : (index == from.unit ? from.offset : 0);
+                    const int b = index > to.unit ? 0 : (index == to.unit ? to.offset : length);
+                    selected.emplace_back(a, std::max(a, b));
                 }
             }
             block.laidOut->paint(painter, origin + QPointF(0, block.y), selected, _style.selection,

@@ -36,6 +36,26 @@ private slots:
         QVERIFY(inked > 100);
     }
 
+    void selectAllHighlightsEveryBlockNotOnlyTheFirst() {
+        RenderedAnswerContent content(rendering::AnswerStyle::light());
+        content.setText(
+            QStringLiteral("Первый абзац.\n\n- пункт\n- ещё\n\nПоследний абзац ответа."));
+        const qreal height = content.layout(500);
+        const rendering::SelectionRange all{{0, 0}, content.selectionEnd()};
+        auto render = [&](const rendering::SelectionRange* range) {
+            QImage image(500, int(height) + 1, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            content.paint(painter, {0, 0}, QRectF(image.rect()), range);
+            return image;
+        };
+        const QImage plain = render(nullptr);
+        const QImage selected = render(&all);
+        // The last paragraph, well below the first block, is highlighted too.
+        const QRect lastLine(0, int(height * 0.75), 500, int(height * 0.25));
+        QVERIFY(plain.copy(lastLine) != selected.copy(lastLine));
+    }
+
     void streamingTextGivesTheSameResultAsTheWhole() {
         const QString answer =
             QStringLiteral("Первый абзац.\n\n- пункт $x^2$\n- ещё\n\n```python\nprint(1)\n```\n");
