@@ -6,6 +6,7 @@
 #include "presentation/controllers/MacosDrawerCubit.h"
 #include "presentation/notifications/FeedbackNotificationProvider.h"
 #include "presentation/notifications/FeedbackPopup.h"
+#include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/landing/ControllerProvider.h"
 #include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/router/AppRouter.h"
@@ -13,7 +14,9 @@
 #include "presentation/router/Routes.h"
 #include "presentation/style/Animations.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -91,12 +94,23 @@ ScreenshotTour::ScreenshotTour(QWidget& window, ServiceRegistry& registry, const
              }
          },
          QStringLiteral("08-streamed-answer.png"), kAnswerWaitMs},
+        // Ctrl+A in the conversation: the selection runs across the question and the answer.
+        {[this] {
+             for (MessageListView* list : _window.findChildren<MessageListView*>()) {
+                 if (list->isVisible()) {
+                     list->setFocus();
+                     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+                     QCoreApplication::sendEvent(list, &press);
+                 }
+             }
+         },
+         QStringLiteral("09-selection.png")},
         {[this] {
              if (auto* pill = _window.findChild<GptModelSwitcher*>()) {
                  pill->toggle();
              }
          },
-         QStringLiteral("09-model-panel.png")},
+         QStringLiteral("10-model-panel.png")},
     };
 }
 
