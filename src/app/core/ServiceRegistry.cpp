@@ -25,11 +25,6 @@ ServiceRegistry& ServiceRegistry::instance() {
     return registry;
 }
 
-void ServiceRegistry::reset(QString environment) {
-    _entries.clear();
-    _environment = std::move(environment);
-}
-
 bool ServiceRegistry::accepts(const Environments& envs) const {
     return envs.isEmpty() || envs.contains(_environment);
 }

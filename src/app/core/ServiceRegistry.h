@@ -78,9 +78,6 @@ public:
         return _entries.contains(typeid(T));
     }
 
-    // Forgets everything; for tests that configure the process-wide registry twice.
-    void reset(QString environment);
-
 private:
     struct Entry {
         std::shared_ptr<void> instance;

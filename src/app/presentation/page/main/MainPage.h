@@ -10,13 +10,11 @@ class DrawerSwitcher;
 class MacosChatAppbar;
 
 // The page behind the main route: the drawer beside the chat area, whose column holds the
-// title bar and, for now, the greeting. The conversation and the composer come next.
+// title bar and the chat screen (greeting, conversation, composer).
 class MainPage : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kConversationMaxWidth = 800;
-
     explicit MainPage(ControllerProvider& controllers, QWidget* parent = nullptr);
 
     [[nodiscard]] DrawerSwitcher* drawerSwitcher() const { return _switcher; }
