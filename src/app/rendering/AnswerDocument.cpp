@@ -100,23 +100,13 @@ void AnswerDocument::paint(QPainter& painter, QPointF origin, const QRectF& clip
         const size_t units = block.laidOut->units.size();
         const QRectF bounds(origin.x(), origin.y() + block.y, _width, block.laidOut->height);
         if (bounds.intersects(clip) || clip.isNull()) {
-            std::vector<std::pair<int, int>> selected;
+            std::vector<UnitRange> selected;
             if (selection) {
-                const AnswerPosition from = selection->from();
-                const AnswerPosition to = selection->to();
-                for (size_t u = 0; u < units; ++u) {
-                    const int index = int(unitBase + u);
-                    const int length = block.laidOut->units[u].length();
-                    // Units wholly inside the selection are selected from 0 to their length;
-                    // the first and last units only from or up to the selection's edge.
-                    const int a =
-                        index < from.unit ? length : (index == from.unit ? from.offset : 0);
-                    const int b = index > to.unit ? 0 : (index == to.unit ? to.offset : length);
-                    selected.emplace_back(a, std::max(a, b));
-                }
+                for (size_t u = 0; u < units; ++u)
+                    selected.push_back(
+                        _rangeOf(int(unitBase + u), block.laidOut->units[u].length(), *selection));
             }
-            block.laidOut->paint(painter, origin + QPointF(0, block.y), selected, _style.selection,
-                                 _style.formulaHighlightMargin);
+            block.laidOut->paint(painter, origin + QPointF(0, block.y), selected, _style.selection);
         }
         unitBase += units;
     }
@@ -146,7 +136,8 @@ AnswerHit AnswerDocument::hitTest(QPointF point) const {
             const QRectF bounds = unit.bounds();
             if (local.y() < bounds.top() && u > 0)
                 break;
-            hit.position = {int(unitBase + u), unit.positionAt(local)};
+            const auto [offset, inside] = unit.positionAt(local);
+            hit.position = {int(unitBase + u), offset, inside};
             if (bounds.contains(local)) {
                 if (unit.type == LaidOutBlock::Unit::Type::Flow) {
                     hit.link = unit.flow->linkAt(local - unit.origin);
@@ -175,19 +166,31 @@ AnswerSelection AnswerDocument::selectAll() const {
     return selection;
 }
 
-QString AnswerDocument::selectedText(const AnswerSelection& selection) const {
+UnitRange AnswerDocument::_rangeOf(int index, int length, const AnswerSelection& selection) {
     const AnswerPosition from = selection.from();
     const AnswerPosition to = selection.to();
+    // Units wholly inside the selection are selected from 0 to their length; the first and
+    // last units only from or up to the selection's edge.
+    UnitRange range;
+    range.from = index < from.unit ? length : (index == from.unit ? from.offset : 0);
+    range.to = index > to.unit ? 0 : (index == to.unit ? to.offset : length);
+    if (index == from.unit)
+        range.fromPoint = from.point;
+    if (index == to.unit)
+        range.toPoint = to.point;
+    range.to = std::max(range.from, range.to);
+    return range;
+}
+
+QString AnswerDocument::selectedText(const AnswerSelection& selection) const {
     QStringList parts;
     int index = 0;
     for (const Block& block : _blocks) {
         if (!block.laidOut)
             continue;
         for (const LaidOutBlock::Unit& unit : block.laidOut->units) {
-            if (index >= from.unit && index <= to.unit) {
-                const int a = index == from.unit ? from.offset : 0;
-                const int b = index == to.unit ? to.offset : unit.length();
-                const QString text = unit.text(a, b);
+            if (index >= selection.from().unit && index <= selection.to().unit) {
+                const QString text = unit.text(_rangeOf(index, unit.length(), selection));
                 if (!text.isEmpty())
                     parts.append(text);
             }
@@ -195,6 +198,23 @@ QString AnswerDocument::selectedText(const AnswerSelection& selection) const {
         }
     }
     return parts.join(QLatin1Char('\n'));
+}
+
+AnswerSelection AnswerDocument::wordAt(QPointF point) const {
+    const AnswerPosition at = hitTest(point).position;
+    int index = 0;
+    for (const Block& block : _blocks) {
+        if (!block.laidOut)
+            continue;
+        for (const LaidOutBlock::Unit& unit : block.laidOut->units) {
+            if (index == at.unit) {
+                const auto [from, to] = unit.wordAt(at.offset);
+                return {{index, from}, {index, to}};
+            }
+            ++index;
+        }
+    }
+    return {};
 }
 
 std::vector<QRectF> AnswerDocument::formulaBounds() const {

@@ -29,8 +29,9 @@ struct AnswerHit {
 struct AnswerSelection {
     AnswerPosition anchor;
     AnswerPosition focus;
-    [[nodiscard]] AnswerPosition from() const { return std::min(anchor, focus); }
-    [[nodiscard]] AnswerPosition to() const { return std::max(anchor, focus); }
+    // Edges at one place keep their own points, so these never hand back the same edge twice.
+    [[nodiscard]] AnswerPosition from() const { return focus < anchor ? focus : anchor; }
+    [[nodiscard]] AnswerPosition to() const { return focus < anchor ? anchor : focus; }
 };
 
 // One answer as a custom-painted list shows it: a view object, not a widget.
@@ -55,6 +56,8 @@ public:
     [[nodiscard]] AnswerHit hitTest(QPointF point) const;
     [[nodiscard]] int unitCount() const;
     [[nodiscard]] AnswerSelection selectAll() const;
+    // The word under a point: letters and digits, a run of other text, or a whole formula.
+    [[nodiscard]] AnswerSelection wordAt(QPointF point) const;
     // Selected units' text in reading order, blocks on their own lines; a formula touched
     // by the selection gives its whole TeX source.
     [[nodiscard]] QString selectedText(const AnswerSelection& selection) const;
@@ -81,6 +84,8 @@ private:
     void _reparseFrom(qsizetype blockIndex);
     void _onHighlighted(quint64 key);
     [[nodiscard]] std::pair<size_t, size_t> _unitSpan(size_t block) const;
+    [[nodiscard]] static UnitRange _rangeOf(int index, int length,
+                                            const AnswerSelection& selection);
 
     AnswerStyle _style;
     QString _text;

@@ -60,6 +60,52 @@ private slots:
                 copied.contains(QStringLiteral("line\nx^2")));
     }
 
+    // Edges inside a display formula are points: the formula is selected whole when the
+    // edges span an area of it, and not at all when they stay on one horizontal line.
+    void dragsThroughADisplayFormula_data() {
+        QTest::addColumn<QPointF>("from"); // relative to the formula: (1, 1) is its bottom right
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("inside, both coordinates differ")
+            << QPointF(0.1, 0.2) << QPointF(0.8, 0.9) << QStringLiteral("x^2");
+        QTest::newRow("inside, one horizontal line")
+            << QPointF(0.1, 0.5) << QPointF(0.9, 0.5) << QString();
+        QTest::newRow("from inside down into the text")
+            << QPointF(0.5, 0.5) << QPointF(0.2, 30) << QStringLiteral("x^2\nBottom line");
+        QTest::newRow("from the text above into it")
+            << QPointF(0, -30) << QPointF(0.5, 0.5) << QStringLiteral("Top line\nx^2");
+        QTest::newRow("from the text above to its left")
+            << QPointF(0, -30) << QPointF(-0.5, 0.5) << QStringLiteral("Top line");
+    }
+    void dragsThroughADisplayFormula() {
+        QFETCH(QPointF, from);
+        QFETCH(QPointF, to);
+        QFETCH(QString, copied);
+        AnswerDocument document;
+        document.setText(QStringLiteral("Top line\n\n$$\nx^2\n$$\n\nBottom line"));
+        document.layout(500);
+        const QRectF formula = document.formulaBounds().at(0);
+        const auto at = [&](QPointF relative) {
+            return document
+                .hitTest(formula.topLeft() +
+                         QPointF(relative.x() * formula.width(), relative.y() * formula.height()))
+                .position;
+        };
+        const AnswerSelection selection{at(from), at(to)};
+        QCOMPARE(document.selectedText(selection), copied);
+        // Dragged the other way the result is the same.
+        QCOMPARE(document.selectedText(AnswerSelection{selection.focus, selection.anchor}), copied);
+    }
+
+    void wordUnderThePointer() {
+        AnswerDocument document;
+        document.setText(QStringLiteral("Bottom line, here\n\n$$\nx^2\n$$"));
+        document.layout(500);
+        const QRectF formula = document.formulaBounds().at(0);
+        QCOMPARE(document.selectedText(document.wordAt(formula.center())), QStringLiteral("x^2"));
+        QCOMPARE(document.selectedText(document.wordAt(QPointF(3, 8))), QStringLiteral("Bottom"));
+    }
+
     void copyButtonGivesTheCodeAsReceived() {
         AnswerDocument document;
         document.setText(QStringLiteral("```python\n\tx = 1\n\n```\n"));

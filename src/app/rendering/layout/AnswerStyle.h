@@ -45,7 +45,6 @@ struct AnswerStyle {
     qreal listIndent = 24;
     qreal quoteIndent = 16;
     qreal tableCellPadding = 8;
-    qreal formulaHighlightMargin = 5;
     int tabWidth = 8;
 
     [[nodiscard]] static AnswerStyle fromPalette(const AppThemeData& palette);

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace kavex::rendering {
 namespace {
@@ -57,41 +60,81 @@ int LaidOutBlock::Unit::length() const {
     case Type::Code:
         return int(code->text().size());
     case Type::Formula:
-        return 1;
+        return 2;
     }
     return 0;
 }
 
-QString LaidOutBlock::Unit::text(int from, int to) const {
-    if (to <= from)
-        return {};
+QString LaidOutBlock::Unit::text(const UnitRange& range) const {
     switch (type) {
     case Type::Flow:
-        return flow->textBetween(from, to);
+        return range.to > range.from ? flow->textBetween(range.from, range.to) : QString();
     case Type::Code:
-        return code->text().mid(from, to - from);
+        return range.to > range.from ? code->text().mid(range.from, range.to - range.from)
+                                     : QString();
     case Type::Formula:
-        return source;
+        return formulaSelection(range, {}).getSelectedContent().value_or(QString());
     }
     return {};
 }
 
-int LaidOutBlock::Unit::positionAt(QPointF point) const {
+std::pair<int, std::optional<QPointF>> LaidOutBlock::Unit::positionAt(QPointF point) const {
     const QPointF local = point - origin;
     switch (type) {
     case Type::Flow:
-        return flow->positionAt(local);
+        return {flow->positionAt(local), std::nullopt};
     case Type::Code:
-        return code->positionAt(local);
-    case Type::Formula:
-        return bounds().contains(point) || local.y() >= 0 ? 1 : 0;
+        return {code->positionAt(local), std::nullopt};
+    case Type::Formula: {
+        const QSizeF size = bounds().size();
+        if (QRectF(QPointF(0, 0), size).contains(local))
+            return {1, local};
+        const bool before = local.y() <= 0 || (local.y() <= size.height() && local.x() <= 0);
+        return {before ? 0 : 2, std::nullopt};
     }
-    return 0;
+    }
+    return {0, std::nullopt};
 }
 
-void LaidOutBlock::paint(QPainter& painter, QPointF origin,
-                         const std::vector<std::pair<int, int>>& selected, const QColor& selection,
-                         qreal formulaMargin) const {
+std::pair<int, int> LaidOutBlock::Unit::wordAt(int offset) const {
+    if (type == Type::Formula)
+        return {0, 2};
+    const QString& all = type == Type::Flow ? flow->text() : code->text();
+    offset = std::clamp(offset, 0, int(all.size()));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, all);
+    finder.setPosition(offset);
+    const auto isWordChar = [&](int i) {
+        return i >= 0 && i < all.size() && all[i].isLetterOrNumber();
+    };
+    if (!finder.isAtBoundary() || (!isWordChar(offset) && isWordChar(offset - 1))) {
+        // Inside a word, or just after one (a click on a word's last letter lands there).
+        const int from = std::max(0, int(finder.toPreviousBoundary()));
+        finder.setPosition(from);
+    }
+    const int from = int(finder.position());
+    const int to = int(finder.toNextBoundary());
+    return {from, to < 0 ? int(all.size()) : to};
+}
+
+LatexRenderSelectableAdapter LaidOutBlock::Unit::formulaSelection(const UnitRange& range,
+                                                                  const QColor& colour) const {
+    const QSizeF size = bounds().size();
+    LatexRenderSelectableAdapter adapter(size, source, colour);
+    const auto pointOf = [&](int offset, const std::optional<QPointF>& point) {
+        if (offset <= 0)
+            return QPointF(0, 0);
+        if (offset >= 2)
+            return QPointF(size.width(), size.height());
+        return point.value_or(QPointF(0, 0));
+    };
+    adapter.dispatchSelectionEvent(
+        SelectionEvent::edge(false, pointOf(range.from, range.fromPoint)));
+    adapter.dispatchSelectionEvent(SelectionEvent::edge(true, pointOf(range.to, range.toPoint)));
+    return adapter;
+}
+
+void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<UnitRange>& selected,
+                         const QColor& selection) const {
     painter.setPen(Qt::NoPen);
     for (const Fill& fill : fills) {
         painter.setBrush(fill.colour);
@@ -122,7 +165,9 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin,
         paintCopyIcon(painter, button.rect.translated(origin), 20, QColor(0x9E, 0x9E, 0x9E));
     for (size_t i = 0; i < units.size(); ++i) {
         const Unit& unit = units[i];
-        const auto [from, to] = i < selected.size() ? selected[i] : std::pair<int, int>{0, 0};
+        const UnitRange range = i < selected.size() ? selected[i] : UnitRange{};
+        const int from = range.from;
+        const int to = range.to;
         const QPointF at = unit.origin + origin;
         switch (unit.type) {
         case Unit::Type::Flow:
@@ -137,11 +182,7 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin,
             painter.scale(unit.scale, unit.scale);
             unit.formula.paint(painter, QPointF(0, 0));
             painter.restore();
-            // The whole formula is one unit: its highlight is its box grown by the margin.
-            if (to > from)
-                painter.fillRect(unit.bounds().translated(origin).adjusted(
-                                     -formulaMargin, -formulaMargin, formulaMargin, formulaMargin),
-                                 selection);
+            unit.formulaSelection(range, selection).paintHighlight(painter, at);
             break;
         }
     }

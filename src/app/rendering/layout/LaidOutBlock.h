@@ -3,13 +3,16 @@
 
 #include "rendering/layout/CodeView.h"
 #include "rendering/layout/InlineFlow.h"
+#include "rendering/selection/LatexRenderSelectableAdapter.h"
 
 #include <QColor>
 #include <QFont>
 #include <QRectF>
 #include <QString>
 
+#include <compare>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -17,11 +20,35 @@ class QPainter;
 namespace kavex::rendering {
 
 // Where a selection edge lies: a selectable unit of the answer and a character in it.
-// Formulas are one unit of length 1: any touch selects the whole formula.
+// A display formula is a unit of length 2: offset 0 lies before it, 2 after it, and 1 inside
+// it at `point`; whether the edges select it is the formula's own rule.
 struct AnswerPosition {
     int unit = 0;
     int offset = 0;
-    auto operator<=>(const AnswerPosition&) const = default;
+    std::optional<QPointF> point; // not part of the order
+
+    AnswerPosition() = default;
+    AnswerPosition(int unit_, int offset, std::optional<QPointF> point = std::nullopt)
+        : unit(unit_)
+        , offset(offset)
+        , point(point) {}
+
+    std::weak_ordering operator<=>(const AnswerPosition& other) const {
+        if (const auto byUnit = unit <=> other.unit; byUnit != 0)
+            return byUnit;
+        return offset <=> other.offset;
+    }
+    bool operator==(const AnswerPosition& other) const {
+        return unit == other.unit && offset == other.offset && point == other.point;
+    }
+};
+
+// The selected part of one unit: [from, to), with the points of edges inside a formula.
+struct UnitRange {
+    int from = 0;
+    int to = 0;
+    std::optional<QPointF> fromPoint;
+    std::optional<QPointF> toPoint;
 };
 
 // One top-level block laid out for a width: what to paint, in block coordinates, and the
@@ -59,8 +86,14 @@ struct LaidOutBlock {
         qreal scale = 1;
         [[nodiscard]] QRectF bounds() const;
         [[nodiscard]] int length() const;
-        [[nodiscard]] QString text(int from, int to) const;
-        [[nodiscard]] int positionAt(QPointF blockPoint) const;
+        [[nodiscard]] QString text(const UnitRange& range) const;
+        // The nearest edge: an offset, and for a point inside a formula the point itself.
+        [[nodiscard]] std::pair<int, std::optional<QPointF>> positionAt(QPointF blockPoint) const;
+        // The word around an offset (a formula or a code line break: the whole unit).
+        [[nodiscard]] std::pair<int, int> wordAt(int offset) const;
+        // The formula's selection for a range, by the formula's own rule.
+        [[nodiscard]] LatexRenderSelectableAdapter formulaSelection(const UnitRange& range,
+                                                                    const QColor& colour) const;
     };
 
     qreal height = 0;
@@ -70,9 +103,9 @@ struct LaidOutBlock {
     std::vector<CopyButton> copyButtons;
     std::vector<Unit> units;
 
-    // Paints at origin; selection ranges are per unit: [from, to) or none when from >= to.
-    void paint(QPainter& painter, QPointF origin, const std::vector<std::pair<int, int>>& selected,
-               const QColor& selection, qreal formulaMargin) const;
+    // Paints at origin with the selected range of each unit.
+    void paint(QPainter& painter, QPointF origin, const std::vector<UnitRange>& selected,
+               const QColor& selection) const;
 };
 
 } // namespace kavex::rendering

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <compare>
+#include <optional>
 #include <utility>
 
 namespace kavex::rendering {
@@ -15,13 +16,34 @@ namespace kavex::rendering {
 struct SelectionPosition {
     int part = 0;
     int offset = 0;
-    auto operator<=>(const SelectionPosition&) const = default;
+    // Where an edge inside an indivisible unit (a formula) lies, local to that unit. It takes
+    // no part in the order: the unit itself decides whether two such edges select anything.
+    std::optional<QPointF> point;
+
+    SelectionPosition() = default;
+    SelectionPosition(int part_, int offset, std::optional<QPointF> point = std::nullopt)
+        : part(part_)
+        , offset(offset)
+        , point(point) {}
+
+    std::weak_ordering operator<=>(const SelectionPosition& other) const {
+        if (const auto byPart = part <=> other.part; byPart != 0) {
+            return byPart;
+        }
+        return offset <=> other.offset;
+    }
+    bool operator==(const SelectionPosition& other) const {
+        return part == other.part && offset == other.offset && point == other.point;
+    }
 };
 
 struct SelectionRange {
     SelectionPosition from;
     SelectionPosition to;
-    [[nodiscard]] bool isEmpty() const { return from >= to; }
+    // Two edges at one place inside a formula but at different points may still select it.
+    [[nodiscard]] bool isEmpty() const {
+        return to < from || (!(from < to) && from.point == to.point);
+    }
     bool operator==(const SelectionRange&) const = default;
 };
 

@@ -108,7 +108,8 @@ std::optional<SelectionArea::Ordered> SelectionArea::_ordered() const {
 
 bool SelectionArea::hasSelection() const {
     const auto ordered = _ordered();
-    return ordered && (ordered->firstIndex != ordered->lastIndex || ordered->first < ordered->last);
+    return ordered && (ordered->firstIndex != ordered->lastIndex ||
+                       !SelectionRange{ordered->first, ordered->last}.isEmpty());
 }
 
 std::optional<SelectionRange> SelectionArea::rangeIn(const Selectable* unit) const {

@@ -10,12 +10,12 @@ namespace kavex {
 
 namespace {
 
-rendering::AnswerPosition toDocument(rendering::SelectionPosition p) {
-    return {p.part, p.offset};
+rendering::AnswerPosition toDocument(const rendering::SelectionPosition& p) {
+    return {p.part, p.offset, p.point};
 }
 
-rendering::SelectionPosition fromDocument(rendering::AnswerPosition p) {
-    return {p.unit, p.offset};
+rendering::SelectionPosition fromDocument(const rendering::AnswerPosition& p) {
+    return {p.unit, p.offset, p.point};
 }
 
 rendering::AnswerSelection toDocument(const rendering::SelectionRange& range) {
@@ -58,15 +58,8 @@ rendering::SelectionPosition RenderedAnswerContent::positionAt(QPointF local) co
 }
 
 rendering::SelectionRange RenderedAnswerContent::wordAt(QPointF local) const {
-    // The document has no word lookup yet: a double click selects the unit under the
-    // pointer (a formula, a code block, a text run) as a whole.
-    const rendering::AnswerPosition at = _document.hitTest(local).position;
-    const rendering::AnswerPosition end = _document.selectAll().to();
-    rendering::AnswerPosition to{at.unit + 1, 0};
-    if (to > end) {
-        to = end;
-    }
-    return {fromDocument({at.unit, 0}), fromDocument(to)};
+    const rendering::AnswerSelection word = _document.wordAt(local);
+    return {fromDocument(word.anchor), fromDocument(word.focus)};
 }
 
 QString RenderedAnswerContent::selectedText(const rendering::SelectionRange& range) const {
