@@ -97,6 +97,38 @@ private slots:
         QCOMPARE(document.selectedText(AnswerSelection{selection.focus, selection.anchor}), copied);
     }
 
+    // An inline formula follows the same rule inside its line of text.
+    void dragsThroughAnInlineFormula_data() {
+        QTest::addColumn<QPointF>("from"); // relative to the formula
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("inside, both coordinates differ")
+            << QPointF(0.1, 0.2) << QPointF(0.9, 0.8) << QStringLiteral("a+b");
+        QTest::newRow("inside, one horizontal line")
+            << QPointF(0.1, 0.5) << QPointF(0.9, 0.5) << QString();
+        QTest::newRow("from inside to the end of the line")
+            << QPointF(0.5, 0.5) << QPointF(20, 0.5) << QStringLiteral("a+b after");
+        QTest::newRow("from the line's start into it")
+            << QPointF(-20, 0.5) << QPointF(0.5, 0.6) << QStringLiteral("Before a+b");
+    }
+    void dragsThroughAnInlineFormula() {
+        QFETCH(QPointF, from);
+        QFETCH(QPointF, to);
+        QFETCH(QString, copied);
+        AnswerDocument document;
+        document.setText(QStringLiteral("Before $a+b$ after"));
+        document.layout(500);
+        const QRectF formula = document.formulaBounds().at(0);
+        const auto at = [&](QPointF relative) {
+            QPointF point = formula.topLeft() + QPointF(relative.x() * formula.width(),
+                                                        relative.y() * formula.height());
+            point.setX(std::max<qreal>(0, point.x()));
+            return document.hitTest(point).position;
+        };
+        QCOMPARE(document.selectedText(AnswerSelection{at(from), at(to)}), copied);
+        QCOMPARE(document.selectedText(AnswerSelection{at(to), at(from)}), copied);
+    }
+
     void wordUnderThePointer() {
         AnswerDocument document;
         document.setText(QStringLiteral("Bottom line, here\n\n$$\nx^2\n$$"));

@@ -204,24 +204,26 @@ qreal InlineFlow::naturalWidth() const {
     return _naturalWidth;
 }
 
-void InlineFlow::paint(QPainter& painter, QPointF origin, int selectionFrom, int selectionTo,
+void InlineFlow::paint(QPainter& painter, QPointF origin, const UnitRange& selected,
                        const QColor& selection) const {
+    const int selectionFrom = selected.from;
+    const int selectionTo = selected.to;
     for (const Fragment& fragment : _fragments) {
         const Item& item = _items[size_t(fragment.item)];
         const QRectF rect = fragment.rect.translated(origin);
         if (item.type == Type::Break)
             continue;
-        const bool selected = selectionFrom < fragment.to && selectionTo > fragment.from;
         if (item.type == Type::Formula) {
             painter.save();
             painter.translate(rect.left(), origin.y() + fragment.baseline);
             painter.scale(fragment.scale, fragment.scale);
             item.formula.paint(painter, QPointF(0, 0));
             painter.restore();
-            if (selected)
-                painter.fillRect(rect, selection);
+            _formulaSelection(item, rect.size(), selected, selection)
+                .paintHighlight(painter, rect.topLeft());
             continue;
         }
+        const bool inRange = selectionFrom < fragment.to && selectionTo > fragment.from;
         const QString piece = _text.mid(fragment.from, fragment.to - fragment.from);
         if (item.type == Type::Code) {
             const QFontMetricsF metrics(item.code.font);
@@ -243,7 +245,7 @@ void InlineFlow::paint(QPainter& painter, QPointF origin, int selectionFrom, int
             painter.setPen(item.style.colour);
             painter.drawText(QPointF(rect.left(), origin.y() + fragment.baseline), piece);
         }
-        if (selected) {
+        if (inRange) {
             const int from = std::max(selectionFrom, fragment.from);
             const int to = std::min(selectionTo, fragment.to);
             const qreal left = textWidth(item, fragment.from, from);
@@ -294,17 +296,53 @@ int InlineFlow::positionAt(QPointF local) const {
     return best;
 }
 
-QString InlineFlow::textBetween(int from, int to) const {
+std::pair<int, std::optional<QPointF>> InlineFlow::edgeAt(QPointF local) const {
+    for (const Fragment& fragment : _fragments) {
+        if (_items[size_t(fragment.item)].type == Type::Formula && fragment.rect.contains(local))
+            return {fragment.from, local - fragment.rect.topLeft()};
+    }
+    return {positionAt(local), std::nullopt};
+}
+
+LatexRenderSelectableAdapter InlineFlow::_formulaSelection(const Item& item, QSizeF size,
+                                                           const UnitRange& range,
+                                                           const QColor& colour) const {
+    // An edge before the formula lies at its origin, one after it at its far corner, and one
+    // at its start with a point inside it.
+    const int start = item.start;
+    const QPointF before(0, 0);
+    const QPointF after(size.width(), size.height());
+    const QPointF from = range.from < start    ? before
+                         : range.from == start ? range.fromPoint.value_or(before)
+                                               : after;
+    const QPointF to = range.to > start    ? after
+                       : range.to == start ? range.toPoint.value_or(before)
+                                           : before;
+    LatexRenderSelectableAdapter adapter(size, item.text, colour);
+    adapter.dispatchSelectionEvent(SelectionEvent::edge(false, from));
+    adapter.dispatchSelectionEvent(SelectionEvent::edge(true, to));
+    return adapter;
+}
+
+QString InlineFlow::textBetween(const UnitRange& range) const {
+    const int from = range.from;
+    const int to = range.to;
     QString out;
-    for (const Item& item : _items) {
+    for (size_t i = 0; i < _items.size(); ++i) {
+        const Item& item = _items[i];
         const int end = item.start + int(item.text.size());
+        if (item.type == Type::Formula) {
+            const auto fragment = std::find_if(_fragments.begin(), _fragments.end(),
+                                               [&](const Fragment& f) { return f.item == int(i); });
+            const QSizeF size = fragment == _fragments.end() ? QSizeF(1, 1) : fragment->rect.size();
+            if (_formulaSelection(item, size, range, {}).getSelectedContent())
+                out += item.text;
+            continue;
+        }
         if (end <= from || item.start >= to)
             continue;
-        if (item.type == Type::Formula)
-            out += item.text;
-        else
-            out += QStringView(item.text).mid(std::max(0, from - item.start),
-                                              std::min(end, to) - std::max(from, item.start));
+        out += QStringView(item.text).mid(std::max(0, from - item.start),
+                                          std::min(end, to) - std::max(from, item.start));
     }
     return out;
 }

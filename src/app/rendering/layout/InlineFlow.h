@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "rendering/layout/UnitRange.h"
+#include "rendering/selection/LatexRenderSelectableAdapter.h"
 #include "tex/Formula.h"
 
 #include <QColor>
@@ -46,15 +48,17 @@ public:
     [[nodiscard]] qreal naturalWidth() const; // the widest unbroken line
     [[nodiscard]] qreal usedWidth() const { return _usedWidth; }
 
-    // Paints at origin; characters in [selectionFrom, selectionTo) get the selection fill.
-    void paint(QPainter& painter, QPointF origin, int selectionFrom, int selectionTo,
+    // Paints at origin; characters in the range get the selection fill.
+    void paint(QPainter& painter, QPointF origin, const UnitRange& selected,
                const QColor& selection) const;
 
     [[nodiscard]] const QString& text() const { return _text; }
     [[nodiscard]] QString linkAt(QPointF local) const;
     [[nodiscard]] int positionAt(QPointF local) const;
-    // The text of [from, to), with any touched formula copied whole.
-    [[nodiscard]] QString textBetween(int from, int to) const;
+    // The nearest edge; over a formula its start, with the point inside it.
+    [[nodiscard]] std::pair<int, std::optional<QPointF>> edgeAt(QPointF local) const;
+    // The text of the range, with each formula the range selects copied whole.
+    [[nodiscard]] QString textBetween(const UnitRange& range) const;
     [[nodiscard]] std::vector<QRectF> formulaRects() const;
 
 private:
@@ -75,6 +79,9 @@ private:
         qreal baseline = 0;
         qreal scale = 1;
     };
+    [[nodiscard]] LatexRenderSelectableAdapter _formulaSelection(const Item& item, QSizeF size,
+                                                                 const UnitRange& range,
+                                                                 const QColor& colour) const;
     struct Measured {
         int item;
         int from;

@@ -68,7 +68,7 @@ int LaidOutBlock::Unit::length() const {
 QString LaidOutBlock::Unit::text(const UnitRange& range) const {
     switch (type) {
     case Type::Flow:
-        return range.to > range.from ? flow->textBetween(range.from, range.to) : QString();
+        return flow->textBetween(range);
     case Type::Code:
         return range.to > range.from ? code->text().mid(range.from, range.to - range.from)
                                      : QString();
@@ -82,7 +82,7 @@ std::pair<int, std::optional<QPointF>> LaidOutBlock::Unit::positionAt(QPointF po
     const QPointF local = point - origin;
     switch (type) {
     case Type::Flow:
-        return {flow->positionAt(local), std::nullopt};
+        return flow->edgeAt(local);
     case Type::Code:
         return {code->positionAt(local), std::nullopt};
     case Type::Formula: {
@@ -171,7 +171,7 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
         const QPointF at = unit.origin + origin;
         switch (unit.type) {
         case Unit::Type::Flow:
-            unit.flow->paint(painter, at, from, to, selection);
+            unit.flow->paint(painter, at, range, selection);
             break;
         case Unit::Type::Code:
             unit.code->paint(painter, at, from, to, selection);

@@ -3,6 +3,7 @@
 
 #include "rendering/layout/CodeView.h"
 #include "rendering/layout/InlineFlow.h"
+#include "rendering/layout/UnitRange.h"
 #include "rendering/selection/LatexRenderSelectableAdapter.h"
 
 #include <QColor>
@@ -41,14 +42,6 @@ struct AnswerPosition {
     bool operator==(const AnswerPosition& other) const {
         return unit == other.unit && offset == other.offset && point == other.point;
     }
-};
-
-// The selected part of one unit: [from, to), with the points of edges inside a formula.
-struct UnitRange {
-    int from = 0;
-    int to = 0;
-    std::optional<QPointF> fromPoint;
-    std::optional<QPointF> toPoint;
 };
 
 // One top-level block laid out for a width: what to paint, in block coordinates, and the
