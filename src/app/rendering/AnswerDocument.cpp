@@ -5,6 +5,7 @@
 #include "rendering/highlight/HighlightService.h"
 #include "rendering/layout/BlockLayouter.h"
 #include "rendering/markdown/MarkdownParser.h"
+#include "rendering/selection/TextMoves.h"
 
 #include <QPainter>
 
@@ -198,6 +199,48 @@ QString AnswerDocument::selectedText(const AnswerSelection& selection) const {
         }
     }
     return parts.join(QLatin1Char('\n'));
+}
+
+std::vector<const LaidOutBlock::Unit*> AnswerDocument::_units() const {
+    std::vector<const LaidOutBlock::Unit*> units;
+    for (const Block& block : _blocks) {
+        if (!block.laidOut)
+            continue;
+        for (const LaidOutBlock::Unit& unit : block.laidOut->units)
+            units.push_back(&unit);
+    }
+    return units;
+}
+
+std::optional<AnswerPosition> AnswerDocument::moved(const AnswerPosition& edge,
+                                                    SelectionEvent::Granularity granularity,
+                                                    bool forward) const {
+    const std::vector<const LaidOutBlock::Unit*> units = _units();
+    if (edge.unit < 0 || edge.unit >= int(units.size()))
+        return std::nullopt;
+    const LaidOutBlock::Unit& unit = *units[size_t(edge.unit)];
+    std::optional<int> offset;
+    switch (unit.type) {
+    case LaidOutBlock::Unit::Type::Formula:
+        // As the formula's own keyboard rule: one step crosses it whole, the next leaves it.
+        if (forward ? edge.offset < unit.length() : edge.offset > 0)
+            offset = forward ? unit.length() : 0;
+        break;
+    case LaidOutBlock::Unit::Type::Flow:
+        offset = movedInText(unit.flow->text(), edge.offset, granularity, forward);
+        if (offset)
+            offset = unit.flow->outsideFormula(*offset, forward);
+        break;
+    case LaidOutBlock::Unit::Type::Code:
+        offset = movedInText(unit.code->text(), edge.offset, granularity, forward);
+        break;
+    }
+    if (offset)
+        return AnswerPosition{edge.unit, *offset};
+    const int next = edge.unit + (forward ? 1 : -1);
+    if (next < 0 || next >= int(units.size()))
+        return std::nullopt;
+    return AnswerPosition{next, forward ? 0 : units[size_t(next)]->length()};
 }
 
 AnswerSelection AnswerDocument::wordAt(QPointF point) const {

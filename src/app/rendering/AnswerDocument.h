@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -56,6 +57,11 @@ public:
     [[nodiscard]] AnswerHit hitTest(QPointF point) const;
     [[nodiscard]] int unitCount() const;
     [[nodiscard]] AnswerSelection selectAll() const;
+    // Where an edge goes when the keyboard moves it: within a text by characters or words,
+    // over a formula in one step, into the next unit at a unit's end; nothing at the answer's
+    // end in that direction.
+    [[nodiscard]] std::optional<AnswerPosition>
+    moved(const AnswerPosition& edge, SelectionEvent::Granularity granularity, bool forward) const;
     // The word under a point: letters and digits, a run of other text, or a whole formula.
     [[nodiscard]] AnswerSelection wordAt(QPointF point) const;
     // Selected units' text in reading order, blocks on their own lines; a formula touched
@@ -84,6 +90,7 @@ private:
     void _reparseFrom(qsizetype blockIndex);
     void _onHighlighted(quint64 key);
     [[nodiscard]] std::pair<size_t, size_t> _unitSpan(size_t block) const;
+    [[nodiscard]] std::vector<const LaidOutBlock::Unit*> _units() const;
     [[nodiscard]] static UnitRange _rangeOf(int index, int length,
                                             const AnswerSelection& selection);
 

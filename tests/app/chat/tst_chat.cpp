@@ -235,6 +235,37 @@ private slots:
         QCOMPARE(list.selection().selectedText(), QStringLiteral("Словоодно"));
     }
 
+    // With a selection, the keyboard moves its moving edge as in text, on into the next entry.
+    void theKeyboardExtendsASelection() {
+        MessageListView list;
+        list.resize(500, 600);
+        list.show();
+        list.setFocus();
+        list.setEntries({answer(QStringLiteral("a1"), QStringLiteral("Словоодно словодва")),
+                         user(QStringLiteral("u1"), QStringLiteral("Второй вопрос"))},
+                        false, false);
+        QTest::keyClick(&list, Qt::Key_Right, Qt::ShiftModifier); // no selection: nothing
+        QVERIFY(!list.selection().hasSelection());
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centreOfText(list, 0));
+        const Qt::KeyboardModifiers word = Qt::ShiftModifier | Qt::ControlModifier;
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            QString selected;
+        } steps[] = {
+            {Qt::Key_Right, Qt::ShiftModifier, QStringLiteral("Словоодно ")},
+            {Qt::Key_Right, word, QStringLiteral("Словоодно словодва")},
+            {Qt::Key_Right, word, QStringLiteral("Словоодно словодва")}, // to the next entry
+            {Qt::Key_Right, word, QStringLiteral("Словоодно словодва\n\nВторой")},
+            {Qt::Key_Left, Qt::ShiftModifier, QStringLiteral("Словоодно словодва\n\nВторо")},
+            {Qt::Key_End, word, QStringLiteral("Словоодно словодва\n\nВторой вопрос")},
+        };
+        for (const auto& step : steps) {
+            QTest::keyClick(&list, step.key, step.modifiers);
+            QCOMPARE(list.selection().selectedText(), step.selected);
+        }
+    }
+
     void aStreamingAnswerKeepsItsEntryAndItsSelection() {
         MessageListView list;
         list.resize(500, 600);

@@ -129,6 +129,27 @@ private slots:
         QCOMPARE(document.selectedText(AnswerSelection{at(to), at(from)}), copied);
     }
 
+    // The keyboard crosses a display formula in one step and carries on into the next block.
+    void keyboardMovesCrossFormulasWhole() {
+        AnswerDocument document;
+        document.setText(QStringLiteral("Top\n\n$$\nx^2\n$$\n\nEnd"));
+        document.layout(500);
+        const auto right = [&](AnswerPosition from) {
+            return document.moved(from, SelectionEvent::Granularity::character, true).value();
+        };
+        const AnswerPosition anchor{0, 1};
+        AnswerPosition focus{0, 3};
+        const QStringList expected{QStringLiteral("op"), QStringLiteral("op\nx^2"),
+                                   QStringLiteral("op\nx^2"), QStringLiteral("op\nx^2\nE")};
+        for (const QString& text : expected) {
+            focus = right(focus);
+            QCOMPARE(document.selectedText({anchor, focus}), text);
+        }
+        QCOMPARE(document.moved({2, 3}, SelectionEvent::Granularity::word, true), std::nullopt);
+        QCOMPARE(document.moved({1, 2}, SelectionEvent::Granularity::character, false),
+                 AnswerPosition(1, 0));
+    }
+
     void wordUnderThePointer() {
         AnswerDocument document;
         document.setText(QStringLiteral("Bottom line, here\n\n$$\nx^2\n$$"));

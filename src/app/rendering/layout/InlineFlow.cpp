@@ -324,6 +324,15 @@ LatexRenderSelectableAdapter InlineFlow::_formulaSelection(const Item& item, QSi
     return adapter;
 }
 
+int InlineFlow::outsideFormula(int offset, bool forward) const {
+    for (const Item& item : _items) {
+        const int end = item.start + int(item.text.size());
+        if (item.type == Type::Formula && offset > item.start && offset < end)
+            return forward ? end : item.start;
+    }
+    return offset;
+}
+
 QString InlineFlow::textBetween(const UnitRange& range) const {
     const int from = range.from;
     const int to = range.to;

@@ -57,6 +57,8 @@ public:
     [[nodiscard]] int positionAt(QPointF local) const;
     // The nearest edge; over a formula its start, with the point inside it.
     [[nodiscard]] std::pair<int, std::optional<QPointF>> edgeAt(QPointF local) const;
+    // An offset inside a formula's source moved to the formula's end (forward) or start.
+    [[nodiscard]] int outsideFormula(int offset, bool forward) const;
     // The text of the range, with each formula the range selects copied whole.
     [[nodiscard]] QString textBetween(const UnitRange& range) const;
     [[nodiscard]] std::vector<QRectF> formulaRects() const;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "rendering/selection/SelectionEvent.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -63,6 +65,13 @@ public:
     // The word (or the whole unit, when indivisible) under a point.
     [[nodiscard]] virtual SelectionRange wordAt(QPointF local) const = 0;
     [[nodiscard]] virtual QString selectedText(const SelectionRange& range) const = 0;
+    // Where an edge goes when the keyboard moves it; nothing when the move leaves the unit,
+    // and the area carries the edge into the neighbouring unit.
+    [[nodiscard]] virtual std::optional<SelectionPosition>
+    moved(const SelectionPosition& /*edge*/, SelectionEvent::Granularity /*granularity*/,
+          bool /*forward*/) const {
+        return std::nullopt;
+    }
 };
 
 } // namespace kavex::rendering

@@ -74,6 +74,32 @@ void SelectionArea::selectAll() {
          Edge{_units.back(), _units.back()->selectionEnd()});
 }
 
+void SelectionArea::extend(SelectionEvent::Granularity granularity, bool forward) {
+    if (!_anchor || !_focus || _units.empty()) {
+        return;
+    }
+    if (granularity == SelectionEvent::Granularity::document) {
+        const Selectable* unit = forward ? _units.back() : _units.front();
+        _set(_anchor, Edge{unit, forward ? unit->selectionEnd() : unit->selectionStart()});
+        return;
+    }
+    const int index = _indexOf(_focus->unit);
+    if (index < 0) {
+        return;
+    }
+    if (auto position = _focus->unit->moved(_focus->position, granularity, forward)) {
+        _set(_anchor, Edge{_focus->unit, *position});
+        return;
+    }
+    // Into the neighbour: to its start going forward, to its end going back.
+    const int next = index + (forward ? 1 : -1);
+    if (next < 0 || next >= int(_units.size())) {
+        return;
+    }
+    const Selectable* unit = _units[size_t(next)];
+    _set(_anchor, Edge{unit, forward ? unit->selectionStart() : unit->selectionEnd()});
+}
+
 void SelectionArea::clear() {
     _set(std::nullopt, std::nullopt);
 }

@@ -32,6 +32,9 @@ public:
     void selectWordAt(QPointF point);
     void selectAll();
     void clear();
+    // Moves the moving edge of a selection by the keyboard; with no selection it does nothing,
+    // since the list has no caret to start from.
+    void extend(SelectionEvent::Granularity granularity, bool forward);
 
     [[nodiscard]] bool hasSelection() const;
     // The part of a unit that is selected; nothing when the unit is outside the selection.

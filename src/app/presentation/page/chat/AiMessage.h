@@ -54,6 +54,11 @@ public:
     [[nodiscard]] QString selectedText(const rendering::SelectionRange& range) const override {
         return _content->selectedText(range);
     }
+    [[nodiscard]] std::optional<rendering::SelectionPosition>
+    moved(const rendering::SelectionPosition& edge,
+          rendering::SelectionEvent::Granularity granularity, bool forward) const override {
+        return _content->moved(edge, granularity, forward);
+    }
 
 private:
     QString _text;

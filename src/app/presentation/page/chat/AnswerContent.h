@@ -31,6 +31,10 @@ public:
     [[nodiscard]] virtual rendering::SelectionPosition positionAt(QPointF local) const = 0;
     [[nodiscard]] virtual rendering::SelectionRange wordAt(QPointF local) const = 0;
     [[nodiscard]] virtual QString selectedText(const rendering::SelectionRange& range) const = 0;
+    // Where an edge goes when the keyboard moves it; nothing when it leaves the answer.
+    [[nodiscard]] virtual std::optional<rendering::SelectionPosition>
+    moved(const rendering::SelectionPosition& edge,
+          rendering::SelectionEvent::Granularity granularity, bool forward) const = 0;
     // The target of a link under the point; empty when there is none.
     [[nodiscard]] virtual QString linkAt(QPointF local) const = 0;
     // Pointer over something that reacts to a click (a link, a code copy button).

@@ -371,6 +371,28 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
         copySelection();
         return;
     }
+    // Shift with the arrows and Home/End moves the selection's moving edge, as in text.
+    using Granularity = rendering::SelectionEvent::Granularity;
+    static const struct {
+        QKeySequence::StandardKey key;
+        Granularity granularity;
+        bool forward;
+    } extensions[] = {
+        {QKeySequence::SelectNextChar, Granularity::character, true},
+        {QKeySequence::SelectPreviousChar, Granularity::character, false},
+        {QKeySequence::SelectNextWord, Granularity::word, true},
+        {QKeySequence::SelectPreviousWord, Granularity::word, false},
+        {QKeySequence::SelectEndOfLine, Granularity::line, true},
+        {QKeySequence::SelectStartOfLine, Granularity::line, false},
+        {QKeySequence::SelectEndOfDocument, Granularity::document, true},
+        {QKeySequence::SelectStartOfDocument, Granularity::document, false},
+    };
+    for (const auto& extension : extensions) {
+        if (event->matches(extension.key) && _selection.hasSelection()) {
+            _selection.extend(extension.granularity, extension.forward);
+            return;
+        }
+    }
     QAbstractScrollArea::keyPressEvent(event);
 }
 

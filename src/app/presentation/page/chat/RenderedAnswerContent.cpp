@@ -66,6 +66,14 @@ QString RenderedAnswerContent::selectedText(const rendering::SelectionRange& ran
     return _document.selectedText(toDocument(range));
 }
 
+std::optional<rendering::SelectionPosition>
+RenderedAnswerContent::moved(const rendering::SelectionPosition& edge,
+                             rendering::SelectionEvent::Granularity granularity,
+                             bool forward) const {
+    const auto position = _document.moved(toDocument(edge), granularity, forward);
+    return position ? std::optional(fromDocument(*position)) : std::nullopt;
+}
+
 QString RenderedAnswerContent::linkAt(QPointF local) const {
     // A link without a target is reported as " " by the document: it does nothing.
     return _document.hitTest(local).link.trimmed();

@@ -23,6 +23,9 @@ public:
     [[nodiscard]] rendering::SelectionPosition positionAt(QPointF local) const override;
     [[nodiscard]] rendering::SelectionRange wordAt(QPointF local) const override;
     [[nodiscard]] QString selectedText(const rendering::SelectionRange& range) const override;
+    [[nodiscard]] std::optional<rendering::SelectionPosition>
+    moved(const rendering::SelectionPosition& edge,
+          rendering::SelectionEvent::Granularity granularity, bool forward) const override;
     [[nodiscard]] QString linkAt(QPointF local) const override;
     [[nodiscard]] bool clickableAt(QPointF local) const override;
     bool click(QPointF local) override;

@@ -3,6 +3,7 @@
 
 #include "presentation/page/chat/MessageItem.h"
 #include "presentation/page/chat/TextBlock.h"
+#include "rendering/selection/TextMoves.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -38,6 +39,12 @@ public:
     }
     [[nodiscard]] QString selectedText(const rendering::SelectionRange& range) const override {
         return _text.textIn(range);
+    }
+    [[nodiscard]] std::optional<rendering::SelectionPosition>
+    moved(const rendering::SelectionPosition& edge,
+          rendering::SelectionEvent::Granularity granularity, bool forward) const override {
+        const auto offset = rendering::movedInText(_text.text(), edge.offset, granularity, forward);
+        return offset ? std::optional(rendering::SelectionPosition{0, *offset}) : std::nullopt;
     }
 
 private:
