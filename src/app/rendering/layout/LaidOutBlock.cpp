@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "rendering/layout/LaidOutBlock.h"
 
+#include "rendering/selection/TextMoves.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -99,21 +100,7 @@ std::pair<int, std::optional<QPointF>> LaidOutBlock::Unit::positionAt(QPointF po
 std::pair<int, int> LaidOutBlock::Unit::wordAt(int offset) const {
     if (type == Type::Formula)
         return {0, 2};
-    const QString& all = type == Type::Flow ? flow->text() : code->text();
-    offset = std::clamp(offset, 0, int(all.size()));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, all);
-    finder.setPosition(offset);
-    const auto isWordChar = [&](int i) {
-        return i >= 0 && i < all.size() && all[i].isLetterOrNumber();
-    };
-    if (!finder.isAtBoundary() || (!isWordChar(offset) && isWordChar(offset - 1))) {
-        // Inside a word, or just after one (a click on a word's last letter lands there).
-        const int from = std::max(0, int(finder.toPreviousBoundary()));
-        finder.setPosition(from);
-    }
-    const int from = int(finder.position());
-    const int to = int(finder.toNextBoundary());
-    return {from, to < 0 ? int(all.size()) : to};
+    return wordAround(type == Type::Flow ? flow->text() : code->text(), offset);
 }
 
 LatexRenderSelectableAdapter LaidOutBlock::Unit::formulaSelection(const UnitRange& range,

@@ -53,4 +53,15 @@ std::optional<int> movedInText(const QString& text, int offset,
     return std::nullopt;
 }
 
+std::pair<int, int> wordAround(const QString& text, int offset) {
+    offset = std::clamp(offset, 0, int(text.size()));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    finder.setPosition(offset);
+    if (!finder.isAtBoundary() || (!isWordChar(text, offset) && isWordChar(text, offset - 1)))
+        finder.setPosition(std::max<qsizetype>(0, finder.toPreviousBoundary()));
+    const int from = int(finder.position());
+    const qsizetype to = finder.toNextBoundary();
+    return {from, to < 0 ? int(text.size()) : int(to)};
+}
+
 } // namespace kavex::rendering

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/chat/TextBlock.h"
 
+#include "rendering/selection/TextMoves.h"
+
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -119,19 +120,7 @@ int TextBlock::offsetAt(QPointF local) const {
 }
 
 SelectionRange TextBlock::wordAt(QPointF local) const {
-    const int offset = std::clamp(offsetAt(local), 0, length());
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, _text);
-    finder.setPosition(offset);
-    int from = finder.isAtBoundary() && offset < length() &&
-                       finder.boundaryReasons().testFlag(QTextBoundaryFinder::StartOfItem)
-                   ? offset
-                   : int(finder.toPreviousBoundary());
-    finder.setPosition(std::max(from, 0));
-    int to = int(finder.toNextBoundary());
-    from = std::max(from, 0);
-    if (to < from) {
-        to = length();
-    }
+    const auto [from, to] = rendering::wordAround(_text, offsetAt(local));
     return {{0, from}, {0, to}};
 }
 
