@@ -243,6 +243,19 @@ std::optional<AnswerPosition> AnswerDocument::moved(const AnswerPosition& edge,
     return AnswerPosition{next, forward ? 0 : units[size_t(next)]->length()};
 }
 
+std::optional<QRectF> AnswerDocument::caretRect(const AnswerPosition& edge) const {
+    int index = 0;
+    for (const Block& block : _blocks) {
+        if (!block.laidOut)
+            continue;
+        for (const LaidOutBlock::Unit& unit : block.laidOut->units) {
+            if (index++ == edge.unit)
+                return unit.caretRect(edge.offset, edge.point).translated(0, block.y);
+        }
+    }
+    return std::nullopt;
+}
+
 AnswerSelection AnswerDocument::wordAt(QPointF point) const {
     const AnswerPosition at = hitTest(point).position;
     int index = 0;

@@ -62,6 +62,8 @@ public:
     // end in that direction.
     [[nodiscard]] std::optional<AnswerPosition>
     moved(const AnswerPosition& edge, SelectionEvent::Granularity granularity, bool forward) const;
+    // Where an edge lies: a thin rectangle as tall as its line, or a formula's edge.
+    [[nodiscard]] std::optional<QRectF> caretRect(const AnswerPosition& edge) const;
     // The word under a point: letters and digits, a run of other text, or a whole formula.
     [[nodiscard]] AnswerSelection wordAt(QPointF point) const;
     // Selected units' text in reading order, blocks on their own lines; a formula touched

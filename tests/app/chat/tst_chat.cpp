@@ -266,6 +266,34 @@ private slots:
         }
     }
 
+    // Shift with the up and down arrows moves the edge a line, keeping to its column.
+    void theKeyboardExtendsASelectionByLines() {
+        MessageListView list;
+        list.resize(500, 600);
+        list.show();
+        list.setFocus();
+        list.setEntries({answer(QStringLiteral("a1"), lines(2)),
+                         answer(QStringLiteral("a2"), QStringLiteral("Строка"))},
+                        false, false);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {},
+                           centreOfText(list, 0) - QPoint(0, 8));
+        QCOMPARE(list.selection().selectedText(), QStringLiteral("Строка"));
+        const QString first = QStringLiteral("Строка ответа номер 0\n");
+        const struct {
+            Qt::Key key;
+            QString selected;
+        } steps[] = {
+            {Qt::Key_Down, first + QStringLiteral("Строка")},
+            {Qt::Key_Down, first + QStringLiteral("Строка ответа номер 1\n\nСтрока")},
+            {Qt::Key_Up, first + QStringLiteral("Строка")},
+            {Qt::Key_Up, QStringLiteral("Строка")},
+        };
+        for (const auto& step : steps) {
+            QTest::keyClick(&list, step.key, Qt::ShiftModifier);
+            QCOMPARE(list.selection().selectedText(), step.selected);
+        }
+    }
+
     void aStreamingAnswerKeepsItsEntryAndItsSelection() {
         MessageListView list;
         list.resize(500, 600);

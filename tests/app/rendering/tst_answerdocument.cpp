@@ -150,6 +150,25 @@ private slots:
                  AnswerPosition(1, 0));
     }
 
+    // Carets, which vertical keyboard moves start from, sit where their edges are.
+    void caretsLieAtTheirEdges() {
+        AnswerDocument document;
+        document.setText(QStringLiteral("Top $y$ line\n\n$$\nx^2\n$$\n\n```\ncode\n```"));
+        document.layout(500);
+        const std::vector<QRectF> formulas = document.formulaBounds();
+        const QRectF inlineFormula = formulas.at(0);
+        const QRectF display = formulas.at(1);
+        QCOMPARE(document.caretRect({0, 0})->left(), 0.0);
+        QCOMPARE(document.caretRect({0, 4})->left(), inlineFormula.left());
+        QCOMPARE(document.caretRect({1, 0})->left(), display.left());
+        QCOMPARE(document.caretRect({1, 2})->left(), display.right());
+        QCOMPARE(document.caretRect({1, 1, QPointF(3, 4)})->left(), display.left() + 3);
+        const QRectF code = *document.caretRect({2, 2});
+        QVERIFY(code.top() > display.bottom());
+        QVERIFY(code.left() > document.caretRect({2, 0})->left());
+        QVERIFY(!document.caretRect({3, 0}));
+    }
+
     void wordUnderThePointer() {
         AnswerDocument document;
         document.setText(QStringLiteral("Bottom line, here\n\n$$\nx^2\n$$"));

@@ -91,4 +91,12 @@ int CodeView::positionAt(QPointF local) const {
     return int(_text.size());
 }
 
+QRectF CodeView::caretRect(int offset) const {
+    offset = std::clamp(offset, 0, int(_text.size()));
+    const QTextLine line = _layout ? _layout->lineForTextPosition(offset) : QTextLine();
+    if (!line.isValid())
+        return QRectF(0, 0, 1, _lineHeight);
+    return QRectF(line.cursorToX(offset), line.y(), 1, line.height());
+}
+
 } // namespace kavex::rendering

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <memory>
 
 class QPainter;
@@ -29,6 +30,7 @@ public:
     void paint(QPainter& painter, QPointF origin, int selectionFrom, int selectionTo,
                const QColor& selection) const;
     [[nodiscard]] int positionAt(QPointF local) const;
+    [[nodiscard]] QRectF caretRect(int offset) const;
 
 private:
     QString _text;

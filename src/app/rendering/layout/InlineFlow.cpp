@@ -296,6 +296,25 @@ int InlineFlow::positionAt(QPointF local) const {
     return best;
 }
 
+QRectF InlineFlow::caretRect(int offset) const {
+    // The fragment holding the offset, or the one it ends; a formula's middle is its end.
+    for (const Fragment& fragment : _fragments) {
+        if (offset < fragment.from || offset > fragment.to)
+            continue;
+        const Item& item = _items[size_t(fragment.item)];
+        qreal x = fragment.rect.right();
+        if (item.type == Type::Text || item.type == Type::Code) {
+            const qreal pad = item.type == Type::Code ? item.code.padding : 0;
+            x = fragment.rect.left() + pad + textWidth(item, fragment.from, offset);
+        } else if (offset == fragment.from) {
+            x = fragment.rect.left();
+        }
+        return QRectF(x, fragment.rect.top(), 1, fragment.rect.height());
+    }
+    const qreal bottom = _fragments.empty() ? 0 : _fragments.back().rect.bottom();
+    return QRectF(_usedWidth, std::max<qreal>(0, bottom - 1), 1, 1);
+}
+
 std::pair<int, std::optional<QPointF>> InlineFlow::edgeAt(QPointF local) const {
     for (const Fragment& fragment : _fragments) {
         if (_items[size_t(fragment.item)].type == Type::Formula && fragment.rect.contains(local))

@@ -55,6 +55,7 @@ public:
     [[nodiscard]] const QString& text() const { return _text; }
     [[nodiscard]] QString linkAt(QPointF local) const;
     [[nodiscard]] int positionAt(QPointF local) const;
+    [[nodiscard]] QRectF caretRect(int offset) const;
     // The nearest edge; over a formula its start, with the point inside it.
     [[nodiscard]] std::pair<int, std::optional<QPointF>> edgeAt(QPointF local) const;
     // An offset inside a formula's source moved to the formula's end (forward) or start.

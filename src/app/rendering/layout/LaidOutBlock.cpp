@@ -97,6 +97,23 @@ std::pair<int, std::optional<QPointF>> LaidOutBlock::Unit::positionAt(QPointF po
     return {0, std::nullopt};
 }
 
+QRectF LaidOutBlock::Unit::caretRect(int offset, const std::optional<QPointF>& point) const {
+    switch (type) {
+    case Type::Flow:
+        return flow->caretRect(offset).translated(origin);
+    case Type::Code:
+        return code->caretRect(offset).translated(origin);
+    case Type::Formula: {
+        const QRectF box = bounds();
+        const qreal x = offset <= 0   ? box.left()
+                        : offset >= 2 ? box.right()
+                                      : box.left() + point.value_or(QPointF()).x();
+        return QRectF(x, box.top(), 1, box.height());
+    }
+    }
+    return {};
+}
+
 std::pair<int, int> LaidOutBlock::Unit::wordAt(int offset) const {
     if (type == Type::Formula)
         return {0, 2};

@@ -82,6 +82,8 @@ struct LaidOutBlock {
         [[nodiscard]] QString text(const UnitRange& range) const;
         // The nearest edge: an offset, and for a point inside a formula the point itself.
         [[nodiscard]] std::pair<int, std::optional<QPointF>> positionAt(QPointF blockPoint) const;
+        // Where an edge lies, in block coordinates.
+        [[nodiscard]] QRectF caretRect(int offset, const std::optional<QPointF>& point) const;
         // The word around an offset (a formula or a code line break: the whole unit).
         [[nodiscard]] std::pair<int, int> wordAt(int offset) const;
         // The formula's selection for a range, by the formula's own rule.

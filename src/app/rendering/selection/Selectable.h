@@ -67,6 +67,11 @@ public:
     [[nodiscard]] virtual QString selectedText(const SelectionRange& range) const = 0;
     // Where an edge goes when the keyboard moves it; nothing when the move leaves the unit,
     // and the area carries the edge into the neighbouring unit.
+    // Where an edge lies on screen (local), for moving it a line up or down; nothing when the
+    // unit cannot tell.
+    [[nodiscard]] virtual std::optional<QRectF> caretRect(const SelectionPosition& /*edge*/) const {
+        return std::nullopt;
+    }
     [[nodiscard]] virtual std::optional<SelectionPosition>
     moved(const SelectionPosition& /*edge*/, SelectionEvent::Granularity /*granularity*/,
           bool /*forward*/) const {

@@ -100,6 +100,34 @@ void SelectionArea::extend(SelectionEvent::Granularity granularity, bool forward
     _set(_anchor, Edge{unit, forward ? unit->selectionStart() : unit->selectionEnd()});
 }
 
+void SelectionArea::extendByLine(bool down) {
+    if (!_anchor || !_focus || _units.empty()) {
+        return;
+    }
+    const int index = _indexOf(_focus->unit);
+    const auto caret = index < 0 ? std::nullopt : _focus->unit->caretRect(_focus->position);
+    if (!caret) {
+        extend(SelectionEvent::Granularity::line, down);
+        return;
+    }
+    const QRectF bounds = _focus->unit->selectableBounds();
+    const QRectF at = caret->translated(bounds.topLeft());
+    const qreal column = _column.value_or(at.center().x());
+    const qreal step = std::max<qreal>(at.height(), 1);
+    qreal y = down ? at.bottom() + step / 2 : at.top() - step / 2;
+    // Leaving the unit skips the gap before the neighbour (action rows, spacing): the edge
+    // goes on to the neighbour's nearest line.
+    const int next = index + (down ? 1 : -1);
+    if (next >= 0 && next < int(_units.size()) &&
+        (down ? y >= bounds.bottom() : y < bounds.top())) {
+        const QRectF neighbour = _units[size_t(next)]->selectableBounds();
+        y = down ? neighbour.top() + step / 2 : neighbour.bottom() - step / 2;
+    }
+    const auto edge = _edgeAt(QPointF(column, y));
+    _set(_anchor, edge);
+    _column = column;
+}
+
 void SelectionArea::clear() {
     _set(std::nullopt, std::nullopt);
 }
@@ -114,6 +142,7 @@ void SelectionArea::_set(std::optional<Edge> anchor, std::optional<Edge> focus) 
     }
     _anchor = anchor;
     _focus = focus;
+    _column.reset();
     Q_EMIT selectionChanged();
 }
 

@@ -35,6 +35,8 @@ public:
     // Moves the moving edge of a selection by the keyboard; with no selection it does nothing,
     // since the list has no caret to start from.
     void extend(SelectionEvent::Granularity granularity, bool forward);
+    // Moves it a line down or up, keeping to the column where vertical moves began.
+    void extendByLine(bool down);
 
     [[nodiscard]] bool hasSelection() const;
     // The part of a unit that is selected; nothing when the unit is outside the selection.
@@ -65,6 +67,7 @@ private:
     std::vector<const Selectable*> _units;
     std::optional<Edge> _anchor;
     std::optional<Edge> _focus;
+    std::optional<qreal> _column; // of a run of vertical moves
 };
 
 } // namespace kavex::rendering

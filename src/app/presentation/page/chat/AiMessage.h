@@ -54,6 +54,10 @@ public:
     [[nodiscard]] QString selectedText(const rendering::SelectionRange& range) const override {
         return _content->selectedText(range);
     }
+    [[nodiscard]] std::optional<QRectF>
+    caretRect(const rendering::SelectionPosition& edge) const override {
+        return _content->caretRect(edge);
+    }
     [[nodiscard]] std::optional<rendering::SelectionPosition>
     moved(const rendering::SelectionPosition& edge,
           rendering::SelectionEvent::Granularity granularity, bool forward) const override {

@@ -31,6 +31,9 @@ public:
     [[nodiscard]] virtual rendering::SelectionPosition positionAt(QPointF local) const = 0;
     [[nodiscard]] virtual rendering::SelectionRange wordAt(QPointF local) const = 0;
     [[nodiscard]] virtual QString selectedText(const rendering::SelectionRange& range) const = 0;
+    // Where an edge lies, local to the content; nothing when the content cannot tell.
+    [[nodiscard]] virtual std::optional<QRectF>
+    caretRect(const rendering::SelectionPosition& edge) const = 0;
     // Where an edge goes when the keyboard moves it; nothing when it leaves the answer.
     [[nodiscard]] virtual std::optional<rendering::SelectionPosition>
     moved(const rendering::SelectionPosition& edge,

@@ -66,6 +66,11 @@ QString RenderedAnswerContent::selectedText(const rendering::SelectionRange& ran
     return _document.selectedText(toDocument(range));
 }
 
+std::optional<QRectF>
+RenderedAnswerContent::caretRect(const rendering::SelectionPosition& edge) const {
+    return _document.caretRect(toDocument(edge));
+}
+
 std::optional<rendering::SelectionPosition>
 RenderedAnswerContent::moved(const rendering::SelectionPosition& edge,
                              rendering::SelectionEvent::Granularity granularity,

@@ -23,6 +23,8 @@ public:
     [[nodiscard]] rendering::SelectionPosition positionAt(QPointF local) const override;
     [[nodiscard]] rendering::SelectionRange wordAt(QPointF local) const override;
     [[nodiscard]] QString selectedText(const rendering::SelectionRange& range) const override;
+    [[nodiscard]] std::optional<QRectF>
+    caretRect(const rendering::SelectionPosition& edge) const override;
     [[nodiscard]] std::optional<rendering::SelectionPosition>
     moved(const rendering::SelectionPosition& edge,
           rendering::SelectionEvent::Granularity granularity, bool forward) const override;

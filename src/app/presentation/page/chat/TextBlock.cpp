@@ -119,6 +119,22 @@ int TextBlock::offsetAt(QPointF local) const {
     return paragraph->start;
 }
 
+QRectF TextBlock::caretRect(int offset) const {
+    offset = std::clamp(offset, 0, length());
+    for (auto paragraph = _paragraphs.rbegin(); paragraph != _paragraphs.rend(); ++paragraph) {
+        if (paragraph->start > offset) {
+            continue;
+        }
+        const int local = offset - paragraph->start;
+        const QTextLine line = paragraph->layout->lineForTextPosition(local);
+        if (!line.isValid()) {
+            break;
+        }
+        return QRectF(line.cursorToX(local), paragraph->top + line.y(), 1, _lineHeight);
+    }
+    return QRectF(0, 0, 1, _lineHeight);
+}
+
 SelectionRange TextBlock::wordAt(QPointF local) const {
     const auto [from, to] = rendering::wordAround(_text, offsetAt(local));
     return {{0, from}, {0, to}};

@@ -33,6 +33,7 @@ public:
                const rendering::SelectionRange* selected, const QColor& selectionColour) const;
 
     [[nodiscard]] int offsetAt(QPointF local) const;
+    [[nodiscard]] QRectF caretRect(int offset) const;
     [[nodiscard]] rendering::SelectionRange wordAt(QPointF local) const;
     [[nodiscard]] QString textIn(const rendering::SelectionRange& range) const;
     [[nodiscard]] int length() const { return int(_text.size()); }

@@ -40,6 +40,10 @@ public:
     [[nodiscard]] QString selectedText(const rendering::SelectionRange& range) const override {
         return _text.textIn(range);
     }
+    [[nodiscard]] std::optional<QRectF>
+    caretRect(const rendering::SelectionPosition& edge) const override {
+        return _text.caretRect(edge.offset);
+    }
     [[nodiscard]] std::optional<rendering::SelectionPosition>
     moved(const rendering::SelectionPosition& edge,
           rendering::SelectionEvent::Granularity granularity, bool forward) const override {
