@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "rendering/layout/BlockLayouter.h"
 
-#include "rendering/highlight/CodeHighlighter.h"
-#include "rendering/highlight/HighlightService.h"
-
-#include <QCache>
 #include <QFontMetricsF>
 
 #include <algorithm>
@@ -20,36 +16,6 @@ bool isDisplayFormulaParagraph(const AnswerNode& node) {
 }
 
 } // namespace
-
-tex::Formula BlockLayouter::formula(const QString& source, bool display) const {
-    static QCache<QString, tex::Formula> cache(2000);
-    const QString key = QString::number(_style.body.pixelSize()) +
-                        QLatin1Char(display ? 'd' : 't') + QString::number(_style.text.rgba(), 16) +
-                        QLatin1Char('|') + source;
-    if (const tex::Formula* cached = cache.object(key))
-        return *cached;
-    tex::Options options;
-    options.pixelSize = _style.body.pixelSize();
-    options.colour = _style.text;
-    const tex::Formula laidOut =
-        tex::layout(source, display ? tex::Style::Display : tex::Style::Text, options);
-    cache.insert(key, new tex::Formula(laidOut));
-    return laidOut;
-}
-
-QString BlockLayouter::displayedCode(const QString& code) const {
-    QString text = code;
-    text.replace(QLatin1Char('\t'), QString(_style.tabWidth, QLatin1Char(' ')));
-    while (!text.isEmpty() && text.back().isSpace())
-        text.chop(1);
-    // Leading blank lines go; the first line's indentation is code and stays.
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size() && text[i].isSpace(); ++i) {
-        if (text[i] == QLatin1Char('\n'))
-            start = i + 1;
-    }
-    return text.mid(start);
-}
 
 LaidOutBlock BlockLayouter::layout(const AnswerNode& block, qreal width) const {
     LaidOutBlock out;
@@ -81,23 +47,12 @@ void BlockLayouter::_inlines(const AnswerNode& node, Inline style, InlineFlow& f
             inner.colour = _style.link;
             _inlines(child, inner, flow);
             break;
-        case Kind::InlineCode: {
-            QFont mono = _style.mono;
-            mono.setPixelSize(std::max(8, style.font.pixelSize() - 1));
-            flow.addCode(child.text, {mono, style.colour, _style.inlineCodeBox,
-                                      _style.inlineCodeRadius, _style.inlineCodePadding});
+        case Kind::InlineCode:
+            _code.addInline(flow, child.text, style.font.pixelSize(), style.colour);
             break;
-        }
-        case Kind::Latex: {
-            if (child.text.isEmpty())
-                break;
-            const tex::Formula laidOut = formula(child.text, child.flag);
-            if (laidOut.isValid())
-                flow.addFormula(laidOut, child.text);
-            else
-                flow.addText(laidOut.errorMessage(), {style.font, style.colour, {}, false});
+        case Kind::Latex:
+            _latex.addTo(flow, child, {style.font, style.colour, {}, false});
             break;
-        }
         case Kind::LineBreak:
             flow.addBreak();
             break;
@@ -136,23 +91,18 @@ qreal BlockLayouter::_flowBlock(const AnswerNode& node, QPointF at, qreal width,
 
 qreal BlockLayouter::_displayFormula(const AnswerNode& latex, QPointF at, qreal width,
                                      LaidOutBlock& out) const {
-    const tex::Formula laidOut = formula(latex.text, true);
-    if (!laidOut.isValid()) {
+    const LatexElementBuilder::Built built = _latex.build(latex);
+    if (!built.latex) {
+        if (built.error.isEmpty())
+            return 0;
         AnswerNode paragraph = AnswerNode::make(Kind::Paragraph);
-        paragraph.children.push_back(AnswerNode::make(Kind::Text, laidOut.errorMessage()));
+        paragraph.children.push_back(AnswerNode::make(Kind::Text, built.error));
         return _flowBlock(paragraph, at, width, _style.body, _style.bodyLineHeight, out);
     }
-    LaidOutBlock::Unit unit;
-    unit.type = LaidOutBlock::Unit::Type::Formula;
-    unit.origin = at;
-    unit.formula = laidOut;
-    unit.source = latex.text;
-    // A formula wider than the answer is shown smaller rather than cut.
-    if (laidOut.width() > width && laidOut.width() > 0)
-        unit.scale = width / laidOut.width();
-    const qreal height = (laidOut.ascent() + laidOut.descent()) * unit.scale;
-    out.units.push_back(std::move(unit));
-    return std::max(height, _style.bodyLineHeight);
+    out.units.push_back(_latex.displayUnit(*built.latex, at, width));
+    const LaidOutBlock::Unit& unit = out.units.back();
+    return std::max((unit.formula.ascent() + unit.formula.descent()) * unit.scale,
+                    _style.bodyLineHeight);
 }
 
 qreal BlockLayouter::_block(const AnswerNode& node, QPointF at, qreal width,
@@ -192,7 +142,7 @@ qreal BlockLayouter::_block(const AnswerNode& node, QPointF at, qreal width,
     case Kind::Table:
         return _table(node, at, width, out);
     case Kind::CodeBlock:
-        return _code(node, at, width, out);
+        return _code.addBlock(node, at, width, out);
     case Kind::Rule:
         out.fills.push_back({QRectF(at.x(), at.y() + 8, width, 1), _style.rule, 0});
         return 17;
@@ -312,58 +262,6 @@ qreal BlockLayouter::_table(const AnswerNode& node, QPointF at, qreal width,
     }
     (void)gridStart;
     return y + 1;
-}
-
-qreal BlockLayouter::_code(const AnswerNode& node, QPointF at, qreal width,
-                           LaidOutBlock& out) const {
-    const qreal box = _style.codeBoxPadding;
-    const size_t boxIndex = out.fills.size();
-    out.fills.push_back({QRectF(at, QSizeF(width, 0)), _style.codeBox, _style.codeBoxRadius});
-    const QPointF inner = at + QPointF(box, box);
-    const qreal innerWidth = width - 2 * box;
-    LaidOutBlock::Unit unit;
-    unit.type = LaidOutBlock::Unit::Type::Code;
-    qreal height = 0;
-    if (node.target.isEmpty()) {
-        // No language: drawn like inline code, on its small box.
-        const qreal pad = _style.inlineCodePadding;
-        unit.code = std::make_shared<CodeView>(displayedCode(node.text), _style.mono, _style.text,
-                                               _style.monoLineHeight);
-        unit.code->layout(innerWidth - 2 * pad);
-        unit.origin = inner + QPointF(pad, pad);
-        height = unit.code->height() + 2 * pad;
-        out.fills.push_back(
-            {QRectF(inner,
-                    QSizeF(std::min(innerWidth, unit.code->naturalWidth() + 2 * pad + 1), height)),
-             _style.inlineCodeBox, _style.inlineCodeRadius});
-    } else {
-        const qreal pad = _style.codePadding;
-        const QString code = displayedCode(node.text);
-        unit.code =
-            std::make_shared<CodeView>(code, _style.mono, _style.codeText, _style.monoLineHeight);
-        unit.language = node.target;
-        if (CodeHighlighter::knows(node.target)) {
-            if (auto spans = HighlightService::instance().lookup(node.target, code))
-                unit.code->setSpans(*spans);
-            else
-                unit.highlightKey = HighlightService::keyOf(node.target, code);
-        }
-        unit.code->layout(innerWidth - 2 * pad);
-        unit.origin = inner + QPointF(pad, _style.codeTopPadding);
-        height = _style.codeTopPadding + unit.code->height() + pad;
-        out.fills.push_back(
-            {QRectF(inner, QSizeF(innerWidth, height)), _style.codeBackground, _style.codeRadius});
-        const QFontMetricsF label(_style.label);
-        out.labels.push_back(
-            {inner + QPointF(_style.codeLabelLeft, _style.codeLabelTop + label.ascent()),
-             node.target, _style.label, _style.codeLabel});
-        out.copyButtons.push_back({QRectF(inner.x() + innerWidth - _style.copyButtonSize, inner.y(),
-                                          _style.copyButtonSize, _style.copyButtonSize),
-                                   node.text});
-    }
-    out.units.push_back(std::move(unit));
-    out.fills[boxIndex].rect.setHeight(height + 2 * box);
-    return height + 2 * box;
 }
 
 } // namespace kavex::rendering

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "rendering/layout/AnswerStyle.h"
+#include "rendering/layout/CodeElementBuilder.h"
 #include "rendering/layout/LaidOutBlock.h"
+#include "rendering/layout/LatexElementBuilder.h"
 #include "rendering/markdown/AnswerNode.h"
 
 namespace kavex::rendering {
@@ -11,14 +13,11 @@ namespace kavex::rendering {
 class BlockLayouter {
 public:
     explicit BlockLayouter(const AnswerStyle& style)
-        : _style(style) {}
+        : _style(style)
+        , _code(style)
+        , _latex({style.body, style.text}) {}
 
     [[nodiscard]] LaidOutBlock layout(const AnswerNode& block, qreal width) const;
-
-    // Formulas at the answer's text size and colour; repeated sources are laid out once.
-    [[nodiscard]] tex::Formula formula(const QString& source, bool display) const;
-    // Code as the block shows it: line breaks at the ends dropped, tabs as spaces.
-    [[nodiscard]] QString displayedCode(const QString& code) const;
 
 private:
     struct Inline {
@@ -33,7 +32,6 @@ private:
                      qreal lineHeight, LaidOutBlock& out) const;
     qreal _list(const AnswerNode& node, QPointF at, qreal width, LaidOutBlock& out) const;
     qreal _table(const AnswerNode& node, QPointF at, qreal width, LaidOutBlock& out) const;
-    qreal _code(const AnswerNode& node, QPointF at, qreal width, LaidOutBlock& out) const;
     qreal _displayFormula(const AnswerNode& latex, QPointF at, qreal width,
                           LaidOutBlock& out) const;
     void _inlines(const AnswerNode& node, Inline style, InlineFlow& flow) const;
@@ -42,6 +40,8 @@ private:
     [[nodiscard]] qreal _firstBaseline(const LaidOutBlock& out, size_t fromUnit, qreal top) const;
 
     const AnswerStyle& _style;
+    CodeElementBuilder _code;
+    LatexElementBuilder _latex;
 };
 
 } // namespace kavex::rendering
