@@ -173,11 +173,11 @@ UnitRange AnswerDocument::_rangeOf(int index, int length, const AnswerSelection&
     // Units wholly inside the selection are selected from 0 to their length; the first and
     // last units only from or up to the selection's edge.
     UnitRange range;
-    range.from = index < from.unit ? length : (index == from.unit ? from.offset : 0);
-    range.to = index > to.unit ? 0 : (index == to.unit ? to.offset : length);
-    if (index == from.unit)
+    range.from = index < from.part ? length : (index == from.part ? from.offset : 0);
+    range.to = index > to.part ? 0 : (index == to.part ? to.offset : length);
+    if (index == from.part)
         range.fromPoint = from.point;
-    if (index == to.unit)
+    if (index == to.part)
         range.toPoint = to.point;
     range.to = std::max(range.from, range.to);
     return range;
@@ -190,7 +190,7 @@ QString AnswerDocument::selectedText(const AnswerSelection& selection) const {
         if (!block.laidOut)
             continue;
         for (const LaidOutBlock::Unit& unit : block.laidOut->units) {
-            if (index >= selection.from().unit && index <= selection.to().unit) {
+            if (index >= selection.from().part && index <= selection.to().part) {
                 const QString text = unit.text(_rangeOf(index, unit.length(), selection));
                 if (!text.isEmpty())
                     parts.append(text);
@@ -216,9 +216,9 @@ std::optional<AnswerPosition> AnswerDocument::moved(const AnswerPosition& edge,
                                                     SelectionEvent::Granularity granularity,
                                                     bool forward) const {
     const std::vector<const LaidOutBlock::Unit*> units = _units();
-    if (edge.unit < 0 || edge.unit >= int(units.size()))
+    if (edge.part < 0 || edge.part >= int(units.size()))
         return std::nullopt;
-    const LaidOutBlock::Unit& unit = *units[size_t(edge.unit)];
+    const LaidOutBlock::Unit& unit = *units[size_t(edge.part)];
     std::optional<int> offset;
     switch (unit.type) {
     case LaidOutBlock::Unit::Type::Formula:
@@ -236,8 +236,8 @@ std::optional<AnswerPosition> AnswerDocument::moved(const AnswerPosition& edge,
         break;
     }
     if (offset)
-        return AnswerPosition{edge.unit, *offset};
-    const int next = edge.unit + (forward ? 1 : -1);
+        return AnswerPosition{edge.part, *offset};
+    const int next = edge.part + (forward ? 1 : -1);
     if (next < 0 || next >= int(units.size()))
         return std::nullopt;
     return AnswerPosition{next, forward ? 0 : units[size_t(next)]->length()};
@@ -249,7 +249,7 @@ std::optional<QRectF> AnswerDocument::caretRect(const AnswerPosition& edge) cons
         if (!block.laidOut)
             continue;
         for (const LaidOutBlock::Unit& unit : block.laidOut->units) {
-            if (index++ == edge.unit)
+            if (index++ == edge.part)
                 return unit.caretRect(edge.offset, edge.point).translated(0, block.y);
         }
     }
@@ -263,7 +263,7 @@ AnswerSelection AnswerDocument::wordAt(QPointF point) const {
         if (!block.laidOut)
             continue;
         for (const LaidOutBlock::Unit& unit : block.laidOut->units) {
-            if (index == at.unit) {
+            if (index == at.part) {
                 const auto [from, to] = unit.wordAt(at.offset);
                 return {{index, from}, {index, to}};
             }

@@ -5,13 +5,13 @@
 #include "rendering/layout/InlineFlow.h"
 #include "rendering/layout/UnitRange.h"
 #include "rendering/selection/LatexRenderSelectableAdapter.h"
+#include "rendering/selection/Selectable.h"
 
 #include <QColor>
 #include <QFont>
 #include <QRectF>
 #include <QString>
 
-#include <compare>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,29 +20,10 @@ class QPainter;
 
 namespace kavex::rendering {
 
-// Where a selection edge lies: a selectable unit of the answer and a character in it.
-// A display formula is a unit of length 2: offset 0 lies before it, 2 after it, and 1 inside
-// it at `point`; whether the edges select it is the formula's own rule.
-struct AnswerPosition {
-    int unit = 0;
-    int offset = 0;
-    std::optional<QPointF> point; // not part of the order
-
-    AnswerPosition() = default;
-    AnswerPosition(int unit_, int offset, std::optional<QPointF> point = std::nullopt)
-        : unit(unit_)
-        , offset(offset)
-        , point(point) {}
-
-    std::weak_ordering operator<=>(const AnswerPosition& other) const {
-        if (const auto byUnit = unit <=> other.unit; byUnit != 0)
-            return byUnit;
-        return offset <=> other.offset;
-    }
-    bool operator==(const AnswerPosition& other) const {
-        return unit == other.unit && offset == other.offset && point == other.point;
-    }
-};
+// Where a selection edge lies: `part` is a selectable unit of the answer, `offset` a
+// character in it. A display formula is a unit of length 2: offset 0 lies before it, 2 after
+// it, and 1 inside it at `point`; whether the edges select it is the formula's own rule.
+using AnswerPosition = SelectionPosition;
 
 // One top-level block laid out for a width: what to paint, in block coordinates, and the
 // selectable units (text runs, code, display formulas) in reading order.

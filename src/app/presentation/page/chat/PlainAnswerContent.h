@@ -3,8 +3,6 @@
 
 #include "presentation/page/chat/AnswerContent.h"
 #include "presentation/page/chat/TextBlock.h"
-#include "rendering/selection/TextMoves.h"
-
 namespace kavex {
 
 // The answer as wrapped plain text with its line breaks kept.
@@ -31,13 +29,12 @@ public:
     }
     [[nodiscard]] std::optional<QRectF>
     caretRect(const rendering::SelectionPosition& edge) const override {
-        return _text.caretRect(edge.offset);
+        return _text.caretRect(edge);
     }
     [[nodiscard]] std::optional<rendering::SelectionPosition>
     moved(const rendering::SelectionPosition& edge,
           rendering::SelectionEvent::Granularity granularity, bool forward) const override {
-        const auto offset = rendering::movedInText(_text.text(), edge.offset, granularity, forward);
-        return offset ? std::optional(rendering::SelectionPosition{0, *offset}) : std::nullopt;
+        return _text.moved(edge, granularity, forward);
     }
     [[nodiscard]] QString linkAt(QPointF) const override { return {}; }
 

@@ -10,16 +10,8 @@ namespace kavex {
 
 namespace {
 
-rendering::AnswerPosition toDocument(const rendering::SelectionPosition& p) {
-    return {p.part, p.offset, p.point};
-}
-
-rendering::SelectionPosition fromDocument(const rendering::AnswerPosition& p) {
-    return {p.unit, p.offset, p.point};
-}
-
 rendering::AnswerSelection toDocument(const rendering::SelectionRange& range) {
-    return {toDocument(range.from), toDocument(range.to)};
+    return {range.from, range.to};
 }
 
 } // namespace
@@ -50,16 +42,16 @@ void RenderedAnswerContent::paint(QPainter& painter, QPointF origin, const QRect
 }
 
 rendering::SelectionPosition RenderedAnswerContent::selectionEnd() const {
-    return fromDocument(_document.selectAll().to());
+    return _document.selectAll().to();
 }
 
 rendering::SelectionPosition RenderedAnswerContent::positionAt(QPointF local) const {
-    return fromDocument(_document.hitTest(local).position);
+    return _document.hitTest(local).position;
 }
 
 rendering::SelectionRange RenderedAnswerContent::wordAt(QPointF local) const {
     const rendering::AnswerSelection word = _document.wordAt(local);
-    return {fromDocument(word.anchor), fromDocument(word.focus)};
+    return {word.anchor, word.focus};
 }
 
 QString RenderedAnswerContent::selectedText(const rendering::SelectionRange& range) const {
@@ -68,15 +60,14 @@ QString RenderedAnswerContent::selectedText(const rendering::SelectionRange& ran
 
 std::optional<QRectF>
 RenderedAnswerContent::caretRect(const rendering::SelectionPosition& edge) const {
-    return _document.caretRect(toDocument(edge));
+    return _document.caretRect(edge);
 }
 
 std::optional<rendering::SelectionPosition>
 RenderedAnswerContent::moved(const rendering::SelectionPosition& edge,
                              rendering::SelectionEvent::Granularity granularity,
                              bool forward) const {
-    const auto position = _document.moved(toDocument(edge), granularity, forward);
-    return position ? std::optional(fromDocument(*position)) : std::nullopt;
+    return _document.moved(edge, granularity, forward);
 }
 
 QString RenderedAnswerContent::linkAt(QPointF local) const {

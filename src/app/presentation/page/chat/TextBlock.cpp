@@ -119,8 +119,15 @@ int TextBlock::offsetAt(QPointF local) const {
     return paragraph->start;
 }
 
-QRectF TextBlock::caretRect(int offset) const {
-    offset = std::clamp(offset, 0, length());
+std::optional<rendering::SelectionPosition>
+TextBlock::moved(const rendering::SelectionPosition& edge,
+                 rendering::SelectionEvent::Granularity granularity, bool forward) const {
+    const auto offset = rendering::movedInText(_text, edge.offset, granularity, forward);
+    return offset ? std::optional(rendering::SelectionPosition{0, *offset}) : std::nullopt;
+}
+
+QRectF TextBlock::caretRect(const rendering::SelectionPosition& edge) const {
+    const int offset = std::clamp(edge.offset, 0, length());
     for (auto paragraph = _paragraphs.rbegin(); paragraph != _paragraphs.rend(); ++paragraph) {
         if (paragraph->start > offset) {
             continue;

@@ -33,7 +33,10 @@ public:
                const rendering::SelectionRange* selected, const QColor& selectionColour) const;
 
     [[nodiscard]] int offsetAt(QPointF local) const;
-    [[nodiscard]] QRectF caretRect(int offset) const;
+    [[nodiscard]] QRectF caretRect(const rendering::SelectionPosition& edge) const;
+    [[nodiscard]] std::optional<rendering::SelectionPosition>
+    moved(const rendering::SelectionPosition& edge,
+          rendering::SelectionEvent::Granularity granularity, bool forward) const;
     [[nodiscard]] rendering::SelectionRange wordAt(QPointF local) const;
     [[nodiscard]] QString textIn(const rendering::SelectionRange& range) const;
     [[nodiscard]] int length() const { return int(_text.size()); }
