@@ -1,20 +1,39 @@
 // SPDX-License-Identifier: MIT
 // Streaming cost of the answer renderer: one fragment = setText + layout + paint of the
-// visible bottom of the answer into an offscreen image.
+// visible bottom of the answer into an offscreen image. Besides the back-to-back stream,
+// the last fragments arrive at 50 a second with the event loop running, so that what else
+// the UI thread does meanwhile (highlight colours arriving, repaints) counts in its frames.
+//   rendering_bench [--quick] [--stream-only]
+//   --quick streams a small answer: a run check, not a measure; --stream-only runs nothing
+//   but the incremental stream, for a profiler
+#include "presentation/shared/BundledFonts.h"
 #include "rendering/AnswerDocument.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace kavex::rendering;
 
 namespace {
+
+struct Settings {
+    qsizetype answerChars = 128 * 1024;
+    int fragments = 1000;
+    int baselineEvery = 50; // a full re-render is slow: only every n-th fragment
+    int pacedFragments = 100;
+};
+
+constexpr int kPacedIntervalMs = 20; // 50 fragments a second
+constexpr double kFrameBudgetMs = 16;
 
 QString makeAnswer(qsizetype size) {
     const QString piece = QStringLiteral(
@@ -30,67 +49,150 @@ QString makeAnswer(qsizetype size) {
     return text.left(size);
 }
 
-struct Run {
+struct Timings {
     std::vector<double> fragmentsMs;
+    std::vector<double> setTextMs;
+    std::vector<double> layoutMs;
+    std::vector<double> paintMs;
     double totalMs = 0;
 };
 
-double paintAndTime(AnswerDocument& document, QImage& image, const QString& text) {
-    QElapsedTimer timer;
-    timer.start();
-    document.setText(text);
-    document.layout(700);
+// The bottom of the answer, as a list following the stream shows it.
+void paintBottom(const AnswerDocument& document, QImage& image) {
     QPainter painter(&image);
     const qreal top = document.height() - image.height();
     document.paint(painter, QPointF(0, -top), QRectF(0, 0, image.width(), image.height()));
-    painter.end();
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
-Run stream(const QString& answer, int fragments, int baselineEvery) {
-    Run run;
+void renderFragment(AnswerDocument& document, QImage& image, const QString& text,
+                    Timings& timings) {
+    QElapsedTimer timer;
+    timer.start();
+    document.setText(text);
+    const qint64 parsed = timer.nsecsElapsed();
+    document.layout(image.width());
+    const qint64 laidOut = timer.nsecsElapsed();
+    paintBottom(document, image);
+    const qint64 painted = timer.nsecsElapsed();
+    timings.setTextMs.push_back(double(parsed) / 1e6);
+    timings.layoutMs.push_back(double(laidOut - parsed) / 1e6);
+    timings.paintMs.push_back(double(painted - laidOut) / 1e6);
+    timings.fragmentsMs.push_back(double(painted) / 1e6);
+    timings.totalMs += timings.fragmentsMs.back();
+}
+
+QString prefix(const QString& answer, int i, int fragments) {
+    return answer.left(answer.size() * i / fragments);
+}
+
+Timings stream(const QString& answer, int fragments) {
+    Timings timings;
     QImage image(700, 800, QImage::Format_ARGB32_Premultiplied);
     AnswerDocument document;
-    for (int i = 1; i <= fragments; ++i) {
-        const QString prefix = answer.left(answer.size() * i / fragments);
-        if (baselineEvery > 0) {
-            if (i % baselineEvery != 0)
-                continue;
-            AnswerDocument fresh;
-            run.fragmentsMs.push_back(paintAndTime(fresh, image, prefix));
-        } else {
-            run.fragmentsMs.push_back(paintAndTime(document, image, prefix));
-        }
-        run.totalMs += run.fragmentsMs.back();
-    }
-    return run;
+    for (int i = 1; i <= fragments; ++i)
+        renderFragment(document, image, prefix(answer, i, fragments), timings);
+    return timings;
 }
 
-double median(std::vector<double> values) {
+Timings baseline(const QString& answer, int fragments, int every) {
+    Timings timings;
+    QImage image(700, 800, QImage::Format_ARGB32_Premultiplied);
+    for (int i = every; i <= fragments; i += every) {
+        AnswerDocument fresh;
+        renderFragment(fresh, image, prefix(answer, i, fragments), timings);
+    }
+    return timings;
+}
+
+// The last fragments of the stream on a timer; every handler the event loop runs for the
+// document (a fragment, a repaint after highlighting) is one frame.
+std::vector<double> pacedFrames(const QString& answer, const Settings& settings) {
+    QImage image(700, 800, QImage::Format_ARGB32_Premultiplied);
+    AnswerDocument document;
+    Timings unpaced;
+    const int first = settings.fragments - settings.pacedFragments;
+    if (first > 0)
+        renderFragment(document, image, prefix(answer, first, settings.fragments), unpaced);
+    std::vector<double> frames;
+    QObject::connect(&document, &AnswerDocument::repaintNeeded, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        paintBottom(document, image);
+        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+    });
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    int next = first + 1;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (next > settings.fragments) {
+            loop.quit();
+            return;
+        }
+        Timings one;
+        renderFragment(document, image, prefix(answer, next++, settings.fragments), one);
+        frames.push_back(one.fragmentsMs.back());
+    });
+    timer.start(kPacedIntervalMs);
+    loop.exec();
+    return frames;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return 0;
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    return values[std::min(values.size() - 1, size_t(double(values.size()) * p))];
+}
+
+double slowest(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    const int fragments = 1000;
-    const QString answer = makeAnswer(128 * 1024);
-    const Run warm = stream(answer.left(8 * 1024), 50, 0);
-    (void)warm;
-    const Run full = stream(answer, fragments, 0);
-    const Run half = stream(answer.left(64 * 1024), fragments, 0);
-    // Re-rendering everything per fragment is slow: sampled every 50th fragment.
-    const Run baseline = stream(answer, fragments, 50);
-    const double baselineTotal = baseline.totalMs * 50;
-    std::printf("{\"fragments\":%d,\"answer_bytes\":%d,\"median_fragment_ms_128k\":%.4f,"
-                "\"max_fragment_ms_128k\":%.3f,\"stream_ms_128k\":%.1f,\"stream_ms_64k\":%.1f,"
-                "\"ratio_128k_to_64k\":%.3f,\"baseline_median_fragment_ms\":%.3f,"
-                "\"baseline_stream_ms_estimated\":%.1f,\"speedup\":%.1f}\n",
-                fragments, int(answer.toUtf8().size()), median(full.fragmentsMs),
-                *std::max_element(full.fragmentsMs.begin(), full.fragmentsMs.end()), full.totalMs,
-                half.totalMs, full.totalMs / half.totalMs, median(baseline.fragmentsMs),
-                baselineTotal, baselineTotal / full.totalMs);
+    kavex::registerBundledFonts(); // the faces the application paints with
+    Settings settings;
+    bool streamOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            settings = {16 * 1024, 200, 20, 10};
+        } else if (std::strcmp(argv[i], "--stream-only") == 0) {
+            streamOnly = true;
+        } else {
+            std::fprintf(stderr, "usage: rendering_bench [--quick] [--stream-only]\n");
+            return 2;
+        }
+    }
+    const QString answer = makeAnswer(settings.answerChars);
+    (void)stream(answer.left(8 * 1024), 50); // fonts, caches and the highlighter warmed up
+    const Timings full = stream(answer, settings.fragments);
+    if (streamOnly)
+        return 0;
+    const Timings half = stream(answer.left(answer.size() / 2), settings.fragments);
+    const Timings fresh = baseline(answer, settings.fragments, settings.baselineEvery);
+    const double baselineTotal = fresh.totalMs * settings.baselineEvery;
+    const std::vector<double> frames = pacedFrames(answer, settings);
+    const auto overBudget = std::count_if(frames.begin(), frames.end(),
+                                          [](double ms) { return ms > kFrameBudgetMs; });
+    std::printf(
+        "{\"fragments\":%d,\"answer_chars\":%d,\"answer_bytes\":%d,"
+        "\"fragment_ms\":{\"median\":%.4f,\"p90\":%.4f,\"p99\":%.4f,\"max\":%.3f},"
+        "\"phase_median_ms\":{\"set_text\":%.4f,\"layout\":%.4f,\"paint\":%.4f},"
+        "\"phase_max_ms\":{\"set_text\":%.3f,\"layout\":%.3f,\"paint\":%.3f},"
+        "\"stream_ms\":%.1f,\"stream_ms_half\":%.1f,\"ratio_to_half\":%.3f,"
+        "\"baseline_median_fragment_ms\":%.3f,\"baseline_stream_ms_estimated\":%.1f,"
+        "\"speedup\":%.1f,\"paced_frames\":%d,\"paced_max_frame_ms\":%.3f,"
+        "\"paced_frames_over_16ms\":%d}\n",
+        settings.fragments, int(answer.size()), int(answer.toUtf8().size()),
+        percentile(full.fragmentsMs, 0.5), percentile(full.fragmentsMs, 0.9),
+        percentile(full.fragmentsMs, 0.99), slowest(full.fragmentsMs),
+        percentile(full.setTextMs, 0.5), percentile(full.layoutMs, 0.5),
+        percentile(full.paintMs, 0.5), slowest(full.setTextMs), slowest(full.layoutMs),
+        slowest(full.paintMs), full.totalMs, half.totalMs, full.totalMs / half.totalMs,
+        percentile(fresh.fragmentsMs, 0.5), baselineTotal, baselineTotal / full.totalMs,
+        int(frames.size()), slowest(frames), int(overBudget));
     return 0;
 }

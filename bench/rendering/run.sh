@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Streams an answer growing to 128 KB in 1,000 fragments through parse + layout + paint,
-# incrementally and (sampled) as a full re-render per fragment. Prints one JSON object.
-#   bench/rendering/run.sh [build dir]
+# incrementally and (sampled) as a full re-render per fragment, then its last 100 fragments
+# at 50 a second with the event loop running. Prints one JSON object.
+#   bench/rendering/run.sh [build dir] [--quick]   --quick: a 16 KB answer, for CI
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
-QT_QPA_PLATFORM=offscreen "$build/bench/rendering/rendering_bench"
+build=$root/build
+if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
+  build=$1
+  shift
+fi
+QT_QPA_PLATFORM=offscreen "$build/bench/rendering/rendering_bench" "$@"
