@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace kavex::rendering {
 
 AnswerDocument::AnswerDocument(const AnswerStyle& style, QObject* parent)
@@ -27,6 +29,7 @@ void AnswerDocument::setStyle(const AnswerStyle& style) {
     for (Block& block : _blocks)
         block.laidOut.reset();
     _width = -1;
+    _placedBlocks = 0;
 }
 
 void AnswerDocument::setText(const QString& input) {
@@ -34,9 +37,12 @@ void AnswerDocument::setText(const QString& input) {
     if (text == _text)
         return;
     const bool grows = !_blocks.empty() && text.startsWith(_text);
+    // Definitions lie within one line: only the line the old text ended in and the new
+    // lines can hold one that was not seen before.
+    const qsizetype unseen = grows ? _text.lastIndexOf(QLatin1Char('\n')) + 1 : 0;
     _text = text;
     if (!_wholeText)
-        _wholeText = MarkdownParser::mayDefineReferences(_text);
+        _wholeText = MarkdownParser::mayDefineReferences(QStringView(_text).mid(unseen));
     // Blocks before the last two are closed: appended text cannot change them. The one
     // before the last can still change, when the last is a line still arriving that may turn
     // into its continuation (a table row, a list item).
@@ -63,16 +69,26 @@ void AnswerDocument::_reparseFrom(qsizetype index) {
         _blocks.push_back(std::move(block));
     }
     _reparsed = int(parsed.document.children.size());
-    _width = -1;
+    _placedBlocks = std::min(_placedBlocks, size_t(index));
 }
 
 void AnswerDocument::layout(qreal width) {
-    if (width == _width)
+    if (width != _width)
+        _placedBlocks = 0;
+    else if (_placedBlocks == _blocks.size())
         return;
     _width = width;
     const BlockLayouter layouter(_style);
+    // Blocks above the first changed one keep their place: only those below move.
     qreal y = 0;
-    for (Block& block : _blocks) {
+    size_t units = 0;
+    if (_placedBlocks > 0) {
+        const Block& above = _blocks[_placedBlocks - 1];
+        y = above.y + above.laidOut->height;
+        units = above.firstUnit + above.laidOut->units.size();
+    }
+    for (size_t i = _placedBlocks; i < _blocks.size(); ++i) {
+        Block& block = _blocks[i];
         if (!block.laidOut || block.laidOutWidth != width) {
             block.laidOut = std::make_shared<LaidOutBlock>(layouter.layout(block.node, width));
             block.laidOutWidth = width;
@@ -80,9 +96,21 @@ void AnswerDocument::layout(qreal width) {
         if (y > 0)
             y += _style.blockSpacing;
         block.y = y;
+        block.firstUnit = units;
         y += block.laidOut->height;
+        units += block.laidOut->units.size();
     }
+    _placedBlocks = _blocks.size();
     _height = y;
+}
+
+size_t AnswerDocument::_firstBlockEndingBelow(qreal y) const {
+    // Placed blocks follow one another: their bottoms never decrease.
+    const auto placedEnd = _blocks.begin() + qsizetype(_placedBlocks);
+    return size_t(std::partition_point(
+                      _blocks.begin(), placedEnd,
+                      [y](const Block& block) { return block.y + block.laidOut->height <= y; }) -
+                  _blocks.begin());
 }
 
 std::pair<size_t, size_t> AnswerDocument::_unitSpan(size_t block) const {
@@ -94,10 +122,13 @@ std::pair<size_t, size_t> AnswerDocument::_unitSpan(size_t block) const {
 
 void AnswerDocument::paint(QPainter& painter, QPointF origin, const QRectF& clip,
                            const AnswerSelection* selection) const {
-    size_t unitBase = 0;
-    for (const Block& block : _blocks) {
-        if (!block.laidOut)
-            continue;
+    // Only the blocks inside the clip are visited, however long the answer.
+    const size_t first = clip.isNull() ? 0 : _firstBlockEndingBelow(clip.top() - origin.y());
+    size_t unitBase = first < _placedBlocks ? _blocks[first].firstUnit : 0;
+    for (size_t i = first; i < _placedBlocks; ++i) {
+        const Block& block = _blocks[i];
+        if (!clip.isNull() && origin.y() + block.y >= clip.bottom())
+            break;
         const size_t units = block.laidOut->units.size();
         const QRectF bounds(origin.x(), origin.y() + block.y, _width, block.laidOut->height);
         if (bounds.intersects(clip) || clip.isNull()) {

@@ -86,10 +86,12 @@ private:
         AnswerNode node;
         qsizetype start = 0;
         qreal y = 0;
+        size_t firstUnit = 0; // units of the blocks above
         qreal laidOutWidth = -1;
         std::shared_ptr<LaidOutBlock> laidOut;
     };
     void _reparseFrom(qsizetype blockIndex);
+    [[nodiscard]] size_t _firstBlockEndingBelow(qreal y) const;
     void _onHighlighted(quint64 key);
     [[nodiscard]] std::pair<size_t, size_t> _unitSpan(size_t block) const;
     [[nodiscard]] std::vector<const LaidOutBlock::Unit*> _units() const;
@@ -101,6 +103,7 @@ private:
     std::vector<Block> _blocks;
     qreal _width = -1;
     qreal _height = 0;
+    size_t _placedBlocks = 0; // blocks laid out and placed for _width; those below wait
     int _reparsed = 0;
     bool _wholeText = false; // reference definitions seen: always parse the whole text
 };
