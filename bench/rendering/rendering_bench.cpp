@@ -175,24 +175,23 @@ int main(int argc, char** argv) {
     const Timings fresh = baseline(answer, settings.fragments, settings.baselineEvery);
     const double baselineTotal = fresh.totalMs * settings.baselineEvery;
     const std::vector<double> frames = pacedFrames(answer, settings);
-    const auto overBudget = std::count_if(frames.begin(), frames.end(),
-                                          [](double ms) { return ms > kFrameBudgetMs; });
-    std::printf(
-        "{\"fragments\":%d,\"answer_chars\":%d,\"answer_bytes\":%d,"
-        "\"fragment_ms\":{\"median\":%.4f,\"p90\":%.4f,\"p99\":%.4f,\"max\":%.3f},"
-        "\"phase_median_ms\":{\"set_text\":%.4f,\"layout\":%.4f,\"paint\":%.4f},"
-        "\"phase_max_ms\":{\"set_text\":%.3f,\"layout\":%.3f,\"paint\":%.3f},"
-        "\"stream_ms\":%.1f,\"stream_ms_half\":%.1f,\"ratio_to_half\":%.3f,"
-        "\"baseline_median_fragment_ms\":%.3f,\"baseline_stream_ms_estimated\":%.1f,"
-        "\"speedup\":%.1f,\"paced_frames\":%d,\"paced_max_frame_ms\":%.3f,"
-        "\"paced_frames_over_16ms\":%d}\n",
-        settings.fragments, int(answer.size()), int(answer.toUtf8().size()),
-        percentile(full.fragmentsMs, 0.5), percentile(full.fragmentsMs, 0.9),
-        percentile(full.fragmentsMs, 0.99), slowest(full.fragmentsMs),
-        percentile(full.setTextMs, 0.5), percentile(full.layoutMs, 0.5),
-        percentile(full.paintMs, 0.5), slowest(full.setTextMs), slowest(full.layoutMs),
-        slowest(full.paintMs), full.totalMs, half.totalMs, full.totalMs / half.totalMs,
-        percentile(fresh.fragmentsMs, 0.5), baselineTotal, baselineTotal / full.totalMs,
-        int(frames.size()), slowest(frames), int(overBudget));
+    const auto overBudget =
+        std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > kFrameBudgetMs; });
+    std::printf("{\"fragments\":%d,\"answer_chars\":%d,\"answer_bytes\":%d,"
+                "\"fragment_ms\":{\"median\":%.4f,\"p90\":%.4f,\"p99\":%.4f,\"max\":%.3f},"
+                "\"phase_median_ms\":{\"set_text\":%.4f,\"layout\":%.4f,\"paint\":%.4f},"
+                "\"phase_max_ms\":{\"set_text\":%.3f,\"layout\":%.3f,\"paint\":%.3f},"
+                "\"stream_ms\":%.1f,\"stream_ms_half\":%.1f,\"ratio_to_half\":%.3f,"
+                "\"baseline_median_fragment_ms\":%.3f,\"baseline_stream_ms_estimated\":%.1f,"
+                "\"speedup\":%.1f,\"paced_frames\":%d,\"paced_max_frame_ms\":%.3f,"
+                "\"paced_frames_over_16ms\":%d}\n",
+                settings.fragments, int(answer.size()), int(answer.toUtf8().size()),
+                percentile(full.fragmentsMs, 0.5), percentile(full.fragmentsMs, 0.9),
+                percentile(full.fragmentsMs, 0.99), slowest(full.fragmentsMs),
+                percentile(full.setTextMs, 0.5), percentile(full.layoutMs, 0.5),
+                percentile(full.paintMs, 0.5), slowest(full.setTextMs), slowest(full.layoutMs),
+                slowest(full.paintMs), full.totalMs, half.totalMs, full.totalMs / half.totalMs,
+                percentile(fresh.fragmentsMs, 0.5), baselineTotal, baselineTotal / full.totalMs,
+                int(frames.size()), slowest(frames), int(overBudget));
     return 0;
 }

@@ -69,8 +69,14 @@ qreal CodeElementBuilder::addBlock(const AnswerNode& node, QPointF at, qreal wid
         unit.code->layout(innerWidth - 2 * pad);
         unit.origin = inner + QPointF(pad, _style.codeTopPadding);
         height = _style.codeTopPadding + unit.code->height() + pad;
+        const QRectF background(inner, QSizeF(innerWidth, height));
         out.fills.push_back(
-            {QRectF(inner, QSizeF(innerWidth, height)), _style.codeBackground, _style.codeRadius});
+            {.rect = background, .colour = _style.codeBackground, .radius = _style.codeRadius});
+        // An opaque background hides the box under it: the box is filled only around it.
+        if (_style.codeBackground.alpha() == 255) {
+            out.fills[boxIndex].covered = background;
+            out.fills[boxIndex].coveredRadius = _style.codeRadius;
+        }
         const QFontMetricsF label(_style.label);
         out.labels.push_back(
             {inner + QPointF(_style.codeLabelLeft, _style.codeLabelTop + label.ascent()),

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "rendering/layout/InlineFlow.h"
 
+#include "rendering/layout/TextWidths.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -78,7 +80,8 @@ void InlineFlow::measure(std::vector<Measured>& pieces, qreal width) const {
             continue;
         }
         const QFont& font = item.type == Type::Code ? item.code.font : item.style.font;
-        const QFontMetricsF metrics(font);
+        TextWidths& widths = TextWidths::of(font);
+        const QFontMetricsF& metrics = widths.metrics();
         const qreal pad = item.type == Type::Code ? item.code.padding : 0;
         const qreal ascent = metrics.ascent() + pad;
         const qreal descent = metrics.descent() + pad;
@@ -93,7 +96,7 @@ void InlineFlow::measure(std::vector<Measured>& pieces, qreal width) const {
                 while (to < end && _text[to].isSpace())
                     ++to;
             }
-            qreal w = metrics.horizontalAdvance(QStringView(_text).mid(from, to - from).toString());
+            qreal w = widths.advance(QStringView(_text).mid(from, to - from));
             if (w > width && to - from > 1) {
                 // Too wide for any line: as many characters as fit, at least one.
                 int fit = from + 1;
@@ -198,6 +201,37 @@ void InlineFlow::layout(qreal width, qreal minLineHeight) {
     }
     _naturalWidth = std::max(_naturalWidth, natural);
     _height = y;
+    collectRuns();
+}
+
+// Neighbouring fragments of one text item on one line are drawn as one run; code is drawn
+// after its padding.
+void InlineFlow::collectRuns() {
+    _runs.clear();
+    size_t k = 0;
+    while (k < _fragments.size()) {
+        const Fragment& first = _fragments[k];
+        const Item& item = _items[size_t(first.item)];
+        if (item.type != Type::Text && item.type != Type::Code) {
+            ++k;
+            continue;
+        }
+        size_t end = k + 1;
+        while (item.type == Type::Text && end < _fragments.size() &&
+               _fragments[end].item == first.item && _fragments[end].baseline == first.baseline &&
+               _fragments[end].from == _fragments[end - 1].to)
+            ++end;
+        QFont font = item.type == Type::Code ? item.code.font : item.style.font;
+        if (item.type == Type::Text) {
+            font.setStrikeOut(item.style.strike);
+            font.setUnderline(!item.style.link.isEmpty());
+        }
+        const qreal pad = item.type == Type::Code ? item.code.padding : 0;
+        const int to = _fragments[end - 1].to;
+        _runs.push_back({k, QPointF(first.rect.left() + pad, first.baseline),
+                         ShapedText(_text.mid(first.from, to - first.from), font)});
+        k = end;
+    }
 }
 
 qreal InlineFlow::naturalWidth() const {
@@ -208,7 +242,9 @@ void InlineFlow::paint(QPainter& painter, QPointF origin, const UnitRange& selec
                        const QColor& selection) const {
     const int selectionFrom = selected.from;
     const int selectionTo = selected.to;
-    for (const Fragment& fragment : _fragments) {
+    size_t run = 0;
+    for (size_t k = 0; k < _fragments.size(); ++k) {
+        const Fragment& fragment = _fragments[k];
         const Item& item = _items[size_t(fragment.item)];
         const QRectF rect = fragment.rect.translated(origin);
         if (item.type == Type::Break)
@@ -224,26 +260,19 @@ void InlineFlow::paint(QPainter& painter, QPointF origin, const UnitRange& selec
             continue;
         }
         const bool inRange = selectionFrom < fragment.to && selectionTo > fragment.from;
-        const QString piece = _text.mid(fragment.from, fragment.to - fragment.from);
         if (item.type == Type::Code) {
-            const QFontMetricsF metrics(item.code.font);
+            const QFontMetricsF& metrics = TextWidths::of(item.code.font).metrics();
             const QRectF box(rect.left(),
                              origin.y() + fragment.baseline - metrics.ascent() - item.code.padding,
                              rect.width(), metrics.height() + 2 * item.code.padding);
             painter.setPen(Qt::NoPen);
             painter.setBrush(item.code.box);
             painter.drawRoundedRect(box, item.code.radius, item.code.radius);
-            painter.setFont(item.code.font);
-            painter.setPen(item.code.colour);
-            painter.drawText(
-                QPointF(rect.left() + item.code.padding, origin.y() + fragment.baseline), piece);
-        } else {
-            QFont font = item.style.font;
-            font.setStrikeOut(item.style.strike);
-            font.setUnderline(!item.style.link.isEmpty());
-            painter.setFont(font);
-            painter.setPen(item.style.colour);
-            painter.drawText(QPointF(rect.left(), origin.y() + fragment.baseline), piece);
+        }
+        if (run < _runs.size() && _runs[run].firstFragment == k) {
+            painter.setPen(item.type == Type::Code ? item.code.colour : item.style.colour);
+            _runs[run].text.draw(painter, origin + _runs[run].baseline);
+            ++run;
         }
         if (inRange) {
             const int from = std::max(selectionFrom, fragment.from);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "rendering/layout/ShapedText.h"
 #include "rendering/layout/UnitRange.h"
 #include "rendering/selection/LatexRenderSelectableAdapter.h"
 #include "tex/Formula.h"
@@ -85,6 +86,12 @@ private:
     [[nodiscard]] LatexRenderSelectableAdapter _formulaSelection(const Item& item, QSizeF size,
                                                                  const UnitRange& range,
                                                                  const QColor& colour) const;
+    // The text of one item on one line, drawn at once.
+    struct Run {
+        size_t firstFragment = 0;
+        QPointF baseline; // where the text starts, in flow coordinates
+        ShapedText text;
+    };
     struct Measured {
         int item;
         int from;
@@ -97,11 +104,13 @@ private:
 
     void append(Item item);
     void measure(std::vector<Measured>& pieces, qreal width) const;
+    void collectRuns();
     [[nodiscard]] qreal textWidth(const Item& item, int from, int to) const;
 
     std::vector<Item> _items;
     QString _text;
     std::vector<Fragment> _fragments;
+    std::vector<Run> _runs;
     qreal _height = 0;
     qreal _firstBaseline = 0;
     qreal _usedWidth = 0;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "rendering/layout/LaidOutBlock.h"
 
+#include "rendering/layout/ShapedText.h"
 #include "rendering/selection/TextMoves.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -21,12 +23,32 @@ QSvgRenderer* copyIcon() {
     return renderer->isValid() ? renderer : nullptr;
 }
 
+// The icon drawn once per size and pixel ratio: every code block in view shows it on every
+// paint of a streaming answer.
+const QImage& copyIconImage(QSvgRenderer& svg, QSizeF size, qreal pixelRatio) {
+    static QImage image;
+    const QSize pixels = (size * pixelRatio).toSize();
+    if (image.size() != pixels || image.devicePixelRatio() != pixelRatio) {
+        image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(pixelRatio);
+        QPainter imagePainter(&image);
+        svg.render(&imagePainter, QRectF(QPointF(0, 0), size));
+    }
+    return image;
+}
+
 void paintCopyIcon(QPainter& painter, const QRectF& area, qreal iconWidth, const QColor& colour) {
     if (QSvgRenderer* svg = copyIcon()) {
         const QSizeF size =
             QSizeF(svg->defaultSize()).scaled(QSizeF(iconWidth, iconWidth), Qt::KeepAspectRatio);
-        svg->render(&painter,
-                    QRectF(area.center() - QPointF(size.width(), size.height()) / 2, size));
+        const QRectF target(area.center() - QPointF(size.width(), size.height()) / 2, size);
+        if (painter.transform().isScaling() || painter.transform().isRotating()) {
+            svg->render(&painter, target);
+            return;
+        }
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+        painter.drawImage(target, copyIconImage(*svg, size, ratio));
         return;
     }
     // Without the icon resource (tools, tests): two overlapping sheets.
@@ -37,6 +59,30 @@ void paintCopyIcon(QPainter& painter, const QRectF& area, qreal iconWidth, const
     painter.drawRoundedRect(QRectF(c.x() - s / 2, c.y() - s / 2, s * 0.8, s * 0.8), 2, 2);
     painter.drawRoundedRect(
         QRectF(c.x() - s / 2 + s * 0.3, c.y() - s / 2 + s * 0.3, s * 0.8, s * 0.8), 2, 2);
+}
+
+// The part of a rounded box that a rounded box inside it leaves visible: a cap at the top
+// and the bottom down to below the inner corners, and the strips beside the inner box.
+// Filling a code block's box whole costs as much as painting all the text in view.
+bool fillAround(QPainter& painter, const QRectF& outer, qreal radius, const QRectF& inner,
+                qreal innerRadius) {
+    const qreal top = inner.top() - outer.top() + innerRadius + radius;
+    const qreal bottom = outer.bottom() - inner.bottom() + innerRadius + radius;
+    if (inner.left() < outer.left() || inner.right() > outer.right() ||
+        top + bottom > outer.height())
+        return false;
+    painter.drawRoundedRect(QRectF(outer.left(), outer.top(), outer.width(), top), radius, radius);
+    painter.drawRoundedRect(QRectF(outer.left(), outer.bottom() - bottom, outer.width(), bottom),
+                            radius, radius);
+    // One pixel into the inner box, which paints over it, so that no column is missed.
+    const qreal stripTop = outer.top() + radius;
+    const qreal stripHeight = outer.height() - 2 * radius;
+    painter.fillRect(QRectF(outer.left(), stripTop, inner.left() - outer.left() + 1, stripHeight),
+                     painter.brush());
+    painter.fillRect(
+        QRectF(inner.right() - 1, stripTop, outer.right() - inner.right() + 1, stripHeight),
+        painter.brush());
+    return true;
 }
 
 } // namespace
@@ -140,17 +186,24 @@ LatexRenderSelectableAdapter LaidOutBlock::Unit::formulaSelection(const UnitRang
 void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<UnitRange>& selected,
                          const QColor& selection) const {
     painter.setPen(Qt::NoPen);
+    // A box under an opaque one is filled in overlapping pieces: the same pixels as a whole
+    // fill only when nothing is antialiased or translucent.
+    const bool piecewise =
+        !painter.testRenderHint(QPainter::Antialiasing) && painter.opacity() == 1;
     for (const Fill& fill : fills) {
         painter.setBrush(fill.colour);
+        if (piecewise && !fill.covered.isNull() && fill.colour.alpha() == 255 &&
+            fillAround(painter, fill.rect.translated(origin), fill.radius,
+                       fill.covered.translated(origin), fill.coveredRadius))
+            continue;
         if (fill.radius > 0)
             painter.drawRoundedRect(fill.rect.translated(origin), fill.radius, fill.radius);
         else
             painter.fillRect(fill.rect.translated(origin), fill.colour);
     }
     for (const Label& label : labels) {
-        painter.setFont(label.font);
         painter.setPen(label.colour);
-        painter.drawText(label.baseline + origin, label.text);
+        ShapedText(label.text, label.font).draw(painter, label.baseline + origin);
     }
     for (const Checkbox& box : checkboxes) {
         const QRectF rect = box.rect.translated(origin);

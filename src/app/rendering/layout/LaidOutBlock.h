@@ -32,6 +32,10 @@ struct LaidOutBlock {
         QRectF rect;
         QColor colour;
         qreal radius = 0;
+        // An opaque rounded rectangle painted next over this one, inside it: without
+        // antialiasing only what stays visible around it is filled, the same pixels.
+        QRectF covered = {};
+        qreal coveredRadius = 0;
     };
     struct Label { // painted, never selected: bullets, code language names
         QPointF baseline;
