@@ -51,7 +51,8 @@ void AnswerDocument::setText(const QString& input) {
 
 void AnswerDocument::_reparseFrom(qsizetype index) {
     const qsizetype start = index > 0 ? _blocks[size_t(index)].start : 0;
-    ParsedAnswer parsed = MarkdownParser::parse(QStringView(_text).mid(start));
+    const int formulasAbove = index > 0 ? _blocks[size_t(index)].formulasBefore : 0;
+    ParsedAnswer parsed = MarkdownParser::parse(QStringView(_text).mid(start), formulasAbove);
     std::vector<Block> old;
     old.reserve(_blocks.size() - size_t(index));
     for (size_t i = size_t(index); i < _blocks.size(); ++i)
@@ -61,6 +62,7 @@ void AnswerDocument::_reparseFrom(qsizetype index) {
         Block block;
         block.node = std::move(parsed.document.children[i]);
         block.start = start + parsed.blockStarts[qsizetype(i)];
+        block.formulasBefore = parsed.formulasBefore[qsizetype(i)];
         // An unchanged block keeps its layout.
         if (i < old.size() && old[i].node == block.node && old[i].start == block.start) {
             block.laidOut = std::move(old[i].laidOut);

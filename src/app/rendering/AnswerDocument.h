@@ -85,6 +85,7 @@ private:
     struct Block {
         AnswerNode node;
         qsizetype start = 0;
+        int formulasBefore = 0; // in the text above start: they count towards the limit
         qreal y = 0;
         size_t firstUnit = 0; // units of the blocks above
         qreal laidOutWidth = -1;

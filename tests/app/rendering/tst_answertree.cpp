@@ -76,6 +76,42 @@ private slots:
         QCOMPARE(document.tree().children.size(), size_t(50));
     }
 
+    // Definitions change blocks far above them: every prefix, streamed a character at a
+    // time, must still equal a full render.
+    void lateDefinitionsChangeTheBlocksAbove_data() {
+        QTest::addColumn<QString>("text");
+        const QString middle = QStringLiteral("Middle paragraph.\n\n").repeated(5);
+        QTest::newRow("link reference") << "See [docs] and [more][docs].\n\n" + middle +
+                                               "[docs]: https://a.example \"Title\"\n\nTail.";
+        QTest::newRow("footnote") << "Claim[^src].\n\n" + middle +
+                                         "[^src]: Where it is from.\n\nTail.";
+        QTest::newRow("in a quote") << "See [docs].\n\n" + middle + "> [docs]: https://a.example\n";
+        QTest::newRow("in a list item")
+            << "See [docs].\n\n" + middle + "- item\n- [docs]: https://a.example\n";
+    }
+    void lateDefinitionsChangeTheBlocksAbove() {
+        QFETCH(QString, text);
+        AnswerDocument streamed;
+        for (qsizetype end = 1; end <= text.size(); ++end) {
+            streamed.setText(text.left(end));
+            QCOMPARE(streamed.dump(), dumpNode(MarkdownParser::parse(text.left(end)).document));
+        }
+    }
+
+    // The formula limit holds for the whole answer, not for each piece parsed again.
+    void formulaLimitCountsTheFormulasAbove() {
+        const QString paragraph = QStringLiteral("$x$ ").repeated(100) + "\n\n";
+        AnswerDocument streamed;
+        QString text;
+        for (int i = 0; i < 45; ++i) {
+            text += paragraph;
+            streamed.setText(text);
+        }
+        const QString full = dumpNode(MarkdownParser::parse(text).document);
+        QVERIFY(full.contains(QStringLiteral("text \"$x$")));
+        QCOMPARE(streamed.dump(), full);
+    }
+
     void referenceDefinitionsAppliedAbove() {
         AnswerDocument document;
         document.setText(QStringLiteral("See [docs].\n\nMore text.\n\n"));

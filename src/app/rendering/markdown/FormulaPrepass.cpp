@@ -71,15 +71,18 @@ bool isBlockDelimiterLine(QStringView line) {
 class Scanner {
 public:
     FormulaPrepass::Result result;
+    int formulasAbove = 0;  // in the text before the piece scanned
+    int formulasBefore = 0; // found above the input line being scanned
 
     void addLine(const QString& line, qsizetype origin) {
         result.markdown += line;
         result.markdown += QLatin1Char('\n');
         result.lineStarts.append(origin);
+        result.formulasBefore.append(formulasBefore);
     }
 
     QString keep(FoundFormula formula) {
-        if (result.formulas.size() >= kMaxFormulas)
+        if (formulasAbove + result.formulas.size() >= kMaxFormulas)
             return formula.raw;
         result.formulas.append(std::move(formula));
         return FormulaPrepass::placeholder(int(result.formulas.size() - 1));
@@ -181,7 +184,7 @@ std::optional<InlineFormulaMatch> FormulaPrepass::matchInline(QStringView line, 
     return std::nullopt;
 }
 
-FormulaPrepass::Result FormulaPrepass::run(QStringView input) {
+FormulaPrepass::Result FormulaPrepass::run(QStringView input, int formulasAbove) {
     // Our placeholders must not be forged by the answer itself.
     QString text = input.toString();
     for (QChar& c : text) {
@@ -189,6 +192,7 @@ FormulaPrepass::Result FormulaPrepass::run(QStringView input) {
             c = QChar::ReplacementCharacter;
     }
     Scanner scanner;
+    scanner.formulasAbove = formulasAbove;
     scanner.result.markdown.reserve(text.size() + 16);
     std::optional<Fence> fence;
     QStringList blockLines;
@@ -207,6 +211,7 @@ FormulaPrepass::Result FormulaPrepass::run(QStringView input) {
             line.chop(1);
         if (last && line.isEmpty() && start > 0)
             break;
+        scanner.formulasBefore = int(scanner.result.formulas.size());
 
         if (inBlock) {
             const QStringView trimmed = line.trimmed();

@@ -33,9 +33,11 @@ public:
         QString markdown; // the text with placeholders
         QVector<FoundFormula> formulas;
         QVector<qsizetype> lineStarts; // for each line of markdown, where it began in the input
+        QVector<int> formulasBefore;   // for each line of markdown, formulas found above it
     };
 
-    [[nodiscard]] static Result run(QStringView text);
+    // formulasAbove: formulas in the text before this piece, which count towards the limit.
+    [[nodiscard]] static Result run(QStringView text, int formulasAbove = 0);
 
     // The inline rule alone: a formula starting exactly at pos, or nothing.
     [[nodiscard]] static std::optional<InlineFormulaMatch> matchInline(QStringView line,

@@ -284,8 +284,9 @@ cmark_parser* newParser() {
 
 } // namespace
 
-ParsedAnswer MarkdownParser::parse(QStringView text) {
-    const FormulaPrepass::Result prepared = FormulaPrepass::run(text.left(kMaxAnswerChars));
+ParsedAnswer MarkdownParser::parse(QStringView text, int formulasAbove) {
+    const FormulaPrepass::Result prepared =
+        FormulaPrepass::run(text.left(kMaxAnswerChars), formulasAbove);
     const QByteArray utf8 = prepared.markdown.toUtf8();
     std::unique_ptr<cmark_parser, void (*)(cmark_parser*)> parser(newParser(), cmark_parser_free);
     cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
@@ -297,15 +298,19 @@ ParsedAnswer MarkdownParser::parse(QStringView text) {
     for (cmark_node* child = cmark_node_first_child(root.get()); child;
          child = cmark_node_next(child)) {
         const int line = cmark_node_get_start_line(child) - 1;
-        parsed.blockStarts.append(
-            line >= 0 && line < prepared.lineStarts.size() ? prepared.lineStarts[line] : 0);
+        const bool known = line >= 0 && line < prepared.lineStarts.size();
+        parsed.blockStarts.append(known ? prepared.lineStarts[line] : 0);
+        parsed.formulasBefore.append(formulasAbove + (known ? prepared.formulasBefore[line] : 0));
     }
     return parsed;
 }
 
 bool MarkdownParser::mayDefineReferences(QStringView text) {
-    static const QRegularExpression definition(QStringLiteral("^ {0,3}\\[[^\\]\\n]+\\]:"),
-                                               QRegularExpression::MultilineOption);
+    // At a line's start or inside block quotes and list items, at any indentation.
+    static const QRegularExpression definition(
+        QStringLiteral(
+            "^(?:[ \\t]*(?:>|(?:[-+*]|\\d{1,9}[.)])(?=[ \\t])))*[ \\t]*\\[[^\\]\\n]+\\]:"),
+        QRegularExpression::MultilineOption);
     return definition.match(text).hasMatch();
 }
 
