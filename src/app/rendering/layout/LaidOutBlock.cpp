@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "rendering/layout/LaidOutBlock.h"
 
-#include "rendering/layout/ShapedText.h"
 #include "rendering/selection/TextMoves.h"
 
 #include <QFile>
@@ -201,9 +200,14 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
         else
             painter.fillRect(fill.rect.translated(origin), fill.colour);
     }
-    for (const Label& label : labels) {
-        painter.setPen(label.colour);
-        ShapedText(label.text, label.font).draw(painter, label.baseline + origin);
+    if (shapedLabels.size() != labels.size()) {
+        shapedLabels.clear();
+        for (const Label& label : labels)
+            shapedLabels.emplace_back(label.text, label.font);
+    }
+    for (size_t i = 0; i < labels.size(); ++i) {
+        painter.setPen(labels[i].colour);
+        shapedLabels[i].draw(painter, labels[i].baseline + origin);
     }
     for (const Checkbox& box : checkboxes) {
         const QRectF rect = box.rect.translated(origin);

@@ -3,6 +3,7 @@
 
 #include "rendering/layout/CodeView.h"
 #include "rendering/layout/InlineFlow.h"
+#include "rendering/layout/ShapedText.h"
 #include "rendering/layout/UnitRange.h"
 #include "rendering/selection/LatexRenderSelectableAdapter.h"
 #include "rendering/selection/Selectable.h"
@@ -82,6 +83,7 @@ struct LaidOutBlock {
     std::vector<Checkbox> checkboxes;
     std::vector<CopyButton> copyButtons;
     std::vector<Unit> units;
+    mutable std::vector<ShapedText> shapedLabels; // the labels' text, shaped on first paint
 
     // Paints at origin with the selected range of each unit.
     void paint(QPainter& painter, QPointF origin, const std::vector<UnitRange>& selected,
