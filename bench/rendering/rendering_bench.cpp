@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Streaming cost of the answer renderer: one fragment = setText + layout + paint of the
-// visible bottom of the answer into an offscreen image. Besides the back-to-back stream,
-// the last fragments arrive at 50 a second with the event loop running, so that what else
+// Streaming cost of the answer renderer: one fragment = setText + layout + paint of what
+// changed at the visible bottom of the answer into an offscreen image. Besides the back-to-back
+// stream, the last fragments arrive at 50 a second with the event loop running, so that what else
 // the UI thread does meanwhile (highlight colours arriving, repaints) counts in its frames.
 //   rendering_bench [--quick] [--stream-only]
 //   --quick streams a small answer: a run check, not a measure; --stream-only runs nothing
@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -57,22 +58,49 @@ struct Timings {
     double totalMs = 0;
 };
 
-// The bottom of the answer, as a list following the stream shows it.
-void paintBottom(const AnswerDocument& document, QImage& image) {
-    QPainter painter(&image);
-    const qreal top = document.height() - image.height();
-    document.paint(painter, QPointF(0, -top), QRectF(0, 0, image.width(), image.height()));
-}
+// The bottom of the answer as the conversation list shows it while following the stream:
+// when the answer grows the picture moves up (a copy of its pixels, as a scrolled window
+// does), and only what moved in or changed is painted again.
+struct FollowingView {
+    QImage image{700, 800, QImage::Format_ARGB32_Premultiplied};
+    int top = 0;
+    bool painted = false;
 
-void renderFragment(AnswerDocument& document, QImage& image, const QString& text,
+    void paint(AnswerDocument& document, bool everything = false) {
+        const int height = image.height();
+        const int newTop = std::max(0, int(std::ceil(document.height())) - height);
+        const int shift = newTop - top;
+        int dirtyFrom = int(std::floor(document.takeChangedTop())) - newTop;
+        if (!painted || everything || shift < 0 || shift >= height) {
+            dirtyFrom = 0;
+        } else if (shift > 0) {
+            const qsizetype stride = image.bytesPerLine();
+            uchar* bits = image.bits();
+            std::memmove(bits, bits + shift * stride, size_t((height - shift) * stride));
+            dirtyFrom = std::min(dirtyFrom, height - shift);
+        }
+        dirtyFrom = std::clamp(dirtyFrom, 0, height);
+        top = newTop;
+        painted = true;
+        if (dirtyFrom >= height)
+            return;
+        QPainter painter(&image);
+        const QRectF dirty(0, dirtyFrom, image.width(), height - dirtyFrom);
+        painter.setClipRect(dirty);
+        painter.fillRect(dirty, Qt::white);
+        document.paint(painter, QPointF(0, -newTop), dirty);
+    }
+};
+
+void renderFragment(AnswerDocument& document, FollowingView& view, const QString& text,
                     Timings& timings) {
     QElapsedTimer timer;
     timer.start();
     document.setText(text);
     const qint64 parsed = timer.nsecsElapsed();
-    document.layout(image.width());
+    document.layout(view.image.width());
     const qint64 laidOut = timer.nsecsElapsed();
-    paintBottom(document, image);
+    view.paint(document);
     const qint64 painted = timer.nsecsElapsed();
     timings.setTextMs.push_back(double(parsed) / 1e6);
     timings.layoutMs.push_back(double(laidOut - parsed) / 1e6);
@@ -87,19 +115,19 @@ QString prefix(const QString& answer, int i, int fragments) {
 
 Timings stream(const QString& answer, int fragments) {
     Timings timings;
-    QImage image(700, 800, QImage::Format_ARGB32_Premultiplied);
+    FollowingView view;
     AnswerDocument document;
     for (int i = 1; i <= fragments; ++i)
-        renderFragment(document, image, prefix(answer, i, fragments), timings);
+        renderFragment(document, view, prefix(answer, i, fragments), timings);
     return timings;
 }
 
 Timings baseline(const QString& answer, int fragments, int every) {
     Timings timings;
-    QImage image(700, 800, QImage::Format_ARGB32_Premultiplied);
     for (int i = every; i <= fragments; i += every) {
+        FollowingView view;
         AnswerDocument fresh;
-        renderFragment(fresh, image, prefix(answer, i, fragments), timings);
+        renderFragment(fresh, view, prefix(answer, i, fragments), timings);
     }
     return timings;
 }
@@ -107,17 +135,17 @@ Timings baseline(const QString& answer, int fragments, int every) {
 // The last fragments of the stream on a timer; every handler the event loop runs for the
 // document (a fragment, a repaint after highlighting) is one frame.
 std::vector<double> pacedFrames(const QString& answer, const Settings& settings) {
-    QImage image(700, 800, QImage::Format_ARGB32_Premultiplied);
+    FollowingView view;
     AnswerDocument document;
     Timings unpaced;
     const int first = settings.fragments - settings.pacedFragments;
     if (first > 0)
-        renderFragment(document, image, prefix(answer, first, settings.fragments), unpaced);
+        renderFragment(document, view, prefix(answer, first, settings.fragments), unpaced);
     std::vector<double> frames;
     QObject::connect(&document, &AnswerDocument::repaintNeeded, [&] {
         QElapsedTimer timer;
         timer.start();
-        paintBottom(document, image);
+        view.paint(document, true);
         frames.push_back(double(timer.nsecsElapsed()) / 1e6);
     });
     QEventLoop loop;
@@ -130,7 +158,7 @@ std::vector<double> pacedFrames(const QString& answer, const Settings& settings)
             return;
         }
         Timings one;
-        renderFragment(document, image, prefix(answer, next++, settings.fragments), one);
+        renderFragment(document, view, prefix(answer, next++, settings.fragments), one);
         frames.push_back(one.fragmentsMs.back());
     });
     timer.start(kPacedIntervalMs);

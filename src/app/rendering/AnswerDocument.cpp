@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 namespace kavex::rendering {
 
@@ -30,6 +31,7 @@ void AnswerDocument::setStyle(const AnswerStyle& style) {
         block.laidOut.reset();
     _width = -1;
     _placedBlocks = 0;
+    _changedTop = 0;
 }
 
 void AnswerDocument::setText(const QString& input) {
@@ -67,6 +69,7 @@ void AnswerDocument::_reparseFrom(qsizetype index) {
         if (i < old.size() && old[i].node == block.node && old[i].start == block.start) {
             block.laidOut = std::move(old[i].laidOut);
             block.laidOutWidth = old[i].laidOutWidth;
+            block.y = old[i].y;
         }
         _blocks.push_back(std::move(block));
     }
@@ -75,10 +78,12 @@ void AnswerDocument::_reparseFrom(qsizetype index) {
 }
 
 void AnswerDocument::layout(qreal width) {
-    if (width != _width)
+    if (width != _width) {
         _placedBlocks = 0;
-    else if (_placedBlocks == _blocks.size())
+        _changedTop = 0;
+    } else if (_placedBlocks == _blocks.size()) {
         return;
+    }
     _width = width;
     const BlockLayouter layouter(_style);
     // Blocks above the first changed one keep their place: only those below move.
@@ -91,19 +96,31 @@ void AnswerDocument::layout(qreal width) {
     }
     for (size_t i = _placedBlocks; i < _blocks.size(); ++i) {
         Block& block = _blocks[i];
-        if (!block.laidOut || block.laidOutWidth != width) {
+        const bool fresh = !block.laidOut || block.laidOutWidth != width;
+        if (fresh) {
             block.laidOut = std::make_shared<LaidOutBlock>(layouter.layout(block.node, width));
             block.laidOutWidth = width;
         }
+        const qreal above = y;
         if (y > 0)
             y += _style.blockSpacing;
+        if (fresh || block.y != y)
+            _changedTop = std::min(_changedTop, above);
         block.y = y;
         block.firstUnit = units;
         y += block.laidOut->height;
         units += block.laidOut->units.size();
     }
     _placedBlocks = _blocks.size();
+    if (y != _height)
+        _changedTop = std::min({_changedTop, y, _height});
     _height = y;
+}
+
+qreal AnswerDocument::takeChangedTop() {
+    const qreal top = std::min(_changedTop, _height);
+    _changedTop = std::numeric_limits<qreal>::infinity();
+    return top;
 }
 
 size_t AnswerDocument::_firstBlockEndingBelow(qreal y) const {

@@ -51,6 +51,9 @@ public:
 
     void layout(qreal width);
     [[nodiscard]] qreal height() const { return _height; }
+    // From where down the answer may look different since the last call: what a view
+    // following the stream has to paint again (everything, after a new width or style).
+    qreal takeChangedTop();
     void paint(QPainter& painter, QPointF origin, const QRectF& clip,
                const AnswerSelection* selection = nullptr) const;
 
@@ -106,6 +109,7 @@ private:
     qreal _height = 0;
     size_t _placedBlocks = 0; // blocks laid out and placed for _width; those below wait
     int _reparsed = 0;
+    qreal _changedTop = 0;
     bool _wholeText = false; // reference definitions seen: always parse the whole text
 };
 

@@ -8,6 +8,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+#include <cstring>
+
 using namespace kavex::rendering;
 
 class TestAnswerDocument : public QObject {
@@ -167,6 +170,41 @@ private slots:
         QVERIFY(code.top() > display.bottom());
         QVERIFY(code.left() > document.caretRect({2, 0})->left());
         QVERIFY(!document.caretRect({3, 0}));
+    }
+
+    // A view following the stream paints again only from the changed top down: everything
+    // above it must look exactly as it did.
+    void nothingAboveTheChangedTopChanges() {
+        const QString answer = QStringLiteral(
+            "# Заголовок\n\nАбзац с $x^2$ и **жирным** текстом, который переносится на "
+            "следующую строку при узкой ширине.\n\n- пункт\n- второй\n\n| a | b |\n|---|---|\n"
+            "| 1 | 2 |\n\n$$\n\\frac{1}{2}\n$$\n\n```python\nprint(1)\n```\n\nКонец.");
+        AnswerDocument document;
+        QImage before;
+        for (qsizetype end = 1; end <= answer.size(); end += 3) {
+            document.setText(answer.left(end));
+            document.layout(300);
+            const int changed = int(std::floor(document.takeChangedTop()));
+            QImage after(300, int(std::ceil(document.height())) + 1, QImage::Format_ARGB32);
+            after.fill(Qt::white);
+            QPainter painter(&after);
+            document.paint(painter, {0, 0}, QRectF());
+            painter.end();
+            const int rows = std::min({changed, before.height(), after.height()});
+            for (int y = 0; y < rows; ++y) {
+                QVERIFY2(std::memcmp(before.constScanLine(y), after.constScanLine(y),
+                                     size_t(after.bytesPerLine())) == 0,
+                         qPrintable(QStringLiteral("row %1 of %2 changed at %3 characters")
+                                        .arg(y)
+                                        .arg(changed)
+                                        .arg(end)));
+            }
+            before = after;
+        }
+        // Nothing new: nothing to paint again; a new width: everything.
+        QCOMPARE(document.takeChangedTop(), document.height());
+        document.layout(250);
+        QCOMPARE(document.takeChangedTop(), 0.0);
     }
 
     void wordUnderThePointer() {
