@@ -2,6 +2,7 @@
 #include "presentation/page/chat/AiMessage.h"
 #include "presentation/page/chat/Chat.h"
 #include "presentation/page/chat/MessageListView.h"
+#include "presentation/page/chat/RenderedAnswerContent.h"
 #include "presentation/page/chat/ResponseLoader.h"
 #include "presentation/page/chat/ScrollDownButton.h"
 #include "presentation/page/chat/UserMessage.h"
@@ -11,6 +12,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -291,6 +293,32 @@ private slots:
         for (const auto& step : steps) {
             QTest::keyClick(&list, step.key, Qt::ShiftModifier);
             QCOMPARE(list.selection().selectedText(), step.selected);
+        }
+    }
+
+    // The list paints again only what a fragment changed and moves the rest with the scroll:
+    // what the window shows must still be a whole fresh picture of the conversation.
+    void streamingRepaintsOnlyWhatChangedAndStillShowsTheWholePicture() {
+        MessageListView list;
+        list.setAnswerContentFactory([] {
+            return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
+        });
+        list.resize(420, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QString text = QStringLiteral(
+            "Ответ с формулой $x^2$ и **жирным**.\n\n- пункт\n- второй пункт\n\n$$\n"
+            "\\frac{1}{2}\n$$\n\n```python\nprint(1)\n```\n\nЕщё абзац, длинный, чтобы "
+            "переноситься на несколько строк и сдвигать всё вверх.");
+        for (qsizetype end = 4; end <= text.size(); end += 9) {
+            list.setEntries({user(QStringLiteral("u1"), QStringLiteral("Вопрос")),
+                             answer(QStringLiteral("a1"), text.left(end), false)},
+                            true, false);
+            list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+            const QImage shown = list.screen()->grabWindow(list.winId()).toImage();
+            const QImage fresh = list.grab().toImage().convertToFormat(shown.format());
+            QVERIFY2(shown == fresh, qPrintable(QStringLiteral("stale pixels at %1").arg(end)));
         }
     }
 

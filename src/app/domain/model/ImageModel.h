@@ -11,7 +11,12 @@ struct ImageModel {
     QByteArray image;
     QString fileName;
 
-    bool operator==(const ImageModel&) const = default;
+    // The bytes are shared between the copies of one state: comparing them by content for
+    // every streamed fragment would read the whole picture each time.
+    bool operator==(const ImageModel& other) const {
+        return fileName == other.fileName &&
+               (image.isSharedWith(other.image) || image == other.image);
+    }
 };
 
 size_t qHash(const ImageModel& value, size_t seed = 0);

@@ -28,6 +28,8 @@ AiMessage::AiMessage(const Message& message, std::unique_ptr<AnswerContent> cont
 
 void AiMessage::setMessage(const Message& message) {
     if (message.message != _text || _width < 0) {
+        // A growing answer changes only its content; the dots turning into text, everything.
+        _wholeChanged = _wholeChanged || _text.isEmpty() != message.message.isEmpty();
         _text = message.message;
         _content->setText(_text);
         _width = -1;
@@ -35,6 +37,7 @@ void AiMessage::setMessage(const Message& message) {
     if (message.hasActionButtons != _hasActionButtons) {
         _hasActionButtons = message.hasActionButtons;
         _width = -1;
+        _wholeChanged = true;
     }
 }
 
@@ -42,6 +45,7 @@ void AiMessage::setFlags(Flags flags) {
     if (flags != _flags) {
         _flags = flags;
         _width = -1;
+        _wholeChanged = true;
     }
 }
 
@@ -53,7 +57,9 @@ qreal AiMessage::layout(qreal width) {
     if (width == _width) {
         return _height;
     }
+    _wholeChanged = _wholeChanged || width != _laidOutWidth;
     _width = width;
+    _laidOutWidth = width;
     const qreal left = kLogoSize + kLogoSpace;
     const qreal columnWidth = std::max<qreal>(1, width - left);
     qreal contentHeight;
@@ -86,6 +92,10 @@ qreal AiMessage::layout(qreal width) {
         _logoRect = QRectF(0, 0, kLogoSize, kLogoSize);
     }
     _height = rowHeight + kEntrySpacing;
+    // The content says what of it changed; the action row and spacing below it follow.
+    const qreal contentChanged = _text.isEmpty() ? 0 : _content->takeChangedTop();
+    _changedTop = std::min(_changedTop, _wholeChanged ? 0 : _selectableRect.top() + contentChanged);
+    _wholeChanged = false;
     return _height;
 }
 

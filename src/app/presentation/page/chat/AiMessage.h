@@ -72,7 +72,9 @@ private:
     QRectF _logoRect;
     QRectF _copyRect;
     QRectF _thumbsRect;
-    qreal _width = -1;
+    qreal _width = -1;        // -1: to be laid out again
+    qreal _laidOutWidth = -1; // the width of the last layout
+    bool _wholeChanged = true;
 };
 
 } // namespace kavex

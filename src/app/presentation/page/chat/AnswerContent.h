@@ -24,6 +24,9 @@ public:
     // Called for every streamed fragment with the whole text so far.
     virtual void setText(const QString& text) = 0;
     virtual qreal layout(qreal width) = 0;
+    // From where down the content may look different since the last call: all of it unless
+    // the content can tell.
+    virtual qreal takeChangedTop() { return 0; }
     virtual void paint(QPainter& painter, QPointF origin, const QRectF& clip,
                        const rendering::SelectionRange* selected) const = 0;
 

@@ -8,6 +8,9 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <algorithm>
+#include <limits>
+
 class QPainter;
 
 namespace kavex {
@@ -63,8 +66,17 @@ public:
         return _selectableRect.translated(0, _top);
     }
 
+    // From where down (entry coordinates) the entry may look different since the last call:
+    // what the list has to paint again. All of it after it was laid out anew.
+    [[nodiscard]] qreal takeChangedTop() {
+        const qreal top = std::min(_changedTop, _height);
+        _changedTop = std::numeric_limits<qreal>::infinity();
+        return top;
+    }
+
 protected:
     qreal _height = 0;
+    qreal _changedTop = 0;
     QRectF _selectableRect; // in entry coordinates
 
 private:

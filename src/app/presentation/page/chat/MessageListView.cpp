@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kavex {
 
@@ -123,19 +124,36 @@ void MessageListView::setEntries(const QList<Message>& messages, bool inProgress
 void MessageListView::_relayout() {
     const qreal width = _innerWidth();
     qreal y = kListPadding;
+    // Only what changed is painted again: a streamed fragment repaints the answer from its
+    // changed block down, not the whole conversation.
+    qreal changedFrom = std::numeric_limits<qreal>::infinity();
     std::vector<const rendering::Selectable*> units;
     units.reserve(_items.size());
     for (auto& item : _items) {
+        const qreal oldTop = item->top();
         item->setTop(y);
-        y += item->layout(width);
+        const qreal height = item->layout(width);
+        const qreal changed = item->takeChangedTop();
+        if (oldTop != y) {
+            changedFrom = std::min({changedFrom, oldTop, y});
+        } else if (changed < height) {
+            changedFrom = std::min(changedFrom, y + changed);
+        }
+        y += height;
         units.push_back(item.get());
     }
     _selection.setUnits(std::move(units));
     const qreal height = y + kListPadding;
     const bool changed = height != _contentHeight;
+    if (changed) {
+        changedFrom = std::min({changedFrom, height, _contentHeight});
+    }
     _contentHeight = height;
     _updateScrollRange();
-    viewport()->update();
+    if (changedFrom < std::numeric_limits<qreal>::infinity()) {
+        const int top = int(std::floor(changedFrom)) - verticalScrollBar()->value();
+        viewport()->update(QRect(0, std::max(0, top), viewport()->width(), viewport()->height()));
+    }
     if (changed) {
         Q_EMIT contentHeightChanged();
     }
@@ -231,8 +249,10 @@ void MessageListView::resizeEvent(QResizeEvent* event) {
     _relayout();
 }
 
-void MessageListView::scrollContentsBy(int, int) {
-    viewport()->update();
+void MessageListView::scrollContentsBy(int dx, int dy) {
+    // The picture moves with the content (children such as overlays stay where they are);
+    // only what scrolls into view is painted.
+    viewport()->scroll(dx, dy, viewport()->rect());
 }
 
 void MessageListView::_updateHover(QPointF viewportPoint) {

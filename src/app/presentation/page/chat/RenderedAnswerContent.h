@@ -17,6 +17,7 @@ public:
 
     void setText(const QString& text) override;
     qreal layout(qreal width) override;
+    qreal takeChangedTop() override { return _document.takeChangedTop(); }
     void paint(QPainter& painter, QPointF origin, const QRectF& clip,
                const rendering::SelectionRange* selected) const override;
     [[nodiscard]] rendering::SelectionPosition selectionEnd() const override;

@@ -37,6 +37,11 @@ UserMessage::UserMessage(const Message& message)
 }
 
 void UserMessage::setMessage(const Message& message) {
+    // Every state of the conversation hands every entry over again: an unchanged question
+    // keeps its layout and is not painted again.
+    if (_width >= 0 && message == _message) {
+        return;
+    }
     const bool imageChanged = message.image != _message.image || _width < 0;
     _message = message;
     _text.setText(message.message);
@@ -62,6 +67,7 @@ qreal UserMessage::layout(qreal width) {
         return _height;
     }
     _width = width;
+    _changedTop = 0;
     const bool hasPicture = _message.image || _message.imageUrl;
     const qreal bubbleWidth = std::min<qreal>(kUserBubbleMaxWidth, width);
     const qreal inner = bubbleWidth - 2 * kUserBubblePaddingH;
