@@ -9,6 +9,7 @@ ControllerBase::~ControllerBase() = default;
 
 void ControllerBase::close() {
     _closed = true;
+    _waits.cancel();
 }
 
 void ControllerBase::throwIfClosed() const {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/CancelScope.h"
+
 #include <QObject>
 
 namespace kavex {
@@ -13,7 +15,8 @@ public:
     ~ControllerBase() override;
 
     [[nodiscard]] bool isClosed() const { return _closed; }
-    // Ends the controller: later state changes are errors. Idempotent.
+    // Ends the controller: later state changes are errors, and every wait begun with
+    // untilClosed() resumes with nothing. Idempotent.
     virtual void close();
 
 signals:
@@ -23,8 +26,17 @@ signals:
 protected:
     void throwIfClosed() const;
 
+    // Awaits background work for as long as the controller is open: the value (true for a
+    // task without one), or nothing once the controller closes or goes. A wait that gives
+    // a value may use the controller freely; one that gives nothing must only return.
+    template <class T>
+    [[nodiscard]] CancelScope::Awaiter<T> untilClosed(QCoro::Task<T> work) {
+        return _waits.guard(std::move(work));
+    }
+
 private:
     bool _closed = false;
+    CancelScope _waits;
 };
 
 } // namespace kavex

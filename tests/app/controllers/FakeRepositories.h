@@ -24,8 +24,10 @@ namespace kavex::test {
 using namespace std::chrono_literals;
 
 // Scripted per test: each question gets a stream the test feeds; loads answer from the
-// maps below after `delay`, or fail when an entry is missing.
-class FakeChatRepository : public ChatRepository {
+// maps below after `delay`, or fail when an entry is missing. Like the real repositories,
+// the fakes keep themselves alive across a pause: a caller may drop them meanwhile.
+class FakeChatRepository : public ChatRepository,
+                           public std::enable_shared_from_this<FakeChatRepository> {
 public:
     std::vector<QuestionRequest> requests;
     std::vector<StreamController<MessageResponse>> answers;
@@ -47,11 +49,13 @@ public:
     }
     void cancelRequest() override { ++cancels; }
     QCoro::Task<QList<ChatInfo>> getChatsInfo(QString) override {
+        const auto self = shared_from_this();
         co_await QCoro::sleepFor(5ms);
         co_return QList<ChatInfo>(chats); // a copy: co_return moves from lvalues
     }
     QCoro::Task<QList<MessageResponse>> getChatMessages(QString chatId) override {
         const auto delay = messageDelays.contains(chatId) ? messageDelays.at(chatId) : 5ms;
+        const auto self = shared_from_this();
         co_await QCoro::sleepFor(delay);
         if (!chatMessages.contains(chatId)) {
             throw ApiError(ApiError::Cause::Status, 404, QStringLiteral("no such chat"));
@@ -60,6 +64,7 @@ public:
     }
     QCoro::Task<ChatInfo> createChatOnAuth(QString, QList<MessageResponse> pairs) override {
         movedConversations.append(pairs);
+        const auto self = shared_from_this();
         co_await QCoro::sleepFor(5ms);
         if (!chatOnAuth) {
             throw ApiError(ApiError::Cause::Network, 0, QStringLiteral("offline"));
@@ -67,16 +72,19 @@ public:
         co_return ChatInfo(*chatOnAuth);
     }
     QCoro::Task<> renameChat(QString chatId, QString name) override {
+        const auto self = shared_from_this();
         co_await QCoro::sleepFor(5ms);
         failWrites();
         renamed.append(chatId + QLatin1Char('=') + name);
     }
     QCoro::Task<> removeChat(QString chatId) override {
+        const auto self = shared_from_this();
         co_await QCoro::sleepFor(5ms);
         failWrites();
         removed.append(chatId);
     }
     QCoro::Task<QList<GptModel>> getModels() override {
+        const auto self = shared_from_this();
         co_await QCoro::sleepFor(5ms);
         if (modelsFail) {
             throw ApiError(ApiError::Cause::Network, 0, QStringLiteral("offline"));
@@ -125,7 +133,8 @@ public:
     }
 };
 
-class FakeRemoteUserRepository : public RemoteUserRepository {
+class FakeRemoteUserRepository : public RemoteUserRepository,
+                                 public std::enable_shared_from_this<FakeRemoteUserRepository> {
 public:
     std::map<QString, UserInfo> profiles; // by user id
     ReplaySubject<std::optional<UserInfo>> infoStream{std::optional<UserInfo>()};
@@ -136,6 +145,7 @@ public:
     }
     QCoro::Task<ProfileFetch> fetchUserInfo(QString userId) override {
         ++fetches;
+        const auto self = shared_from_this();
         co_await QCoro::sleepFor(5ms);
         ProfileFetch outcome;
         if (profiles.contains(userId)) {
@@ -176,10 +186,12 @@ public:
     [[nodiscard]] Stream<QString> userIdStream() override { return ids.stream(); }
 };
 
-class FakeConfigRepository : public ConfigRepository {
+class FakeConfigRepository : public ConfigRepository,
+                             public std::enable_shared_from_this<FakeConfigRepository> {
 public:
     std::optional<AppConfig> config;
     QCoro::Task<AppConfig> getConfig() override {
+        const auto self = shared_from_this();
         co_await QCoro::sleepFor(5ms);
         if (!config) {
             throw ApiError(ApiError::Cause::Network, 0, QStringLiteral("offline"));

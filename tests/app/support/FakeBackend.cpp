@@ -3,6 +3,7 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QTimer>
 
 namespace kavex::test {
 
@@ -29,14 +30,14 @@ FakeBackend::FakeBackend()
                   request.headers()};
         requests.append(r);
         const auto reply = _replies.constFind(QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path);
-        const Response response = reply == _replies.cend() ? Response{404, "{}", {}} : (*reply)(r);
-        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
-        responder.writeHeader("Content-Type", "application/json");
-        responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-        for (const auto& [name, value] : response.headers) {
-            responder.writeHeader(name, value);
+        const Response response = reply == _replies.cend() ? Response{404, "{}", {}, 0} : (*reply)(r);
+        if (response.delayMs <= 0) {
+            _write(responder, response);
+            return;
         }
-        responder.writeBody(response.body);
+        // Dropped unanswered when the server goes first.
+        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        QTimer::singleShot(response.delayMs, &_http, [this, held, response] { _write(*held, response); });
     });
     QObject::connect(&_sockets, &sio::Server::newConnection, [this](sio::ServerSocket* socket) {
         sockets.append(socket);
@@ -51,6 +52,18 @@ FakeBackend::FakeBackend()
         });
     });
     _port = _http.listen(QHostAddress::LocalHost, 0);
+}
+
+void FakeBackend::_write(QHttpServerResponder& responder, const Response& response)
+{
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+    responder.writeHeader("Content-Type", "application/json");
+    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+    for (const auto& [name, value] : response.headers) {
+        responder.writeHeader(name, value);
+    }
+    responder.writeBody(response.body);
+    ++answered;
 }
 
 QString FakeBackend::baseUrl() const

@@ -31,6 +31,7 @@ public:
         int status = 200;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
+        int delayMs = 0; // held back this long after the request, for callers that leave
     };
     using Reply = std::function<Response(const Request&)>;
     using QueryHandler = std::function<void(sio::ServerSocket& socket, const sio::Value& body)>;
@@ -49,11 +50,14 @@ public:
     static void respond(sio::ServerSocket& socket, const QString& type, const sio::Value& value);
 
     QList<Request> requests;
+    int answered = 0; // REST replies written, held-back ones included once sent
     int aborts = 0;
     // Sockets delete themselves when their client goes; these pointers then turn null.
     QList<QPointer<sio::ServerSocket>> sockets;
 
 private:
+    void _write(QHttpServerResponder& responder, const Response& response);
+
     QHttpServer _http;
     sio::Server _sockets;
     quint16 _port = 0;

@@ -3,12 +3,15 @@
 
 #include "core/Errors.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QUrlQuery>
+
+#include <coroutine>
 
 namespace kavex {
 
@@ -22,6 +25,43 @@ QString describe(const QByteArray& verb, const QString& path)
     const QString head = second < 0 ? path : path.left(second) + QStringLiteral("/…");
     return QString::fromLatin1(verb) + QLatin1Char(' ') + head;
 }
+
+// Waits for a reply to finish or to be deleted, which it is when its network manager goes.
+// QCoro's own wait listens only for the end and would leave the request's coroutine, and
+// all it holds, waiting for ever; here it resumes at once and learns that the reply is gone.
+class ReplyEnd {
+public:
+    explicit ReplyEnd(QNetworkReply* reply)
+        : _reply(reply) {}
+
+    [[nodiscard]] bool await_ready() const { return _reply->isFinished(); }
+
+    void await_suspend(std::coroutine_handle<> waiter) {
+        const auto state = _state;
+        const auto resume = [state, waiter](bool dropped) {
+            QObject::disconnect(state->finished);
+            QObject::disconnect(state->destroyed);
+            state->dropped = dropped;
+            waiter.resume();
+        };
+        state->finished =
+            QObject::connect(_reply, &QNetworkReply::finished, [resume] { resume(false); });
+        state->destroyed = QObject::connect(_reply, &QObject::destroyed, [resume] { resume(true); });
+    }
+
+    // False when the reply was deleted before it finished.
+    [[nodiscard]] bool await_resume() const { return !_state->dropped; }
+
+private:
+    struct State {
+        QMetaObject::Connection finished;
+        QMetaObject::Connection destroyed;
+        bool dropped = false;
+    };
+
+    QNetworkReply* _reply;
+    std::shared_ptr<State> _state = std::make_shared<State>();
+};
 
 } // namespace
 
@@ -72,17 +112,26 @@ QCoro::Task<HttpResponse> ApiBase::send(QByteArray verb, const QString& path, co
     }
     const QString what = describe(verb, path);
 
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        _network.sendCustomRequest(request, verb, body), [](QNetworkReply* r) { r->deleteLater(); });
+    const QPointer<QNetworkReply> reply = _network.sendCustomRequest(request, verb, body);
+    const auto release = qScopeGuard([&reply] {
+        if (reply) {
+            reply->deleteLater();
+        }
+    });
     auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [r = reply.get(), tooLarge](qint64 received, qint64) {
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [r = reply.data(), tooLarge](qint64 received, qint64) {
                          if (received > kMaxResponseBytes) {
                              *tooLarge = true;
                              r->abort();
                          }
                      });
-    co_await qCoro(reply.get()).waitForFinished();
+    // Taken apart from the condition: g++ 12 ends the awaiter too early inside an if.
+    const bool replyKept = co_await ReplyEnd(reply);
+    if (!replyKept) {
+        // The network manager, and so this client, is being destroyed: touch neither.
+        throw ApiError(ApiError::Cause::Network, 0, QStringLiteral("%1: the client was closed").arg(what));
+    }
 
     if (*tooLarge) {
         throw FormatError(QStringLiteral("%1: the answer is larger than %2 bytes").arg(what).arg(kMaxResponseBytes));

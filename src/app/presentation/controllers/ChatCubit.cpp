@@ -198,7 +198,6 @@ QCoro::Task<> ChatCubit::selectChat(ChatInfo chat) {
     if (isClosed() || (state().selectedChat && state().selectedChat->id == chat.id)) {
         co_return;
     }
-    QPointer<ChatCubit> self(this);
     stopGeneration();
     _dropAnswer(false);
     const quint64 conversation = ++_conversation;
@@ -208,23 +207,26 @@ QCoro::Task<> ChatCubit::selectChat(ChatInfo chat) {
         s.selectedChat = chat;
     });
 
-    auto getChatMessages = _getChatMessages;
     QList<MessageResponse> pairs;
     try {
-        pairs = co_await getChatMessages->execute(chat.id);
+        auto loaded = co_await untilClosed(_getChatMessages->execute(chat.id));
+        if (!loaded) {
+            co_return;
+        }
+        pairs = std::move(*loaded);
     } catch (...) {
-        if (self && !self->isClosed() && conversation == self->_conversation) {
+        if (conversation == _conversation) {
             qCWarning(lcChatCubit)
                 << "the chat could not be opened:" << describe(std::current_exception());
             FeedbackNotifier::current().showError(kSomethingWentWrong);
-            self->_update([&](ChatState& s) {
+            _update([&](ChatState& s) {
                 s.chatLoading = false;
                 s.selectedChat = previous;
             });
         }
         throw;
     }
-    if (!self || self->isClosed() || conversation != self->_conversation) {
+    if (conversation != _conversation) {
         co_return; // another chat was opened or started meanwhile
     }
     QList<Message> bubbles;
@@ -235,8 +237,8 @@ QCoro::Task<> ChatCubit::selectChat(ChatInfo chat) {
         bubbles.append(
             Message{Message::newId(), pair.response, false, std::nullopt, std::nullopt, true});
     }
-    self->_conversationPairs = std::move(pairs);
-    self->_update([&](ChatState& s) {
+    _conversationPairs = std::move(pairs);
+    _update([&](ChatState& s) {
         s.messages = bubbles;
         s.chatLoading = false;
     });
@@ -290,14 +292,12 @@ void ChatCubit::_onListenAuthStatus(AuthStatus status) {
 }
 
 QCoro::Task<> ChatCubit::_moveConversationToAccount() {
-    QPointer<ChatCubit> self(this);
-    auto createChatOnAuth = _createChatOnAuth;
     const quint64 conversation = _conversation;
     try {
-        const ChatInfo chat = co_await createChatOnAuth->execute(_conversationPairs);
-        if (self && !self->isClosed() && conversation == self->_conversation) {
-            self->_update([&](ChatState& s) {
-                s.selectedChat = chat;
+        const auto chat = co_await untilClosed(_createChatOnAuth->execute(_conversationPairs));
+        if (chat && conversation == _conversation) {
+            _update([&](ChatState& s) {
+                s.selectedChat = *chat;
                 s.chatLoading = false;
             });
         }

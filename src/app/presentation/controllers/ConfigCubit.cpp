@@ -2,7 +2,6 @@
 #include "presentation/controllers/ConfigCubit.h"
 
 #include <QLoggingCategory>
-#include <QPointer>
 
 namespace kavex {
 
@@ -17,12 +16,10 @@ ConfigCubit::ConfigCubit(std::shared_ptr<GetConfigUseCase> getConfig, QObject* p
 }
 
 QCoro::Task<> ConfigCubit::_load() {
-    QPointer<ConfigCubit> self(this);
-    auto getConfig = _getConfig;
     try {
-        AppConfig config = co_await getConfig->execute();
-        if (self && !self->isClosed()) {
-            self->setState(config);
+        std::optional<AppConfig> config = co_await untilClosed(_getConfig->execute());
+        if (config) {
+            setState(std::move(config));
         }
     } catch (const std::exception& error) {
         // A background load: the screens treat a missing configuration as absent.

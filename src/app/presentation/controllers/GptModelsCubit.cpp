@@ -4,7 +4,6 @@
 #include "core/CopyWith.h"
 
 #include <QLoggingCategory>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -53,24 +52,22 @@ GptModelsCubit::Settled GptModelsCubit::settleSelection(const QList<GptModel>& v
 }
 
 QCoro::Task<> GptModelsCubit::init() {
-    QPointer<GptModelsCubit> self(this);
-    auto getModels = _getModels;
-    auto changeModel = _changeModel;
-    const QList<GptModel> visible = filterModels(co_await getModels->execute());
-    if (!self || self->isClosed()) {
+    const auto models = co_await untilClosed(_getModels->execute());
+    if (!models) {
         co_return;
     }
-    const Settled settled = settleSelection(visible, self->_getSelected->execute());
+    const QList<GptModel> visible = filterModels(*models);
+    const Settled settled = settleSelection(visible, _getSelected->execute());
     if (visible.isEmpty()) {
         co_return;
     }
     if (settled.needsStoring) {
-        co_await changeModel->execute(*settled.model);
-        if (!self || self->isClosed()) {
+        const auto stored = co_await untilClosed(_changeModel->execute(*settled.model));
+        if (!stored) {
             co_return;
         }
     }
-    self->setState(GptModelsState{visible, settled.model});
+    setState(GptModelsState{visible, settled.model});
 }
 
 QCoro::Task<> GptModelsCubit::_initGuarded() {

@@ -4,7 +4,6 @@
 #include "core/Errors.h"
 
 #include <QLoggingCategory>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -27,19 +26,22 @@ HistoryCubit::HistoryCubit(std::shared_ptr<ListenAuthStatusUseCase> listenAuthSt
 }
 
 QCoro::Task<> HistoryCubit::fetchChats() {
-    QPointer<HistoryCubit> self(this);
-    auto getChats = _getChats;
+    if (isClosed()) {
+        co_return;
+    }
     QList<ChatInfo> chats;
     try {
-        chats = co_await getChats->execute();
+        auto fetched = co_await untilClosed(_getChats->execute());
+        if (!fetched) {
+            co_return;
+        }
+        chats = std::move(*fetched);
     } catch (const std::exception& error) {
         // Only making up a temporary id can fail here; show an empty history.
         qCWarning(lcHistory) << "chat list unavailable:" << error.what();
     }
     // Fetches started close together each publish; the last to finish wins.
-    if (self && !self->isClosed()) {
-        self->setState(HistoryState::loaded(std::move(chats)));
-    }
+    setState(HistoryState::loaded(std::move(chats)));
 }
 
 void HistoryCubit::createNewChat(const ChatInfo& chat) {
@@ -57,20 +59,16 @@ void HistoryCubit::createNewChat(const ChatInfo& chat) {
 }
 
 QCoro::Task<> HistoryCubit::renameChat(ChatInfo chat, QString name) {
-    QPointer<HistoryCubit> self(this);
-    auto renameChat = _renameChat;
-    co_await renameChat->execute(chat.id, std::move(name));
-    if (self && !self->isClosed()) {
-        co_await self->fetchChats();
+    const auto renamed = co_await untilClosed(_renameChat->execute(chat.id, std::move(name)));
+    if (renamed) {
+        co_await fetchChats();
     }
 }
 
 QCoro::Task<> HistoryCubit::removeChat(ChatInfo chat) {
-    QPointer<HistoryCubit> self(this);
-    auto removeChat = _removeChat;
-    co_await removeChat->execute(chat.id);
-    if (self && !self->isClosed()) {
-        co_await self->fetchChats();
+    const auto removed = co_await untilClosed(_removeChat->execute(chat.id));
+    if (removed) {
+        co_await fetchChats();
     }
 }
 

@@ -3,8 +3,6 @@
 
 #include "core/Errors.h"
 
-#include <QPointer>
-
 namespace kavex {
 
 UserCubit::UserCubit(std::shared_ptr<GetUserInfoStreamUseCase> userInfoStream,
@@ -26,39 +24,39 @@ const std::optional<UserInfo>& UserCubit::loadedState() const {
 }
 
 QCoro::Task<> UserCubit::_loadFirst() {
-    QPointer<UserCubit> self(this);
-    auto getUserInfo = _getUserInfo;
     std::optional<UserInfo> info;
     try {
-        info = co_await getUserInfo->execute();
+        auto fetched = co_await untilClosed(_getUserInfo->execute());
+        if (!fetched) {
+            co_return;
+        }
+        info = std::move(*fetched);
     } catch (const std::exception&) {
         // Only making up a temporary id can fail here; the profile is then absent.
     }
-    if (self && !self->isClosed()) {
-        self->setState(UserState::loaded(std::move(info)));
-    }
+    setState(UserState::loaded(std::move(info)));
 }
 
 QCoro::Task<> UserCubit::_reload() {
-    QPointer<UserCubit> self(this);
-    auto getUserInfo = _getUserInfo;
     const quint64 reload = ++_reloads;
     setState(UserState::initial());
-    std::optional<UserInfo> info;
     bool fetched = true;
     try {
-        info = co_await getUserInfo->execute();
+        const auto done = co_await untilClosed(_getUserInfo->execute());
+        if (!done) {
+            co_return;
+        }
     } catch (const std::exception&) {
         fetched = false;
     }
-    if (!self || self->isClosed() || reload != self->_reloads) {
+    if (reload != _reloads) {
         co_return;
     }
     if (!fetched) {
         // The stream heard nothing of this fetch; do not stay in `initial` for ever.
-        self->setState(UserState::loaded(std::nullopt));
+        setState(UserState::loaded(std::nullopt));
     }
-    self->_followUserInfo();
+    _followUserInfo();
 }
 
 void UserCubit::_followUserInfo() {
