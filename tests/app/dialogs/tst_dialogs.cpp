@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "ScreensFixture.h"
+#include "presentation/page/chat/Chat.h"
+#include "presentation/page/chat/ChatScreen.h"
+#include "presentation/page/chat/MessageListView.h"
+#include "presentation/page/chat/UserMessage.h"
+#include "presentation/page/dialogs/DetachedTask.h"
 #include "presentation/page/dialogs/IconButton.h"
+#include "presentation/page/dialogs/ImageViewerDialog.h"
 #include "presentation/page/dialogs/RenameChatDialogPage.h"
 #include "presentation/router/DialogRoute.h"
 #include "presentation/shared/CustomButton.h"
 #include "support/RunTask.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
 
 using namespace kavex;
@@ -123,7 +131,8 @@ private slots:
     void logOutClosesEveryRouteAboveTheMainPageAtOnce() {
         _app->users->realId = u"real-1"_qs;
         _app->landing().push(MacosSettingsModalRoute());
-        // Let the card's configuration load finish: a load cut off by the teardown leaks.
+        // Let the card's configuration load finish: the fake's own pause, cut off by the
+        // teardown, would never resume and leak.
         QTRY_VERIFY(_app->read<ConfigCubit>().state().has_value());
         RouteStack* card = _app->router.activeStack();
         card->push(SettingsAccountRoute({UserInfo{u"real-1"_qs, u"a@b.c"_qs, {}}}));
@@ -135,6 +144,40 @@ private slots:
         QCOMPARE(_app->landing().topRouteName(), QString::fromUtf16(MainRoute::kName));
         QCOMPARE(_app->landing().depth(), 1);
         QTRY_VERIFY(!_app->users->realId.has_value());
+    }
+
+    void aClickOnTheQuestionsPictureOpensItInTheViewer() {
+        QImage picture(120, 80, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        ChatCubit& chat = _app->read<ChatCubit>();
+        chat.saveImage(png, u"a.png"_qs);
+        // No model is chosen, so the question stays without an answer.
+        runDetached(chat.sendMessage(u"Что на картинке?"_qs));
+        QTRY_VERIFY(chat.chatActivated() && !chat.state().inProgress);
+
+        auto* screen = _app->window.findChild<ChatScreen*>();
+        QVERIFY(screen != nullptr && screen->chat() != nullptr);
+        MessageListView* list = screen->chat()->list();
+        QTRY_VERIFY(list->count() > 0);
+        auto* bubble = dynamic_cast<UserMessage*>(list->item(0));
+        QVERIFY(bubble != nullptr);
+        QTRY_VERIFY(!bubble->imageRect().isEmpty());
+        const QPoint onPicture =
+            (list->itemRect(0).topLeft() + bubble->imageRect().center()).toPoint();
+        QTest::mouseMove(list->viewport(), onPicture);
+        QTRY_COMPARE(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(_app->window.findChild<ImageViewerDialog*>() == nullptr);
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onPicture);
+        auto* viewer = _app->window.findChild<ImageViewerDialog*>();
+        QVERIFY(viewer != nullptr);
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->status(), ImageViewerDialog::Status::ready);
+        QCOMPARE(viewer->geometry(), _app->window.rect());
     }
 };
 

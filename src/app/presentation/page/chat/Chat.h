@@ -35,7 +35,7 @@ public:
     [[nodiscard]] double distanceToEnd() const { return _distanceToEnd; }
     [[nodiscard]] bool isScrollTimerActive() const { return _scrollTimerActive; }
 
-    // Opens a tapped picture; nothing until the image viewer exists.
+    // Opens a tapped picture of a question; a tap does nothing until one is set.
     void setImageViewer(std::function<void(const Message&)> open) { _openImage = std::move(open); }
 
 signals:

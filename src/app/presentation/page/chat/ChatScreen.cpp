@@ -11,6 +11,7 @@
 #include "presentation/page/chat/RenderedAnswerContent.h"
 #include "presentation/page/composer/ImageDropRegion.h"
 #include "presentation/page/composer/UserChatInput.h"
+#include "presentation/page/dialogs/ImageViewerDialog.h"
 #include "presentation/page/main/HelloScreen.h"
 #include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/page/model_switcher/MacosModelSwitcherOverlay.h"
@@ -18,6 +19,7 @@
 #include "presentation/theme/AppTheme.h"
 
 #include <QHBoxLayout>
+#include <QNetworkAccessManager>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -110,6 +112,14 @@ ChatScreen::ChatScreen(ChatCubit& chat, GptModelsCubit& models, UserCubit& user,
     _updateArea();
 }
 
+QNetworkAccessManager* ChatScreen::_pictureNetwork() {
+    // Made on the first picture that must be fetched: most questions carry their bytes.
+    if (_pictures == nullptr) {
+        _pictures = new QNetworkAccessManager(this);
+    }
+    return _pictures;
+}
+
 void ChatScreen::_showModels() {
     const auto& selected = _models.state().selected;
     _switcher->setModels(_models.filteredModels(), selected);
@@ -151,6 +161,9 @@ void ChatScreen::_updateArea() {
                     rendering::AnswerStyle::fromPalette(AppTheme::colorsOf(view)));
             });
             connect(_chatView, &Chat::pointerReleased, this, [] { closeModelSwitcherOverlay(); });
+            _chatView->setImageViewer([this](const Message& message) {
+                ImageViewerDialog::open(this, message, _pictureNetwork());
+            });
             _stack->addWidget(_chatView);
         }
         _stack->setCurrentWidget(_chatView);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QNetworkAccessManager;
 class QStackedLayout;
 
 namespace kavex {
@@ -38,6 +39,8 @@ public:
 private:
     void _updateArea();
     void _showModels();
+    // Fetches pictures known only by their address for the image viewer.
+    [[nodiscard]] QNetworkAccessManager* _pictureNetwork();
 
     ChatCubit& _chat;
     GptModelsCubit& _models;
@@ -50,6 +53,7 @@ private:
     Chat* _chatView = nullptr;
     UserChatInput* _composer;
     GptModelSwitcher* _switcher;
+    QNetworkAccessManager* _pictures = nullptr;
     Area _area = Area::spinner;
 };
 
