@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ScreensFixture.h"
+#include "presentation/page/history/BouncingScrollArea.h"
 #include "presentation/page/history/ChatItem.h"
 #include "presentation/page/history/HistoryList.h"
 #include "presentation/page/history/MacosDrawerWidget.h"
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 using namespace kavex;
 using namespace kavex::test;
@@ -25,6 +28,23 @@ QList<ChatInfo> sampleChats() {
         chatAt(u"yesterday"_qs, u"Письмо"_qs, u"2024-03-14T18:00:00Z"_qs),
         chatAt(u"today2"_qs, u"Код на C++"_qs, u"2024-03-15T11:00:00Z"_qs),
     };
+}
+
+// Turns the wheel over the list by whole notches; up is positive.
+void turnWheel(BouncingScrollArea& area, int notches) {
+    const QPointF at(area.viewport()->width() / 2.0, area.viewport()->height() / 2.0);
+    QWheelEvent turn(at, area.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(area.viewport(), &turn);
+}
+
+int topOfFirstHeading(const HistoryList& list) {
+    for (QLabel* label : list.scrollArea()->widget()->findChildren<QLabel*>()) {
+        if (label->text() == u"Сегодня"_qs) {
+            return label->mapTo(&list, QPoint()).y();
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -105,6 +125,48 @@ private slots:
         QCOMPARE(list.emptyLabel()->isVisibleTo(&list), rows.isEmpty());
         list.searchField()->clear();
         QCOMPARE(list.items().size(), 5);
+    }
+
+    void theHeadingsScrollWithTheListAndAShortListStillAnswersTheWheel_data() {
+        QTest::addColumn<int>("chatCount");
+        QTest::addColumn<int>("notches");
+        QTest::addColumn<bool>("pulled"); // past its end, springing back; else scrolled
+        QTest::newRow("short list turned up") << 2 << 1 << true;
+        QTest::newRow("short list turned down") << 2 << -1 << true;
+        QTest::newRow("long list turned up at its top") << 30 << 1 << true;
+        QTest::newRow("long list turned down") << 30 << -1 << false;
+    }
+    void theHeadingsScrollWithTheListAndAShortListStillAnswersTheWheel() {
+        QFETCH(int, chatCount);
+        QFETCH(int, notches);
+        QFETCH(bool, pulled);
+        QList<ChatInfo> chats;
+        for (int i = 0; i < chatCount; ++i) {
+            chats << chatAt(QString::number(i), u"Чат %1"_qs.arg(i), u"2024-03-15T08:00:00Z"_qs);
+        }
+        HistoryList list;
+        list.setClock([] { return kNow; });
+        list.setChats(chats);
+        list.resize(300, 500);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        BouncingScrollArea& area = *list.scrollArea();
+        QCOMPARE(area.verticalScrollBar()->maximum() == 0, chatCount == 2);
+        const int headingBefore = topOfFirstHeading(list);
+        const int rowBefore = list.items().first()->mapTo(&list, QPoint()).y();
+
+        turnWheel(area, notches);
+        const int moved = topOfFirstHeading(list) - headingBefore;
+        QVERIFY(moved != 0);
+        QCOMPARE(moved > 0, notches > 0); // the content follows the turn
+        QCOMPARE(list.items().first()->mapTo(&list, QPoint()).y() - rowBefore, moved);
+        QCOMPARE(area.pull() != 0, pulled);
+        if (pulled) {
+            QTRY_COMPARE(area.pull(), 0);
+            QCOMPARE(topOfFirstHeading(list), headingBefore);
+        } else {
+            QCOMPARE(-moved, area.verticalScrollBar()->value());
+        }
     }
 
     void theOpenChatStaysBoldAfterTheListReloads() {

@@ -2,6 +2,7 @@
 #include "presentation/page/history/HistoryList.h"
 
 #include "application/extensions/ChatDateSections.h"
+#include "presentation/page/history/BouncingScrollArea.h"
 #include "presentation/page/history/ChatItem.h"
 #include "presentation/page/history/HistoryStyle.h"
 #include "presentation/shared/SvgIcon.h"
@@ -11,8 +12,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kavex {
@@ -39,7 +38,7 @@ HistoryList::HistoryList(QWidget* parent)
     , _clock([] { return QDateTime::currentDateTime(); })
     , _search(new QLineEdit)
     , _empty(mutedLabel(QStringLiteral("Ничего не найдено.")))
-    , _scroll(new QScrollArea)
+    , _scroll(new BouncingScrollArea)
     , _rows(new QWidget)
     , _rowsLayout(new QVBoxLayout(_rows)) {
     auto* column = new QVBoxLayout(this);

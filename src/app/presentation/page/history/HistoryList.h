@@ -11,15 +11,17 @@
 
 class QLabel;
 class QLineEdit;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace kavex {
 
+class BouncingScrollArea;
 class ChatItem;
 
 // The search field over the past chats, grouped under date headings, newest first. The
 // search matches names case-insensitively and takes its text as typed, spaces included.
+// Headings and rows scroll together, and the list answers the wheel even when it is
+// shorter than the drawer.
 class HistoryList : public QWidget {
     Q_OBJECT
 
@@ -37,7 +39,7 @@ public:
 
     [[nodiscard]] QLineEdit* searchField() const { return _search; }
     [[nodiscard]] QLabel* emptyLabel() const { return _empty; }
-    [[nodiscard]] QScrollArea* scrollArea() const { return _scroll; }
+    [[nodiscard]] BouncingScrollArea* scrollArea() const { return _scroll; }
     [[nodiscard]] QList<ChatItem*> items() const;
     // Headings and chat names in their order on screen, headings in brackets.
     [[nodiscard]] QStringList shownRows() const;
@@ -57,7 +59,7 @@ private:
     Clock _clock;
     QLineEdit* _search;
     QLabel* _empty;
-    QScrollArea* _scroll;
+    BouncingScrollArea* _scroll;
     QWidget* _rows;
     QVBoxLayout* _rowsLayout;
 };
