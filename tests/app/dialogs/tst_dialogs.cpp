@@ -8,8 +8,10 @@
 #include "presentation/page/dialogs/IconButton.h"
 #include "presentation/page/dialogs/ImageViewerDialog.h"
 #include "presentation/page/dialogs/RenameChatDialogPage.h"
+#include "presentation/page/history/MacosDrawerWidget.h"
 #include "presentation/router/DialogRoute.h"
 #include "presentation/shared/CustomButton.h"
+#include "presentation/shared/HoverButton.h"
 #include "support/RunTask.h"
 
 #include <QBuffer>
@@ -146,7 +148,13 @@ private slots:
         QTRY_VERIFY(!_app->users->realId.has_value());
     }
 
-    void aClickOnTheQuestionsPictureOpensItInTheViewer() {
+    // Hidden with the focus inside, a widget passes the focus on as a Tab press would, and
+    // the control it lands on shows its keyboard ring to a user who only clicked.
+    [[nodiscard]] bool aKeyboardRingIsLit() const {
+        return _app->window.findChild<MacosDrawerWidget*>()->newChatButton()->showsFocusRing();
+    }
+
+    void aClickOnTheQuestionsPictureOpensItInTheViewerWhichGivesTheFocusBack() {
         QImage picture(120, 80, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QByteArray png;
@@ -178,6 +186,23 @@ private slots:
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->status(), ImageViewerDialog::Status::ready);
         QCOMPARE(viewer->geometry(), _app->window.rect());
+
+        QTest::keyClick(viewer, Qt::Key_Escape);
+        QTRY_VERIFY(_app->window.findChild<ImageViewerDialog*>() == nullptr);
+        QCOMPARE(_app->window.focusWidget(), list);
+        QVERIFY(!aKeyboardRingIsLit());
+    }
+
+    void leavingTheConversationLightsNoKeyboardRing() {
+        ChatCubit& chat = _app->read<ChatCubit>();
+        runDetached(chat.sendMessage(u"Вопрос"_qs));
+        QTRY_VERIFY(chat.chatActivated() && !chat.state().inProgress);
+        MessageListView* list = _app->window.findChild<ChatScreen*>()->chat()->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(_app->window.focusWidget(), list);
+        chat.newChat();
+        QTRY_VERIFY(_app->window.findChild<ChatScreen*>()->area() == ChatScreen::Area::hello);
+        QVERIFY(!aKeyboardRingIsLit());
     }
 };
 

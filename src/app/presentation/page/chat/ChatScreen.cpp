@@ -141,6 +141,11 @@ void ChatScreen::_updateArea() {
     _area = next;
     // Leaving the chat drops its scroll state; the next one opens at its end.
     if (next != Area::chat && _chatView) {
+        // Hidden with the focus inside, the conversation would pass the focus on as a Tab
+        // press does and light the next control's keyboard ring.
+        if (QWidget* focused = _chatView->focusWidget()) {
+            focused->clearFocus();
+        }
         _stack->removeWidget(_chatView);
         _chatView->deleteLater();
         _chatView = nullptr;

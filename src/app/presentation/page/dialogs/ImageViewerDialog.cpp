@@ -53,7 +53,8 @@ bool isAllowedImageUrl(const QUrl& url) {
 ImageViewerDialog::ImageViewerDialog(QWidget* anyWidget, const Message& message,
                                      QNetworkAccessManager* network)
     : QWidget(anyWidget != nullptr ? anyWidget->window() : nullptr)
-    , _window(anyWidget != nullptr ? anyWidget->window() : nullptr) {
+    , _window(anyWidget != nullptr ? anyWidget->window() : nullptr)
+    , _returnFocus(_window ? _window->focusWidget() : nullptr) {
     setAccessibleName(QStringLiteral("Просмотр изображения"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -197,6 +198,12 @@ void ImageViewerDialog::_fetch(const QUrl& url, QNetworkAccessManager& network) 
 }
 
 void ImageViewerDialog::_close() {
+    // Hidden while it has the focus, the viewer would pass the focus on as a Tab press does
+    // and light the next control's keyboard ring: it goes back to where it was instead.
+    clearFocus();
+    if (_returnFocus && _returnFocus->isVisible()) {
+        _returnFocus->setFocus(Qt::OtherFocusReason);
+    }
     emit closed();
     close();
 }

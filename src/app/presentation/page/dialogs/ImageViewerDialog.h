@@ -78,6 +78,7 @@ private:
     void _close();
 
     QPointer<QWidget> _window;
+    QPointer<QWidget> _returnFocus; // what had the focus before the viewer took it
     QImage _image;
     QImage _backdrop;
     QPointer<QNetworkReply> _reply;
