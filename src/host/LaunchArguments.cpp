@@ -15,6 +15,8 @@ LaunchArguments LaunchArguments::parse(const QStringList& arguments) {
             parsed.links << argument;
         } else if (argument == QLatin1String("--screenshot") && i + 1 < arguments.size()) {
             parsed.screenshotDirectory = arguments[++i];
+        } else if (argument == QLatin1String("--screenshot-sign-in") && i + 1 < arguments.size()) {
+            parsed.screenshotSignIn = arguments[++i];
         } else if (argument == QLatin1String("--install-desktop-entry")) {
             parsed.installDesktopEntry = true;
         } else if (argument == QLatin1String("--report-first-frame")) {

@@ -10,6 +10,8 @@ namespace kavex {
 struct LaunchArguments {
     QStringList links;                // kavex:// links, for the sign-in listener
     QString screenshotDirectory;      // --screenshot DIR: render the main states there and quit
+    QString screenshotSignIn;         // --screenshot-sign-in LINK: the account link the tour
+                                      // hands over when it signs in (not a start-up link)
     bool installDesktopEntry = false; // --install-desktop-entry: register kavex:// and quit
     bool reportFirstFrame = false;    // --report-first-frame: print when the window is drawn
 

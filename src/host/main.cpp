@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
         appMain(window, registry, QProcessEnvironment::systemEnvironment(), RegisterModule());
     ScreenshotTour* screenshots = nullptr;
     if (tour) {
-        screenshots = new ScreenshotTour(window, registry, launch.screenshotDirectory, &window);
+        screenshots = new ScreenshotTour(window, registry, launch.screenshotDirectory,
+                                         launch.screenshotSignIn, &window);
         QObject::connect(screenshots, &ScreenshotTour::finished, &app,
                          [](int failures) { QCoreApplication::exit(failures == 0 ? 0 : 1); });
     }

@@ -109,10 +109,12 @@ void TstSingleInstance::launchArgumentsKeepOnlyAppLinksAndKnownOptions() {
     const LaunchArguments parsed = LaunchArguments::parse(
         {QStringLiteral("Kavex"), QStringLiteral("KAVEX://auth?userId=1"),
          QStringLiteral("https://example.org"), QStringLiteral("--screenshot"),
-         QStringLiteral("/tmp/shots"), QStringLiteral("--report-first-frame"),
+         QStringLiteral("/tmp/shots"), QStringLiteral("--screenshot-sign-in"),
+         QStringLiteral("kavex://auth?userId=2"), QStringLiteral("--report-first-frame"),
          QStringLiteral("--unknown")});
     QCOMPARE(parsed.links, QStringList({"KAVEX://auth?userId=1"}));
     QCOMPARE(parsed.screenshotDirectory, QStringLiteral("/tmp/shots"));
+    QCOMPARE(parsed.screenshotSignIn, QStringLiteral("kavex://auth?userId=2"));
     QVERIFY(parsed.reportFirstFrame);
     QVERIFY(!parsed.installDesktopEntry);
     QVERIFY(LaunchArguments::parse({QStringLiteral("Kavex"), QStringLiteral("--screenshot")})
