@@ -95,8 +95,6 @@ public:
         }
     }
 
-    [[nodiscard]] bool isCancelled() const { return _cancelled; }
-
 private:
     // Holds the work to its end, so that a cancelled wait leaves nothing to resume later.
     template <class T>

@@ -93,16 +93,19 @@ private slots:
         QSignalSpy published(loading.controller.get(), &ControllerBase::stateChanged);
         if (closeFirst) {
             loading.controller->close();
+        } else {
+            loading.controller.reset();
+            // At once: the wait for the answer holds nothing of the controller any more.
+            QVERIFY(loading.useCase.expired());
         }
-        loading.controller.reset();
-        // At once: the wait for the answer holds nothing of the controller any more.
-        QVERIFY(loading.useCase.expired());
         QCOMPARE(app.backend.answered, 0);
 
         // The answers still arrive and are read, by nobody.
         QTRY_COMPARE(app.backend.answered, app.backend.requests.size());
         QTest::qWait(50);
         QCOMPARE(published.count(), 0);
+        loading.controller.reset();
+        QVERIFY(loading.useCase.expired());
     }
 
     void theClientGoingMidRequestEndsTheRequestAtOnce() {
