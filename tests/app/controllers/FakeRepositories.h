@@ -13,7 +13,9 @@
 #include "domain/repository/RemoteUserRepository.h"
 #include "presentation/controllers/FeedbackNotifier.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 
 #include <chrono>
 #include <deque>
@@ -23,11 +25,34 @@ namespace kavex::test {
 
 using namespace std::chrono_literals;
 
+// The fakes' pauses still waiting: a test that ends meanwhile drains them, or the suspended
+// callers, and what they hold, would never be freed.
+inline int& fakePausesInFlight() {
+    static int count = 0;
+    return count;
+}
+
+inline QCoro::Task<> fakePause(std::chrono::milliseconds delay) {
+    ++fakePausesInFlight();
+    co_await QCoro::sleepFor(delay);
+    --fakePausesInFlight();
+}
+
+// Runs the event loop until every pause has ended (at most a few seconds).
+inline void drainFakePauses() {
+    QElapsedTimer waited;
+    waited.start();
+    while (fakePausesInFlight() > 0 && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
 // Scripted per test: each question gets a stream the test feeds; loads answer from the
 // maps below after `delay`, or fail when an entry is missing. Like the real repositories,
 // the fakes keep themselves alive across a pause: a caller may drop them meanwhile.
-class FakeChatRepository : public ChatRepository,
-                           public std::enable_shared_from_this<FakeChatRepository> {
+class FakeChatRepository
+    : public ChatRepository
+    , public std::enable_shared_from_this<FakeChatRepository> {
 public:
     std::vector<QuestionRequest> requests;
     std::vector<StreamController<MessageResponse>> answers;
@@ -50,13 +75,13 @@ public:
     void cancelRequest() override { ++cancels; }
     QCoro::Task<QList<ChatInfo>> getChatsInfo(QString) override {
         const auto self = shared_from_this();
-        co_await QCoro::sleepFor(5ms);
+        co_await fakePause(5ms);
         co_return QList<ChatInfo>(chats); // a copy: co_return moves from lvalues
     }
     QCoro::Task<QList<MessageResponse>> getChatMessages(QString chatId) override {
         const auto delay = messageDelays.contains(chatId) ? messageDelays.at(chatId) : 5ms;
         const auto self = shared_from_this();
-        co_await QCoro::sleepFor(delay);
+        co_await fakePause(delay);
         if (!chatMessages.contains(chatId)) {
             throw ApiError(ApiError::Cause::Status, 404, QStringLiteral("no such chat"));
         }
@@ -65,7 +90,7 @@ public:
     QCoro::Task<ChatInfo> createChatOnAuth(QString, QList<MessageResponse> pairs) override {
         movedConversations.append(pairs);
         const auto self = shared_from_this();
-        co_await QCoro::sleepFor(5ms);
+        co_await fakePause(5ms);
         if (!chatOnAuth) {
             throw ApiError(ApiError::Cause::Network, 0, QStringLiteral("offline"));
         }
@@ -73,19 +98,19 @@ public:
     }
     QCoro::Task<> renameChat(QString chatId, QString name) override {
         const auto self = shared_from_this();
-        co_await QCoro::sleepFor(5ms);
+        co_await fakePause(5ms);
         failWrites();
         renamed.append(chatId + QLatin1Char('=') + name);
     }
     QCoro::Task<> removeChat(QString chatId) override {
         const auto self = shared_from_this();
-        co_await QCoro::sleepFor(5ms);
+        co_await fakePause(5ms);
         failWrites();
         removed.append(chatId);
     }
     QCoro::Task<QList<GptModel>> getModels() override {
         const auto self = shared_from_this();
-        co_await QCoro::sleepFor(5ms);
+        co_await fakePause(5ms);
         if (modelsFail) {
             throw ApiError(ApiError::Cause::Network, 0, QStringLiteral("offline"));
         }
@@ -133,8 +158,9 @@ public:
     }
 };
 
-class FakeRemoteUserRepository : public RemoteUserRepository,
-                                 public std::enable_shared_from_this<FakeRemoteUserRepository> {
+class FakeRemoteUserRepository
+    : public RemoteUserRepository
+    , public std::enable_shared_from_this<FakeRemoteUserRepository> {
 public:
     std::map<QString, UserInfo> profiles; // by user id
     ReplaySubject<std::optional<UserInfo>> infoStream{std::optional<UserInfo>()};
@@ -146,7 +172,7 @@ public:
     QCoro::Task<ProfileFetch> fetchUserInfo(QString userId) override {
         ++fetches;
         const auto self = shared_from_this();
-        co_await QCoro::sleepFor(5ms);
+        co_await fakePause(5ms);
         ProfileFetch outcome;
         if (profiles.contains(userId)) {
             outcome.profile = profiles.at(userId);
@@ -186,13 +212,14 @@ public:
     [[nodiscard]] Stream<QString> userIdStream() override { return ids.stream(); }
 };
 
-class FakeConfigRepository : public ConfigRepository,
-                             public std::enable_shared_from_this<FakeConfigRepository> {
+class FakeConfigRepository
+    : public ConfigRepository
+    , public std::enable_shared_from_this<FakeConfigRepository> {
 public:
     std::optional<AppConfig> config;
     QCoro::Task<AppConfig> getConfig() override {
         const auto self = shared_from_this();
-        co_await QCoro::sleepFor(5ms);
+        co_await fakePause(5ms);
         if (!config) {
             throw ApiError(ApiError::Cause::Network, 0, QStringLiteral("offline"));
         }

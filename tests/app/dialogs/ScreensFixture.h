@@ -100,6 +100,9 @@ struct ScreensFixture {
         registerPages(router, registry);
     }
 
+    // What the screens asked of the fakes finishes before the screens go.
+    ~ScreensFixture() { drainFakePauses(); }
+
     // Opens the window on the main page.
     void show(QSize size = {900, 700}) {
         window.resize(size);
