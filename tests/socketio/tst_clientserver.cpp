@@ -219,6 +219,9 @@ void TestClientServer::clientDisconnectReachesTheServer() {
     Loopback loop;
     Client client{loop.origin(), quickClient()};
     QTRY_COMPARE(loop.joined.size(), 1);
+    // The server counts the client in before the client has read the answer; only a client
+    // that knows it is connected says goodbye.
+    QTRY_VERIFY(client.isConnected());
     QSignalSpy serverLost(loop.joined.first(), &ServerSocket::disconnected);
     client.disconnect();
     client.destroy();
