@@ -240,6 +240,9 @@ void TestClientServer::serverRefusesOtherRevisionsAndNamespaces() {
     QWebSocket other;
     QStringList frames;
     connect(&other, &QWebSocket::textMessageReceived, this, [&](const QString& frame) {
+        if (frame == QStringLiteral("2")) {
+            return; // a heartbeat, which a slow run may see before the answer
+        }
         frames.append(frame);
         if (frame.startsWith('0')) {
             other.sendTextMessage("40/admin,");
