@@ -129,12 +129,8 @@ QHttpServerResponse WebSite::_signIn(const QHttpServerRequest& request) {
     const QString password = form->value(QStringLiteral("password"));
     const QString from = form->value(QStringLiteral("from"));
     try {
-        const std::optional<AccountRecord> account =
-            plausibleEmail(email) ? _repository.accountByEmail(email) : std::nullopt;
+        const std::optional<AccountRecord> account = _verifiedAccount(email, password);
         if (!account) {
-            _hasher.spendVerificationTime(password.left(kMaxPassword));
-        }
-        if (!account || password.size() > kMaxPassword || !_hasher.verify(*account, password)) {
             log::info(QStringLiteral("web.signin"), {{QStringLiteral("ok"), false}});
             return _html(
                 pages::login(
@@ -148,6 +144,21 @@ QHttpServerResponse WebSite::_signIn(const QHttpServerRequest& request) {
                                     QStringLiteral("Хранилище недоступно. Попробуйте позже.")),
                      Status::InternalServerError);
     }
+}
+
+std::optional<AccountRecord> WebSite::_verifiedAccount(const QString& email,
+                                                       const QString& password) const {
+    const std::optional<AccountRecord> account =
+        plausibleEmail(email) ? _repository.accountByEmail(email) : std::nullopt;
+    // An unknown address costs as long as a wrong password: the time tells nothing.
+    if (!account) {
+        _hasher.spendVerificationTime(password.left(kMaxPassword));
+        return std::nullopt;
+    }
+    if (password.size() > kMaxPassword || !_hasher.verify(*account, password)) {
+        return std::nullopt;
+    }
+    return account;
 }
 
 QHttpServerResponse WebSite::_signUp(const QHttpServerRequest& request) {
@@ -212,12 +223,8 @@ QHttpServerResponse WebSite::_removeAccount(const QHttpServerRequest& request) {
     const QString email = form->value(QStringLiteral("email")).trimmed();
     const QString password = form->value(QStringLiteral("password"));
     try {
-        const std::optional<AccountRecord> account =
-            plausibleEmail(email) ? _repository.accountByEmail(email) : std::nullopt;
+        const std::optional<AccountRecord> account = _verifiedAccount(email, password);
         if (!account) {
-            _hasher.spendVerificationTime(password.left(kMaxPassword));
-        }
-        if (!account || password.size() > kMaxPassword || !_hasher.verify(*account, password)) {
             return _html(pages::removeAccount(csrf, QStringLiteral("Неверный e-mail или пароль.")),
                          Status::Unauthorized, csrf);
         }

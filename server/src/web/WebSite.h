@@ -36,6 +36,9 @@ private:
     [[nodiscard]] std::optional<QMap<QString, QString>>
     _trustedForm(const QHttpServerRequest& request) const;
     [[nodiscard]] static QString _csrfFor(const QHttpServerRequest& request);
+    // The account when the address and password match it; unknown addresses take as long.
+    [[nodiscard]] std::optional<AccountRecord> _verifiedAccount(const QString& email,
+                                                                const QString& password) const;
 
     Repository& _repository;
     const ServerConfig& _config;
