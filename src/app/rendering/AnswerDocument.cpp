@@ -251,24 +251,26 @@ QString AnswerDocument::selectedText(const AnswerSelection& selection) const {
     return parts.join(QLatin1Char('\n'));
 }
 
-std::vector<const LaidOutBlock::Unit*> AnswerDocument::_units() const {
-    std::vector<const LaidOutBlock::Unit*> units;
+AnswerDocument::UnitAt AnswerDocument::_unitAt(int index) const {
+    int first = 0;
     for (const Block& block : _blocks) {
         if (!block.laidOut)
             continue;
-        for (const LaidOutBlock::Unit& unit : block.laidOut->units)
-            units.push_back(&unit);
+        const int count = int(block.laidOut->units.size());
+        if (index >= first && index < first + count)
+            return {&block.laidOut->units[size_t(index - first)], block.y};
+        first += count;
     }
-    return units;
+    return {};
 }
 
 std::optional<AnswerPosition> AnswerDocument::moved(const AnswerPosition& edge,
                                                     SelectionEvent::Granularity granularity,
                                                     bool forward) const {
-    const std::vector<const LaidOutBlock::Unit*> units = _units();
-    if (edge.part < 0 || edge.part >= int(units.size()))
+    const LaidOutBlock::Unit* found = _unitAt(edge.part).unit;
+    if (!found)
         return std::nullopt;
-    const LaidOutBlock::Unit& unit = *units[size_t(edge.part)];
+    const LaidOutBlock::Unit& unit = *found;
     std::optional<int> offset;
     switch (unit.type) {
     case LaidOutBlock::Unit::Type::Formula:
@@ -288,39 +290,26 @@ std::optional<AnswerPosition> AnswerDocument::moved(const AnswerPosition& edge,
     if (offset)
         return AnswerPosition{edge.part, *offset};
     const int next = edge.part + (forward ? 1 : -1);
-    if (next < 0 || next >= int(units.size()))
+    const LaidOutBlock::Unit* neighbour = _unitAt(next).unit;
+    if (!neighbour)
         return std::nullopt;
-    return AnswerPosition{next, forward ? 0 : units[size_t(next)]->length()};
+    return AnswerPosition{next, forward ? 0 : neighbour->length()};
 }
 
 std::optional<QRectF> AnswerDocument::caretRect(const AnswerPosition& edge) const {
-    int index = 0;
-    for (const Block& block : _blocks) {
-        if (!block.laidOut)
-            continue;
-        for (const LaidOutBlock::Unit& unit : block.laidOut->units) {
-            if (index++ == edge.part)
-                return unit.caretRect(edge.offset, edge.point).translated(0, block.y);
-        }
-    }
-    return std::nullopt;
+    const auto [unit, blockY] = _unitAt(edge.part);
+    if (!unit)
+        return std::nullopt;
+    return unit->caretRect(edge.offset, edge.point).translated(0, blockY);
 }
 
 AnswerSelection AnswerDocument::wordAt(QPointF point) const {
     const AnswerPosition at = hitTest(point).position;
-    int index = 0;
-    for (const Block& block : _blocks) {
-        if (!block.laidOut)
-            continue;
-        for (const LaidOutBlock::Unit& unit : block.laidOut->units) {
-            if (index == at.part) {
-                const auto [from, to] = unit.wordAt(at.offset);
-                return {{index, from}, {index, to}};
-            }
-            ++index;
-        }
-    }
-    return {};
+    const LaidOutBlock::Unit* unit = _unitAt(at.part).unit;
+    if (!unit)
+        return {};
+    const auto [from, to] = unit->wordAt(at.offset);
+    return {{at.part, from}, {at.part, to}};
 }
 
 std::vector<QRectF> AnswerDocument::formulaBounds() const {

@@ -98,7 +98,12 @@ private:
     [[nodiscard]] size_t _firstBlockEndingBelow(qreal y) const;
     void _onHighlighted(quint64 key);
     [[nodiscard]] std::pair<size_t, size_t> _unitSpan(size_t block) const;
-    [[nodiscard]] std::vector<const LaidOutBlock::Unit*> _units() const;
+    // A unit by its index in reading order and the top of its block; none past the end.
+    struct UnitAt {
+        const LaidOutBlock::Unit* unit = nullptr;
+        qreal blockY = 0;
+    };
+    [[nodiscard]] UnitAt _unitAt(int index) const;
     [[nodiscard]] static UnitRange _rangeOf(int index, int length,
                                             const AnswerSelection& selection);
 

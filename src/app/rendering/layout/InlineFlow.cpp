@@ -366,10 +366,7 @@ LatexRenderSelectableAdapter InlineFlow::_formulaSelection(const Item& item, QSi
     const QPointF to = range.to > start    ? after
                        : range.to == start ? range.toPoint.value_or(before)
                                            : before;
-    LatexRenderSelectableAdapter adapter(size, item.text, colour);
-    adapter.dispatchSelectionEvent(SelectionEvent::edge(false, from));
-    adapter.dispatchSelectionEvent(SelectionEvent::edge(true, to));
-    return adapter;
+    return LatexRenderSelectableAdapter::between(size, item.text, colour, from, to);
 }
 
 int InlineFlow::outsideFormula(int offset, bool forward) const {

@@ -168,7 +168,6 @@ std::pair<int, int> LaidOutBlock::Unit::wordAt(int offset) const {
 LatexRenderSelectableAdapter LaidOutBlock::Unit::formulaSelection(const UnitRange& range,
                                                                   const QColor& colour) const {
     const QSizeF size = bounds().size();
-    LatexRenderSelectableAdapter adapter(size, source, colour);
     const auto pointOf = [&](int offset, const std::optional<QPointF>& point) {
         if (offset <= 0)
             return QPointF(0, 0);
@@ -176,10 +175,9 @@ LatexRenderSelectableAdapter LaidOutBlock::Unit::formulaSelection(const UnitRang
             return QPointF(size.width(), size.height());
         return point.value_or(QPointF(0, 0));
     };
-    adapter.dispatchSelectionEvent(
-        SelectionEvent::edge(false, pointOf(range.from, range.fromPoint)));
-    adapter.dispatchSelectionEvent(SelectionEvent::edge(true, pointOf(range.to, range.toPoint)));
-    return adapter;
+    return LatexRenderSelectableAdapter::between(size, source, colour,
+                                                 pointOf(range.from, range.fromPoint),
+                                                 pointOf(range.to, range.toPoint));
 }
 
 void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<UnitRange>& selected,

@@ -70,7 +70,7 @@ struct LaidOutBlock {
         [[nodiscard]] std::pair<int, std::optional<QPointF>> positionAt(QPointF blockPoint) const;
         // Where an edge lies, in block coordinates.
         [[nodiscard]] QRectF caretRect(int offset, const std::optional<QPointF>& point) const;
-        // The word around an offset (a formula or a code line break: the whole unit).
+        // The word around an offset (a formula: the whole unit).
         [[nodiscard]] std::pair<int, int> wordAt(int offset) const;
         // The formula's selection for a range, by the formula's own rule.
         [[nodiscard]] LatexRenderSelectableAdapter formulaSelection(const UnitRange& range,

@@ -23,6 +23,16 @@ LatexRenderSelectableAdapter::LatexRenderSelectableAdapter(QSizeF size, QString 
     , _selectionText(std::move(selectionText))
     , _selectionColor(selectionColor) {}
 
+LatexRenderSelectableAdapter LatexRenderSelectableAdapter::between(QSizeF size,
+                                                                   QString selectionText,
+                                                                   QColor selectionColor,
+                                                                   QPointF start, QPointF end) {
+    LatexRenderSelectableAdapter adapter(size, std::move(selectionText), selectionColor);
+    adapter.dispatchSelectionEvent(SelectionEvent::edge(false, start));
+    adapter.dispatchSelectionEvent(SelectionEvent::edge(true, end));
+    return adapter;
+}
+
 QPointF LatexRenderSelectableAdapter::infinitePoint() {
     constexpr qreal inf = std::numeric_limits<qreal>::infinity();
     return {inf, inf};

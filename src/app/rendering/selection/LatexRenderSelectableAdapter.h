@@ -24,6 +24,9 @@ public:
     static constexpr qreal kHighlightMargin = 5;
 
     LatexRenderSelectableAdapter(QSizeF size, QString selectionText, QColor selectionColor);
+    // The formula with its start and end edges dragged to two local points.
+    [[nodiscard]] static LatexRenderSelectableAdapter
+    between(QSizeF size, QString selectionText, QColor selectionColor, QPointF start, QPointF end);
 
     // Where the formula's top-left corner lies in the coordinates of the events.
     void setOrigin(QPointF origin) { _origin = origin; }

@@ -407,15 +407,17 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
         {QKeySequence::SelectEndOfDocument, Granularity::document, true},
         {QKeySequence::SelectStartOfDocument, Granularity::document, false},
     };
-    if (_selection.hasSelection() && (event->matches(QKeySequence::SelectNextLine) ||
-                                      event->matches(QKeySequence::SelectPreviousLine))) {
-        _selection.extendByLine(event->matches(QKeySequence::SelectNextLine));
-        return;
-    }
-    for (const auto& extension : extensions) {
-        if (event->matches(extension.key) && _selection.hasSelection()) {
-            _selection.extend(extension.granularity, extension.forward);
+    if (_selection.hasSelection()) {
+        if (event->matches(QKeySequence::SelectNextLine) ||
+            event->matches(QKeySequence::SelectPreviousLine)) {
+            _selection.extendByLine(event->matches(QKeySequence::SelectNextLine));
             return;
+        }
+        for (const auto& extension : extensions) {
+            if (event->matches(extension.key)) {
+                _selection.extend(extension.granularity, extension.forward);
+                return;
+            }
         }
     }
     QAbstractScrollArea::keyPressEvent(event);

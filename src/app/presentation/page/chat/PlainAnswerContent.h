@@ -3,6 +3,7 @@
 
 #include "presentation/page/chat/AnswerContent.h"
 #include "presentation/page/chat/TextBlock.h"
+
 namespace kavex {
 
 // The answer as wrapped plain text with its line breaks kept.
