@@ -113,6 +113,9 @@ private slots:
             << QByteArray("{\"appId\":\"abc\"}") << QStringList() << "10 characters";
         QTest::newRow("short key")
             << QByteArray("{\"analyticsKey\":\"abc\"}") << QStringList() << "36 characters";
+        QTest::newRow("credentials in the analytics endpoint")
+            << QByteArray("{\"analyticsEndpoint\":\"https://key@a.example.org/e\"}")
+            << QStringList() << "credentials";
         QTest::newRow("plain http dsn")
             << QByteArray("{\"crashReportDsn\":\"http://key@crash.example.org/1\"}")
             << QStringList() << "crashReportDsn";
@@ -140,6 +143,18 @@ private slots:
                                      environment()));
         QVERIFY_THROWS_EXCEPTION(ConfigurationError,
                                  DeploymentSettings::load(_dir.path(), environment()));
+    }
+
+    void aCrashReportAddressMayCarryItsKey_data() {
+        QTest::addColumn<QString>("dsn");
+        QTest::newRow("https with key") << "https://0123abcd@crash.example.org/42";
+        QTest::newRow("loopback http with key") << "http://k3y@127.0.0.1:9000/7";
+    }
+    void aCrashReportAddressMayCarryItsKey() {
+        QFETCH(QString, dsn);
+        const auto s = DeploymentSettings::load(
+            QString(), environment({QStringLiteral("KAVEX_CRASH_REPORT_DSN=") + dsn}));
+        QCOMPARE(s.crashReportDsn, dsn);
     }
 
     void loopbackHostsMayUsePlainHttp_data() {

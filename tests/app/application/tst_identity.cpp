@@ -65,13 +65,20 @@ private slots:
 
     void temporaryIdHasItsFixedFormat()
     {
-        const qint64 millis = QDateTime(QDate(2025, 12, 6), QTime(5, 46, 40), Qt::UTC).toMSecsSinceEpoch();
-        QCOMPARE(GenerateTempUserIdUseCase::format(millis, 12300), QStringLiteral("temp-user-cmitvfg1s0009ho"));
+        const QRegularExpression shape(QStringLiteral("^temp-user-c[0-9a-z]{14}$"));
+        QRandomGenerator allLow(0u);
+        QVERIFY(shape.match(GenerateTempUserIdUseCase::make(allLow)).hasMatch());
         test::TestApp app;
-        const QString id = test::runTaskResult(app.get<GenerateTempUserIdUseCase>()->execute());
+        auto generate = app.get<GenerateTempUserIdUseCase>();
+        const QString id = test::runTaskResult(generate->execute());
         QCOMPARE(id.size(), 25);
-        QVERIFY(QRegularExpression(QStringLiteral("^temp-user-c[0-9a-z]{14}$")).match(id).hasMatch());
+        QVERIFY(shape.match(id).hasMatch());
         QCOMPARE(app.get<UserStorage>()->getTempUserId(), id);
+        // Nothing of the clock in it: two ids made at once still differ.
+        const QString next = test::runTaskResult(generate->execute());
+        QVERIFY(shape.match(next).hasMatch());
+        QVERIFY(next != id);
+        QVERIFY(next.right(14) != id.right(14));
     }
 
     void userIdPrefersTheAccountAndMakesATemporaryOneOnlyWhenNeeded()

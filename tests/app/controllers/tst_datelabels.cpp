@@ -2,6 +2,7 @@
 #include "application/extensions/ChatCategoryComparator.h"
 #include "application/extensions/ChatDateSections.h"
 #include "application/extensions/DateLabels.h"
+#include "support/TestTimeZone.h"
 
 #include <QTest>
 
@@ -9,7 +10,13 @@ using namespace kavex;
 
 Q_DECLARE_METATYPE(kavex::DateGroup)
 
+#ifndef KAVEX_TEST_ZONE
+#define KAVEX_TEST_ZONE "MSK-3" // POSIX form: no tz database needed
+#endif
+
 namespace {
+
+const kavex::test::TestTimeZone zone(KAVEX_TEST_ZONE);
 
 QDateTime local(int y, int m, int d, int hh = 12, int mm = 0) {
     return QDateTime(QDate(y, m, d), QTime(hh, mm));

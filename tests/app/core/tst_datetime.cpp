@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "core/DateTime.h"
 #include "core/Errors.h"
+#include "support/TestTimeZone.h"
 
 #include <QTest>
 
 using namespace kavex;
+
+namespace {
+// A fixed zone east of UTC (POSIX form, no tz database needed) makes local times checkable.
+const kavex::test::TestTimeZone zone("MSK-3");
+} // namespace
 
 class TestDateTime : public QObject {
     Q_OBJECT
@@ -14,7 +20,7 @@ private slots:
         QTest::addColumn<bool>("utc");
         QTest::addColumn<qint64>("micros");
         QTest::addColumn<QString>("written");
-        // The test runs at UTC+3 (TZ=MSK-3).
+        // The test runs at UTC+3 (see zone above).
         QTest::newRow("utc with millis") << "2024-05-01T10:20:30.123Z" << true << 1714558830123000LL
                                          << "2024-05-01T10:20:30.123Z";
         QTest::newRow("utc with micros") << "2024-05-01T10:20:30.123456Z" << true

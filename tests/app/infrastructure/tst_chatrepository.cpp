@@ -8,6 +8,7 @@
 #include "infrastructure/repository/ChatRepositoryImpl.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "support/TestApp.h"
+#include "support/TestTimeZone.h"
 
 #include <QTest>
 
@@ -16,6 +17,9 @@ using kavex::test::FakeBackend;
 using kavex::test::runTask;
 
 namespace {
+
+// The chat's times are checked to come out in local time, at UTC+3.
+const test::TestTimeZone zone("MSK-3");
 
 struct Answer {
     QList<MessageResponse> records;

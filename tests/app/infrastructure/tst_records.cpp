@@ -12,12 +12,16 @@
 #include "infrastructure/mapper/ChatInfoMapper.h"
 #include "infrastructure/mapper/GptModelMapper.h"
 #include "infrastructure/mapper/MessageResponseMapper.h"
+#include "support/TestTimeZone.h"
 
 #include <QTest>
 
 using namespace kavex;
 
 namespace {
+
+// Local times are checked at UTC+3 (POSIX form, no tz database needed).
+const kavex::test::TestTimeZone zone("MSK-3");
 
 QJsonObject json(const char* text) {
     return JsonReader::parseObject(QByteArray(text), QStringLiteral("test"));

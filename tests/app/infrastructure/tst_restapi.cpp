@@ -48,6 +48,41 @@ private slots:
         QCOMPARE(r[7].query.queryItemValue(QStringLiteral("sourceType")), QStringLiteral("mac"));
     }
 
+    void idsInPathsAreEncodedOnceAsOneSegment_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("chat list") << "getChats" << QByteArray("GET /chats/a%20b%2F%D1%87");
+        QTest::newRow("chat messages") << "getChatMessages" << QByteArray("GET /chat_messages/a%20b%2F%D1%87");
+        QTest::newRow("rename") << "renameChat" << QByteArray("PUT /chats/a%20b%2F%D1%87");
+        QTest::newRow("remove") << "removeChat" << QByteArray("DELETE /chats/a%20b%2F%D1%87");
+        QTest::newRow("percent sign") << "getChatMessagesPercent" << QByteArray("GET /chat_messages/100%25");
+    }
+    void idsInPathsAreEncodedOnceAsOneSegment()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QByteArray, expected);
+        test::TestApp app;
+        auto chats = app.get<ChatApi>();
+        const QString id = QStringLiteral("a b/ч");
+        const auto reply = [](const auto&) { return FakeBackend::json("{\"data\":[]}"); };
+        const QString path = QString::fromLatin1(expected.mid(expected.indexOf(' ') + 1));
+        app.backend.on(expected.left(expected.indexOf(' ')), path, reply);
+        if (endpoint == u"getChats") {
+            runTask(chats->getChats(id));
+        } else if (endpoint == u"getChatMessages") {
+            runTask(chats->getChatMessages(id));
+        } else if (endpoint == u"renameChat") {
+            runTask(chats->renameChat(id, QStringLiteral("x")));
+        } else if (endpoint == u"removeChat") {
+            runTask(chats->removeChat(id));
+        } else {
+            runTask(chats->getChatMessages(QStringLiteral("100%")));
+        }
+        QCOMPARE(app.backend.requests.size(), 1);
+        QCOMPARE(app.backend.requests[0].method + ' ' + app.backend.requests[0].path.toUtf8(), expected);
+    }
+
     void pairsForANewAccountKeepTheirOrderAndFields()
     {
         test::TestApp app;

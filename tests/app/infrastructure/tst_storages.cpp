@@ -158,6 +158,34 @@ private slots:
         QCoro::waitFor(users.setUserId(std::nullopt)); // a failed removal is only logged
     }
 
+    void theIdentityFileIsPrivateToItsOwner_data() {
+        QTest::addColumn<bool>("existedOpen");
+        QTest::newRow("made by the store") << false;
+        QTest::newRow("left readable by others before") << true;
+    }
+    void theIdentityFileIsPrivateToItsOwner() {
+        QFETCH(bool, existedOpen);
+        const QString path = file(existedOpen ? "open.ini" : "private.ini");
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        if (existedOpen) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("[General]\nuser_id=acc1\n");
+            old.close();
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ReadGroup | QFile::ReadOther));
+        }
+        UserStorage users(openStore(path));
+        QCOMPARE(QFile::permissions(path) & others, QFile::Permissions());
+        runTask(users.setTempUserId(QStringLiteral("temp-user-c0123456789abcd")));
+        runTask(users.setUserId(QStringLiteral("Acc1")));
+        const QFile::Permissions after = QFile::permissions(path);
+        QCOMPARE(after & others, QFile::Permissions());
+        QVERIFY(after.testFlags(QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(openStore(path)->getString(UserStorage::kUserIdKey), QStringLiteral("Acc1"));
+    }
+
     void preferenceOfAnotherTypeIsIgnored() {
         const QString path = file("typed.ini");
         {

@@ -26,7 +26,7 @@ FakeBackend::FakeBackend()
     : _sockets(_http)
 {
     _http.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        Request r{methodName(request.method()), request.url().path(), request.query(), request.body(),
+        Request r{methodName(request.method()), request.url().path(QUrl::FullyEncoded), request.query(), request.body(),
                   request.headers()};
         requests.append(r);
         const auto reply = _replies.constFind(QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path);

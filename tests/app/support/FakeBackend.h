@@ -20,7 +20,7 @@ class FakeBackend {
 public:
     struct Request {
         QByteArray method;
-        QString path;
+        QString path; // as it went over the wire, percent-encoded
         QUrlQuery query;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;

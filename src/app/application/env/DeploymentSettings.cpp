@@ -147,7 +147,7 @@ void DeploymentSettings::validate() const {
     OriginRules::requireOrigin(baseUrl, QStringLiteral("baseUrl"));
     OriginRules::requireOrigin(testBaseUrl, QStringLiteral("testBaseUrl"));
     OriginRules::requireOrigin(websiteOrigin, QStringLiteral("websiteOrigin"));
-    OriginRules::requireEndpointOrEmpty(crashReportDsn, QStringLiteral("crashReportDsn"));
+    OriginRules::requireKeyedEndpointOrEmpty(crashReportDsn, QStringLiteral("crashReportDsn"));
     OriginRules::requireEndpointOrEmpty(analyticsEndpoint, QStringLiteral("analyticsEndpoint"));
     auto requireLength = [](const QString& value, const QString& name, int length,
                             bool mayBeEmpty) {

@@ -9,13 +9,13 @@ namespace kavex {
 
 namespace {
 
-QUrl parseSecureUrl(const QString& value, const QString& name) {
+QUrl parseSecureUrl(const QString& value, const QString& name, bool mayCarryKey = false) {
     const QUrl url(value, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty()) {
         throw ConfigurationError(
             QStringLiteral("Setting \"%1\" is not a valid URL: %2").arg(name, value));
     }
-    if (!url.userInfo().isEmpty()) {
+    if (!url.userInfo().isEmpty() && !mayCarryKey) {
         throw ConfigurationError(
             QStringLiteral("Setting \"%1\" must not carry credentials").arg(name));
     }
@@ -51,6 +51,12 @@ void OriginRules::requireOrigin(const QString& value, const QString& name) {
         throw ConfigurationError(
             QStringLiteral("Setting \"%1\" must be an origin without path or query: %2")
                 .arg(name, value));
+    }
+}
+
+void OriginRules::requireKeyedEndpointOrEmpty(const QString& value, const QString& name) {
+    if (!value.isEmpty()) {
+        parseSecureUrl(value, name, true);
     }
 }
 

@@ -15,6 +15,9 @@ public:
     static void requireOrigin(const QString& value, const QString& name);
     // An http(s) endpoint URL with the same transport rule, or empty.
     static void requireEndpointOrEmpty(const QString& value, const QString& name);
+    // A crash-report address, `https://KEY@host/PROJECT`: like an endpoint, but its key
+    // travels in the user-info part, as such addresses are handed out.
+    static void requireKeyedEndpointOrEmpty(const QString& value, const QString& name);
 };
 
 } // namespace kavex

@@ -96,7 +96,9 @@ QCoro::Task<HttpResponse> ApiBase::send(QByteArray verb, const QString& path, co
                                         QByteArray body)
 {
     QUrl url = _baseUrl;
-    url.setPath(_baseUrl.path() + path);
+    // The endpoints hand over paths whose segments are percent-encoded already; the
+    // default (decoded) mode would encode their "%" a second time.
+    url.setPath(_baseUrl.path(QUrl::FullyEncoded) + path, QUrl::TolerantMode);
     if (!query.isEmpty()) {
         QUrlQuery urlQuery;
         for (const auto& [key, value] : query) {

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "application/use_case/auth/GenerateTempUserIdUseCase.h"
 
-#include <QRandomGenerator>
-
 namespace kavex {
 
-QString GenerateTempUserIdUseCase::format(qint64 millisSinceEpoch, quint32 random)
-{
-    return QStringLiteral("temp-user-c") + QString::number(millisSinceEpoch, 36)
-           + QString::number(random % 1'000'000, 36).rightJustified(6, QLatin1Char('0'));
+QString GenerateTempUserIdUseCase::make(QRandomGenerator& random) {
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QString id = QStringLiteral("temp-user-c");
+    for (int i = 0; i < kRandomDigits; ++i) {
+        id.append(QLatin1Char(kDigits[random.bounded(36U)]));
+    }
+    return id;
 }
 
-QCoro::Task<QString> GenerateTempUserIdUseCase::execute()
-{
-    const QString id = format(QDateTime::currentMSecsSinceEpoch(), QRandomGenerator::system()->bounded(1'000'000U));
+QCoro::Task<QString> GenerateTempUserIdUseCase::execute() {
+    const QString id = make(*QRandomGenerator::system());
     co_await _users->setTempUserId(id);
     co_return id;
 }

@@ -3,14 +3,15 @@
 
 #include "domain/repository/LocalUserRepository.h"
 
-#include <QDateTime>
+#include <QRandomGenerator>
 
 #include <memory>
 
 namespace kavex {
 
-// A new anonymous identity, stored before it is returned:
-// "temp-user-c" + milliseconds since the epoch in base 36 + six base-36 random digits.
+// A new anonymous identity, stored before it is returned: "temp-user-c" and 14 random
+// lower-case base-36 digits (about 72 bits), 25 characters like the ids stored before.
+// The id is all the backend knows of an anonymous user, so it must not be guessable.
 class GenerateTempUserIdUseCase {
 public:
     explicit GenerateTempUserIdUseCase(std::shared_ptr<LocalUserRepository> users)
@@ -19,9 +20,9 @@ public:
     }
     QCoro::Task<QString> execute();
 
-    // `random` below 1,000,000. The random part comes from the system's cryptographic
-    // generator, so ids made in the same millisecond are not predictable from each other.
-    [[nodiscard]] static QString format(qint64 millisSinceEpoch, quint32 random);
+    static constexpr int kRandomDigits = 14;
+    // execute() draws from the system's cryptographic generator; tests may pass another.
+    [[nodiscard]] static QString make(QRandomGenerator& random);
 
 private:
     std::shared_ptr<LocalUserRepository> _users;
