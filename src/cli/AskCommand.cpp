@@ -9,6 +9,7 @@
 #include "application/use_case/chat/ChatUseCases.h"
 #include "application/use_case/chat/SendGptMessageUseCase.h"
 #include "application/use_case/user/GetUserInfoStreamUseCase.h"
+#include "domain/model/AnswerRefusal.h"
 #include "presentation/controllers/GptModelsCubit.h"
 
 #include <QEventLoop>
@@ -93,15 +94,6 @@ int AskCommand::_stream(const std::optional<QString>& chatId, const QList<Messag
     QTimer grace;
     grace.setSingleShot(true);
     QObject::connect(&grace, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QTimer idle;
-    idle.setSingleShot(true);
-    QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
-        failure =
-            std::make_exception_ptr(CliError(QStringLiteral("the backend stopped answering")));
-        cancel->execute();
-        loop.quit();
-    });
-    idle.start(kIdleTimeoutMs);
     QObject::connect(&watcher, &InterruptWatcher::interrupted, &loop, [&] {
         if (interrupted) {
             loop.quit(); // a second Ctrl+C does not wait any longer
@@ -116,7 +108,6 @@ int AskCommand::_stream(const std::optional<QString>& chatId, const QList<Messag
                               .listen(
                                   [&](const MessageResponse& record) {
                                       latest = record;
-                                      idle.start(kIdleTimeoutMs);
                                       printer.show(record.response);
                                   },
                                   [&](std::exception_ptr error) {
@@ -138,7 +129,17 @@ int AskCommand::_stream(const std::optional<QString>& chatId, const QList<Messag
         return 130;
     }
     if (failure) {
-        std::rethrow_exception(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const AnswerRefusal& refusal) {
+            throw CliError(refusal.userMessage()); // the backend's words, for the user
+        } catch (const ApiError& error) {
+            if (error.cause() == ApiError::Cause::Timeout) {
+                throw CliError(
+                    QStringLiteral("the backend stopped answering (%1)").arg(error.message()));
+            }
+            throw;
+        }
     }
     if (!latest) {
         throw CliError(QStringLiteral("the backend sent no answer"));

@@ -26,8 +26,6 @@ public:
 
     // How long an interrupted question waits for the backend to confirm the stop.
     static constexpr int kAbortGraceMs = 3000;
-    // A backend that stays silent this long mid-answer is given up on.
-    static constexpr int kIdleTimeoutMs = 120'000;
     // How long the profile fetch that follows an answer may take before the exit.
     static constexpr int kProfileSettleMs = 2000;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FakeRepositories.h"
 #include "core/CopyWith.h"
+#include "domain/model/AnswerRefusal.h"
 #include "presentation/controllers/ChatCubit.h"
 #include "support/RunTask.h"
 
@@ -76,7 +77,8 @@ private slots:
             std::make_shared<GetChatMessagesUseCase>(_chats),
             std::make_shared<ListenAuthStatusUseCase>(
                 _users, std::make_shared<GetAuthStatusUseCase>(_users)),
-            std::make_shared<CreateChatOnAuth>(_chats, userId));
+            std::make_shared<CreateChatOnAuth>(_chats, userId),
+            std::make_shared<GetAccountIdUseCase>(_users));
     }
 
     void cleanup() {
@@ -152,7 +154,17 @@ private slots:
         runTask(std::move(second));
     }
 
-    void stoppingBeforeAnyTextShowsTheCancelledBubbleAndIgnoresLateText() {
+    void stoppingBeforeAnyTextKeepsThePairTheBackendStored_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nothing generated") << ""
+                                           << "Запрос был отменен";
+        QTest::newRow("text generated before the stop reached the backend") << "поздно"
+                                                                            << "поздно";
+    }
+    void stoppingBeforeAnyTextKeepsThePairTheBackendStored() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
         QCoro::Task<> answered = ask(QStringLiteral("Привет"));
         cubit().stopGeneration();
         QCOMPARE(_chats->cancels, 1);
@@ -160,11 +172,62 @@ private slots:
         QCOMPARE(state().messages.last().message, QStringLiteral("Запрос был отменен"));
         QVERIFY(!state().messages.last().hasActionButtons);
 
-        const ChatState stopped = state();
-        _chats->answers[0].add(record(7, u"Привет"_qs, u"поздно"_qs));
+        // The backend stores the pair as far as it got and names the chat it opened.
+        if (!stored.isEmpty()) {
+            _chats->answers[0].add(record(7, u"Привет"_qs, stored));
+        }
+        _chats->answers[0].add(record(7, u"Привет"_qs, stored, chatInfo(u"c7"_qs)));
         _chats->answers[0].close();
         runTask(std::move(answered));
-        QCOMPARE(state(), stopped);
+        QCOMPARE(state().messages.size(), 2);
+        QCOMPARE(state().messages.last().message, shown);
+        QCOMPARE(state().selectedChat, chatInfo(u"c7"_qs));
+        QCOMPARE(cubit().conversationPairs().size(), 1);
+        QCOMPARE(cubit().conversationPairs()[0].response, stored);
+
+        // The next question continues that chat with the pair it holds.
+        QCoro::Task<> next = ask(QStringLiteral("Ещё"));
+        QCOMPARE(_chats->requests[1].chatId, std::optional(u"c7"_qs));
+        QCOMPARE(_chats->requests[1].history.size(), 1);
+        QCOMPARE(_chats->requests[1].history[0].id, 7);
+        QCOMPARE(_chats->requests[1].history[0].response, stored);
+        _chats->answers[1].close();
+        runTask(std::move(next));
+    }
+
+    void askingAgainAfterAStopContinuesTheStoppedAnswersChat() {
+        QCoro::Task<> first = ask(QStringLiteral("Первый"));
+        _chats->answers[0].add(record(5, u"Первый"_qs, u"нач"_qs));
+        QTRY_COMPARE(state().messages.last().message, QStringLiteral("нач"));
+        cubit().stopGeneration();
+
+        QCoro::Task<> second = cubit().sendMessage(QStringLiteral("Второй"));
+        // Past the send delay the question waits for the stopped answer to be stored.
+        QTest::qWait(ChatCubit::kSendDelay.count() * 2);
+        QCOMPARE(_chats->requests.size(), size_t(1));
+        QVERIFY(state().inProgress);
+        _chats->answers[0].add(record(5, u"Первый"_qs, u"нач"_qs, chatInfo(u"c5"_qs)));
+        _chats->answers[0].close();
+        QTRY_COMPARE_WITH_TIMEOUT(_chats->requests.size(), size_t(2), 2000);
+        QCOMPARE(_chats->requests[1].prompt, QStringLiteral("Второй"));
+        QCOMPARE(_chats->requests[1].chatId, std::optional(u"c5"_qs));
+        QCOMPARE(_chats->requests[1].history.size(), 1);
+        QCOMPARE(_chats->requests[1].history[0].id, 5);
+        runTask(std::move(first));
+        QCOMPARE(state().selectedChat, chatInfo(u"c5"_qs));
+        QVERIFY(state().inProgress); // the stopped answer's end does not end the next one
+
+        _chats->answers[1].add(record(6, u"Второй"_qs, u"ответ"_qs));
+        _chats->answers[1].add(record(6, u"Второй"_qs, u"ответ"_qs));
+        _chats->answers[1].close();
+        runTask(std::move(second));
+        QVERIFY(!state().inProgress);
+        QStringList texts;
+        for (const Message& m : state().messages) {
+            texts.append((m.fromUser ? u"> "_qs : u""_qs) + m.message);
+        }
+        QCOMPARE(texts, (QStringList{u"> Первый"_qs, u"нач"_qs, u"> Второй"_qs, u"ответ"_qs}));
+        QCOMPARE(cubit().conversationPairs().size(), 2);
     }
 
     void stoppingAPartialAnswerKeepsIt() {
@@ -219,7 +282,6 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::newRow("new chat") << "newChat";
         QTest::newRow("another chat opened") << "selectChat";
-        QTest::newRow("new question after a stop") << "askAgain";
     }
     void eventsOfAnOutdatedQuestionNeverReachTheNextConversation() {
         QFETCH(QString, action);
@@ -228,15 +290,11 @@ private slots:
         _chats->answers[0].add(record(5, u"Первый"_qs, u"нач"_qs));
         QTRY_COMPARE(state().messages.last().message, QStringLiteral("нач"));
 
-        std::optional<QCoro::Task<>> second;
         if (action == u"newChat") {
             cubit().newChat();
             QCOMPARE(_chats->cancels, 1); // the abandoned answer is stopped on the backend too
-        } else if (action == u"selectChat") {
-            runTask(cubit().selectChat(chatInfo(u"c2"_qs)));
         } else {
-            cubit().stopGeneration();
-            second = ask(QStringLiteral("Второй"));
+            runTask(cubit().selectChat(chatInfo(u"c2"_qs)));
         }
         const ChatState after = state();
         _chats->answers[0].add(
@@ -246,13 +304,6 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(state(), after);
         QCOMPARE(cubit().conversationPairs().size(), action == u"selectChat" ? 1 : 0);
-        if (second) {
-            _chats->answers[1].add(record(6, u"Второй"_qs, u"новый"_qs));
-            _chats->answers[1].close();
-            runTask(std::move(*second));
-            QCOMPARE(state().messages.last().message, QStringLiteral("новый"));
-            QCOMPARE(cubit().conversationPairs().size(), 1);
-        }
     }
 
     void openingAChatShowsItsPairsAndTheSameChatAgainDoesNothing() {
@@ -290,6 +341,64 @@ private slots:
         QCOMPARE(cubit().conversationPairs().size(), 1);
     }
 
+    void theLatestChatActionWinsOverOverlappingLoads_data() {
+        QTest::addColumn<bool>("olderFailsLast");
+        QTest::newRow("a newer load fails while an older one is still out") << false;
+        QTest::newRow("an older load fails after a newer one showed its chat") << true;
+    }
+    void theLatestChatActionWinsOverOverlappingLoads() {
+        QFETCH(bool, olderFailsLast);
+        _chats->chatMessages[u"a"_qs] = {record(1, u"ВА"_qs, u"ОА"_qs)};
+        _chats->chatMessages[u"b"_qs] = {record(2, u"ВБ"_qs, u"ОБ"_qs)};
+        runTask(cubit().selectChat(chatInfo(u"a"_qs)));
+        const ChatState shownA = state();
+
+        // The older load is slow; "x" exists only in the first order.
+        if (!olderFailsLast) {
+            _chats->chatMessages[u"x"_qs] = {record(9, u"ВХ"_qs, u"ОХ"_qs)};
+        }
+        _chats->messageDelays[u"x"_qs] = 100ms;
+        QCoro::Task<> older = cubit().selectChat(chatInfo(u"x"_qs));
+        if (olderFailsLast) {
+            runTask(cubit().selectChat(chatInfo(u"b"_qs)));
+            const ChatState shownB = state();
+            QCOMPARE(shownB.selectedChat, chatInfo(u"b"_qs));
+            QVERIFY(failed(std::move(older)));
+            QTest::qWait(20);
+            QCOMPARE(state(), shownB);
+            QVERIFY(_notifier->errors.isEmpty());
+            QCOMPARE(cubit().conversationPairs()[0].id, 2);
+        } else {
+            QVERIFY(failed(cubit().selectChat(chatInfo(u"missing"_qs))));
+            QCOMPARE(state(), shownA); // what was on screen before both loads
+            runTask(std::move(older));
+            QCOMPARE(state(), shownA);
+            QCOMPARE(cubit().conversationPairs()[0].id, 1);
+            QCoro::Task<> next = ask(QStringLiteral("Ещё"));
+            QCOMPARE(_chats->requests[0].chatId, std::optional(u"a"_qs));
+            QCOMPARE(_chats->requests[0].history.size(), 1);
+            QCOMPARE(_chats->requests[0].history[0].id, 1);
+            _chats->answers[0].close();
+            runTask(std::move(next));
+        }
+    }
+
+    void aQuestionAskedWhileAChatLoadsStaysInTheConversationShown() {
+        _chats->chatMessages[u"a"_qs] = {record(1, u"ВА"_qs, u"ОА"_qs)};
+        _chats->chatMessages[u"x"_qs] = {record(9, u"ВХ"_qs, u"ОХ"_qs)};
+        runTask(cubit().selectChat(chatInfo(u"a"_qs)));
+        _chats->messageDelays[u"x"_qs] = 100ms;
+        QCoro::Task<> loading = cubit().selectChat(chatInfo(u"x"_qs));
+        QCoro::Task<> next = ask(QStringLiteral("Ещё"));
+        QCOMPARE(_chats->requests[0].chatId, std::optional(u"a"_qs));
+        QCOMPARE(_chats->requests[0].history[0].id, 1);
+        runTask(std::move(loading));
+        QCOMPARE(state().selectedChat, chatInfo(u"a"_qs));
+        QVERIFY(!state().chatLoading);
+        _chats->answers[0].close();
+        runTask(std::move(next));
+    }
+
     void anOutdatedLoadIsDropped() {
         _chats->chatMessages[u"slow"_qs] = {record(1, u"Медленный"_qs, u"ответ"_qs)};
         _chats->messageDelays[u"slow"_qs] = 100ms;
@@ -320,6 +429,37 @@ private slots:
         QVERIFY(cubit().canSendFeedback());
     }
 
+    void aPairWithoutABackendIdIsNeitherHistoryNorReported() {
+        QCoro::Task<> first = ask(QStringLiteral("Раз"));
+        _chats->answers[0].add(record(41, u"Раз"_qs, u"Один"_qs, chatInfo(u"c1"_qs)));
+        _chats->answers[0].close();
+        runTask(std::move(first));
+        QCoro::Task<> unstored = ask(QStringLiteral("Два"));
+        _chats->answers[1].add(record(0, u"Два"_qs, u"Не сохранено"_qs));
+        _chats->answers[1].close();
+        runTask(std::move(unstored));
+        QVERIFY(!cubit().canSendFeedback());
+        cubit().sendNegativeFeedback();
+        QTest::qWait(20);
+        QVERIFY(_chats->feedback.isEmpty());
+
+        QCoro::Task<> next = ask(QStringLiteral("Три"));
+        QCOMPARE(_chats->requests[2].history.size(), 1);
+        QCOMPARE(_chats->requests[2].history[0].id, 41);
+        _chats->answers[2].close();
+        runTask(std::move(next));
+    }
+
+    void aRefusalShowsTheBackendsWordsAsAnError() {
+        QCoro::Task<> answered = ask(QStringLiteral("Привет"));
+        _chats->answers[0].addError(std::make_exception_ptr(
+            AnswerRefusal(u"chat_not_found"_qs, u"Сервер не принял вопрос: чат не найден."_qs)));
+        QVERIFY(failed(std::move(answered)));
+        QCOMPARE(_notifier->errors, QStringList{u"Сервер не принял вопрос: чат не найден."_qs});
+        QCOMPARE(state().messages.size(), 1); // no answer bubble holds the refusal
+        QVERIFY(!state().inProgress);
+    }
+
     void signingInMovesTheAnonymousConversationIntoTheAccount() {
         QCoro::Task<> answered = ask(QStringLiteral("Привет"));
         _chats->answers[0].add(record(42, u"Привет"_qs, u"Ответ"_qs));
@@ -332,10 +472,113 @@ private slots:
         QCOMPARE(_chats->movedConversations.size(), 1);
         QCOMPARE(_chats->movedConversations[0][0].id, 42);
 
-        _users->tempId.reset(); // without an anonymous id, signing out ends in loggedOut
+        // Signing out keeps the temporary id (skippedLogin): the account's chat goes.
         runTask(_users->setRealUserId(std::nullopt));
         QTRY_VERIFY(!state().selectedChat);
         QVERIFY(state().messages.isEmpty());
+        QVERIFY(cubit().conversationPairs().isEmpty());
+        QCOMPARE(_users->tempId, std::optional(u"temp-user-c1"_qs));
+    }
+
+    void aChangeOfAccountLeavesAChatOfTheIdentityNowInUse_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("sign-out") << "signOut";
+        QTest::newRow("another account") << "otherAccount";
+    }
+    void aChangeOfAccountLeavesAChatOfTheIdentityNowInUse() {
+        QFETCH(QString, change);
+        runTask(_users->setRealUserId(u"acc1"_qs));
+        QTest::qWait(20); // the sign-in reaches the controller before the chat is opened
+        _chats->chatMessages[u"acc-chat"_qs] = {record(1, u"Мой вопрос"_qs, u"Мой ответ"_qs)};
+        runTask(cubit().selectChat(chatInfo(u"acc-chat"_qs)));
+        QCOMPARE(state().messages.size(), 2);
+
+        runTask(
+            _users->setRealUserId(change == u"signOut" ? std::nullopt : std::optional(u"acc2"_qs)));
+        QTRY_VERIFY(!state().selectedChat);
+        QVERIFY(state().messages.isEmpty());
+        QVERIFY(cubit().conversationPairs().isEmpty());
+        QVERIFY(_chats->movedConversations.isEmpty()); // an account's chat is never moved
+
+        // The next question starts a chat of the identity now in use.
+        QCoro::Task<> next = ask(QStringLiteral("Гость"));
+        QCOMPARE(_chats->requests[0].chatId, std::nullopt);
+        QVERIFY(_chats->requests[0].history.isEmpty());
+        QCOMPARE(_chats->requests[0].userId,
+                 change == u"signOut" ? u"temp-user-c1"_qs : u"acc2"_qs);
+        _chats->answers[0].close();
+        runTask(std::move(next));
+    }
+
+    void signingInWhileAnAnswerStreamsMovesThatPairWithTheOthers_data() {
+        QTest::addColumn<bool>("earlierPair");
+        QTest::newRow("first answer of a new conversation") << false;
+        QTest::newRow("answer after an earlier pair") << true;
+    }
+    void signingInWhileAnAnswerStreamsMovesThatPairWithTheOthers() {
+        QFETCH(bool, earlierPair);
+        if (earlierPair) {
+            QCoro::Task<> answered = ask(QStringLiteral("Раньше"));
+            _chats->answers.back().add(
+                record(41, u"Раньше"_qs, u"Было"_qs, chatInfo(u"anon-chat"_qs)));
+            _chats->answers.back().close();
+            runTask(std::move(answered));
+        }
+        QCoro::Task<> answered = ask(QStringLiteral("Привет"));
+        QCOMPARE(_chats->requests.back().userId, u"temp-user-c1"_qs);
+        _chats->answers.back().add(record(42, u"Привет"_qs, u"Отв"_qs));
+        QTRY_COMPARE(state().messages.last().message, QStringLiteral("Отв"));
+
+        _chats->chatOnAuth = chatInfo(u"account-chat"_qs);
+        runTask(_users->setRealUserId(u"acc1"_qs));
+        QTest::qWait(20);
+        QVERIFY(_chats->movedConversations.isEmpty()); // not before the pair is complete
+        _chats->answers.back().add(
+            record(42, u"Привет"_qs, u"Ответ"_qs,
+                   earlierPair ? std::nullopt : std::optional(chatInfo(u"anon-new"_qs))));
+        _chats->answers.back().close();
+        runTask(std::move(answered));
+        QTRY_COMPARE(state().selectedChat, _chats->chatOnAuth);
+        QCOMPARE(_chats->movedConversations.size(), 1);
+        QList<qint64> moved;
+        for (const MessageResponse& pair : _chats->movedConversations[0]) {
+            moved.append(pair.id);
+        }
+        QCOMPARE(moved, earlierPair ? (QList<qint64>{41, 42}) : (QList<qint64>{42}));
+
+        // The next question goes out as the account into the account's chat.
+        QCoro::Task<> next = ask(QStringLiteral("Дальше"));
+        QCOMPARE(_chats->requests.back().userId, u"acc1"_qs);
+        QCOMPARE(_chats->requests.back().chatId, std::optional(u"account-chat"_qs));
+        QCOMPARE(_chats->requests.back().history.size(), moved.size());
+        _chats->answers.back().close();
+        runTask(std::move(next));
+    }
+
+    void aQuestionAskedWhileTheConversationMovesGoesIntoTheAccountsChat() {
+        QCoro::Task<> answered = ask(QStringLiteral("Привет"));
+        _chats->answers[0].add(record(42, u"Привет"_qs, u"Ответ"_qs, chatInfo(u"anon-chat"_qs)));
+        _chats->answers[0].close();
+        runTask(std::move(answered));
+
+        _chats->chatOnAuth = chatInfo(u"account-chat"_qs);
+        runTask(_users->setRealUserId(u"acc1"_qs));
+        QCoro::Task<> next = ask(QStringLiteral("Сразу"));
+        QCOMPARE(_chats->requests[1].chatId, std::optional(u"account-chat"_qs));
+        _chats->answers[1].close();
+        runTask(std::move(next));
+    }
+
+    void aFailedMoveLeavesANewChatForTheAccount() {
+        QCoro::Task<> answered = ask(QStringLiteral("Привет"));
+        _chats->answers[0].add(record(42, u"Привет"_qs, u"Ответ"_qs, chatInfo(u"anon-chat"_qs)));
+        _chats->answers[0].close();
+        runTask(std::move(answered));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not be moved"_qs));
+        runTask(_users->setRealUserId(u"acc1"_qs)); // chatOnAuth unset: the move fails
+        QTRY_COMPARE(_chats->movedConversations.size(), 1);
+        QTRY_VERIFY(!state().selectedChat);
         QVERIFY(cubit().conversationPairs().isEmpty());
     }
 

@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "application/env/ProdEnv.h"
 #include "core/CopyWith.h"
+#include "domain/model/AnswerRefusal.h"
 #include "infrastructure/repository/ChatRepositoryImpl.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "support/TestApp.h"
@@ -24,13 +25,18 @@ const test::TestTimeZone zone("MSK-3");
 struct Answer {
     QList<MessageResponse> records;
     int errors = 0;
+    std::exception_ptr error;
     bool done = false;
     Subscription subscription;
 
     void follow(const Stream<MessageResponse>& stream)
     {
         subscription = stream.listen([this](const MessageResponse& r) { records.append(r); },
-                                     [this](std::exception_ptr) { ++errors; }, [this] { done = true; });
+                                     [this](std::exception_ptr e) {
+                                         ++errors;
+                                         error = e;
+                                     },
+                                     [this] { done = true; });
     }
     [[nodiscard]] bool finished() const { return done || errors > 0; }
 };
@@ -141,6 +147,51 @@ private slots:
         QCOMPARE(answer.records.size(), 1);
     }
 
+    void aBackendThatGoesSilentFailsTheAnswerAsALostConnection()
+    {
+        test::TestApp app({}, 1);
+        app.backend.onQuery([](sio::ServerSocket& socket, const sio::Value&) {
+            FakeBackend::respond(socket, QStringLiteral("msg-id"), 3);
+            FakeBackend::respond(socket, QStringLiteral("message"), "and then nothing");
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("went silent")));
+        Answer answer;
+        answer.follow(app.get<ChatRepository>()->submitRequest(question(QStringLiteral("q"))));
+        QTRY_COMPARE_WITH_TIMEOUT(answer.errors, 1, 10000);
+        QCOMPARE(answer.records.size(), 1);
+        try {
+            std::rethrow_exception(answer.error);
+        } catch (const ApiError& error) {
+            QCOMPARE(error.cause(), ApiError::Cause::Timeout);
+        }
+        // The backend is told to stop the answer nobody waits for any more.
+        QTRY_COMPARE_WITH_TIMEOUT(app.backend.aborts, 1, 5000);
+    }
+
+    void aRefusalEndsTheAnswerAsAnErrorWithTheBackendsWords()
+    {
+        test::TestApp app;
+        app.backend.onQuery([](sio::ServerSocket& socket, const sio::Value&) {
+            FakeBackend::respond(socket, QStringLiteral("msg-id"), 0);
+            FakeBackend::respond(socket, QStringLiteral("error"),
+                                 sio::Object{{QStringLiteral("code"), "chat_not_found"},
+                                             {QStringLiteral("message"), "Сервер не принял вопрос: чат не найден."}});
+            socket.emitEvent(QStringLiteral("end"));
+        });
+        Answer answer;
+        answer.follow(app.get<ChatRepository>()->submitRequest(question(QStringLiteral("q"))));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.finished(), 10000);
+        QCOMPARE(answer.errors, 1);
+        QVERIFY(answer.records.isEmpty());
+        try {
+            std::rethrow_exception(answer.error);
+        } catch (const AnswerRefusal& refusal) {
+            QCOMPARE(refusal.code(), QStringLiteral("chat_not_found"));
+            QCOMPARE(refusal.userMessage(), QStringLiteral("Сервер не принял вопрос: чат не найден."));
+            QVERIFY(!QString::fromUtf8(refusal.what()).contains(QStringLiteral("чат")));
+        }
+    }
+
     void eventsOfAnEarlierQuestionNeverReachTheNewerAnswer()
     {
         test::TestApp app;
@@ -171,10 +222,11 @@ private slots:
             FakeBackend::respond(socket, QStringLiteral("msg-id"), "not a number");
             FakeBackend::respond(socket, QStringLiteral("message"), 5);
             FakeBackend::respond(socket, QStringLiteral("chat"), sio::Object{{QStringLiteral("isNewChat"), "yes"}});
+            FakeBackend::respond(socket, QStringLiteral("error"), "not an object");
             FakeBackend::respond(socket, QStringLiteral("message"), "ok");
             socket.emitEvent(QStringLiteral("end"));
         });
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("malformed answer event")));
         }
         Answer answer;

@@ -17,10 +17,12 @@ struct TestApp {
     ServiceRegistry registry{QStringLiteral("prod")};
 
     // `baseUrl` replaces the fake backend's origin, e.g. with one nobody listens on.
-    explicit TestApp(const QString& baseUrl = {})
+    explicit TestApp(const QString& baseUrl = {},
+                     int answerIdleSeconds = DeploymentSettings::kDefaultAnswerIdleSeconds)
     {
         DeploymentSettings settings = DeploymentSettings::defaults();
         settings.baseUrl = baseUrl.isEmpty() ? backend.baseUrl() : baseUrl;
+        settings.answerIdleSeconds = answerIdleSeconds;
         const QString prefs = dir.filePath(QStringLiteral("prefs.ini"));
         runTask(configureDependencies(registry, settings, RegisterModule([prefs] { return PreferenceStore::open(prefs); })));
     }

@@ -41,6 +41,20 @@ const TextKey kKeys[] = {
     {"analyticsKey", "KAVEX_ANALYTICS_KEY", &DeploymentSettings::analyticsKey, true},
 };
 
+constexpr char kIdleJson[] = "answerIdleSeconds";
+constexpr char kIdleEnvironment[] = "KAVEX_ANSWER_IDLE_SECONDS";
+
+int idleSecondsFrom(const QString& text, const QString& source) {
+    bool ok = false;
+    const int seconds = text.trimmed().toInt(&ok);
+    if (!ok) {
+        throw ConfigurationError(
+            QStringLiteral("Setting \"%1\" in %2 must be a whole number of seconds")
+                .arg(QLatin1String(kIdleJson), source));
+    }
+    return seconds;
+}
+
 } // namespace
 
 DeploymentSettings DeploymentSettings::defaults() {
@@ -124,10 +138,22 @@ void DeploymentSettings::applyJson(const QByteArray& json, const QString& source
                              : QStringLiteral("text")));
         }
     }
+    if (const QJsonValue idle = object.value(QLatin1String(kIdleJson)); !idle.isUndefined()) {
+        if (idle.isDouble() && idle.toDouble() == double(idle.toInt())) {
+            answerIdleSeconds = idle.toInt();
+        } else if (idle.isString()) {
+            answerIdleSeconds = idleSecondsFrom(idle.toString(), source);
+        } else {
+            throw ConfigurationError(
+                QStringLiteral("Setting \"%1\" in %2 must be a whole number of seconds")
+                    .arg(QLatin1String(kIdleJson), source));
+        }
+    }
     for (auto it = object.begin(); it != object.end(); ++it) {
-        const bool known = std::any_of(std::begin(kKeys), std::end(kKeys), [&](const TextKey& k) {
-            return it.key() == QLatin1String(k.json);
-        });
+        const bool known = it.key() == QLatin1String(kIdleJson) ||
+                           std::any_of(std::begin(kKeys), std::end(kKeys), [&](const TextKey& k) {
+                               return it.key() == QLatin1String(k.json);
+                           });
         if (!known) {
             qCWarning(lcSettings) << "ignoring unknown setting" << it.key() << "in" << source;
         }
@@ -140,6 +166,9 @@ void DeploymentSettings::applyEnvironment(const QProcessEnvironment& environment
         if (environment.contains(name)) {
             this->*key.field = environment.value(name);
         }
+    }
+    if (const QString name = QLatin1String(kIdleEnvironment); environment.contains(name)) {
+        answerIdleSeconds = idleSecondsFrom(environment.value(name), name);
     }
 }
 
@@ -160,6 +189,13 @@ void DeploymentSettings::validate() const {
                     .arg(value.size()));
         }
     };
+    if (answerIdleSeconds < 1 || answerIdleSeconds > kMaxAnswerIdleSeconds) {
+        throw ConfigurationError(
+            QStringLiteral("Setting \"%1\" must be from 1 to %2 seconds, not %3")
+                .arg(QLatin1String(kIdleJson))
+                .arg(kMaxAnswerIdleSeconds)
+                .arg(answerIdleSeconds));
+    }
     requireLength(appId, QStringLiteral("appId"), 10, false);
     requireLength(testAppId, QStringLiteral("testAppId"), 10, false);
     requireLength(analyticsKey, QStringLiteral("analyticsKey"), 36, true);

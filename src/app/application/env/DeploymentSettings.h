@@ -18,6 +18,12 @@ struct DeploymentSettings {
     QString appId;             // 10 characters
     QString testAppId;         // 10 characters
     QString analyticsKey;      // 36 characters, or empty
+    // An answer that hears nothing from the backend for this long fails as a lost
+    // connection, in the window and in kavex-cli alike.
+    int answerIdleSeconds = kDefaultAnswerIdleSeconds;
+
+    static constexpr int kDefaultAnswerIdleSeconds = 120;
+    static constexpr int kMaxAnswerIdleSeconds = 3600;
 
     bool operator==(const DeploymentSettings&) const = default;
 

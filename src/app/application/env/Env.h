@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 namespace kavex {
 
 // The environment settings of the running build; exactly one is registered.
@@ -15,6 +17,10 @@ public:
     [[nodiscard]] virtual QString appId() const = 0;
     // Activates analytics; empty when there is none.
     [[nodiscard]] virtual QString analyticsKey() const = 0;
+    // How long a streaming answer may stay silent before it counts as lost.
+    [[nodiscard]] virtual std::chrono::seconds answerIdleTimeout() const {
+        return std::chrono::seconds(120);
+    }
 };
 
 } // namespace kavex

@@ -14,6 +14,9 @@ public:
     [[nodiscard]] QString baseUrl() const override { return _settings.baseUrl; }
     [[nodiscard]] QString appId() const override { return _settings.appId; }
     [[nodiscard]] QString analyticsKey() const override { return _settings.analyticsKey; }
+    [[nodiscard]] std::chrono::seconds answerIdleTimeout() const override {
+        return std::chrono::seconds(_settings.answerIdleSeconds);
+    }
 
 private:
     DeploymentSettings _settings;

@@ -14,6 +14,9 @@ public:
     [[nodiscard]] QString baseUrl() const override { return _settings.testBaseUrl; }
     [[nodiscard]] QString appId() const override { return _settings.testAppId; }
     [[nodiscard]] QString analyticsKey() const override { return {}; }
+    [[nodiscard]] std::chrono::seconds answerIdleTimeout() const override {
+        return std::chrono::seconds(_settings.answerIdleSeconds);
+    }
 
 private:
     DeploymentSettings _settings;

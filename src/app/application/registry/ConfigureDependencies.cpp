@@ -4,6 +4,7 @@
 #include "application/env/ProdEnv.h"
 #include "application/env/TestEnv.h"
 #include "application/use_case/auth/CheckUserValidityUseCase.h"
+#include "application/use_case/auth/GetAccountIdUseCase.h"
 #include "application/use_case/auth/GetOAuthStreamUseCase.h"
 #include "application/use_case/auth/ListenAuthStatusUseCase.h"
 #include "application/use_case/auth/SetUserIdUseCase.h"
@@ -48,6 +49,8 @@ void registerUseCases(ServiceRegistry& r)
     f.operator()<GetSelectedGptModelStreamUseCase>(
         [&r] { return std::make_shared<GetSelectedGptModelStreamUseCase>(r.get<GptModelRepository>()); });
     f.operator()<LogOutUseCase>([&r] { return std::make_shared<LogOutUseCase>(r.get<LocalUserRepository>()); });
+    f.operator()<GetAccountIdUseCase>(
+        [&r] { return std::make_shared<GetAccountIdUseCase>(r.get<LocalUserRepository>()); });
     f.operator()<GetAuthStatusUseCase>(
         [&r] { return std::make_shared<GetAuthStatusUseCase>(r.get<LocalUserRepository>()); });
     f.operator()<SetUserIdUseCase>([&r] { return std::make_shared<SetUserIdUseCase>(r.get<LocalUserRepository>()); });

@@ -25,6 +25,10 @@ public:
     Connection query(const MessageRequestDto& request);
     // Emits "/query/abort" on the newest connection, if there is one.
     void cancelRequest();
+    // How long an answer may hear nothing before it counts as lost.
+    [[nodiscard]] std::chrono::milliseconds answerIdleTimeout() const {
+        return _env->answerIdleTimeout();
+    }
 
     // The streaming address for a backend origin: "https://" becomes "wss://", "http://"
     // (loopback only) becomes "ws://".

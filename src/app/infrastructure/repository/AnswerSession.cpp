@@ -3,6 +3,7 @@
 
 #include "core/Delivery.h"
 #include "core/Errors.h"
+#include "domain/model/AnswerRefusal.h"
 #include "infrastructure/dto/ChatInfoDto.h"
 #include "infrastructure/mapper/ChatInfoMapper.h"
 
@@ -12,13 +13,33 @@
 namespace kavex {
 
 namespace {
+
 Q_LOGGING_CATEGORY(lcAnswer, "kavex.chat.answer")
+
+// A refusal's texts are shown and logged in one line; longer ones are cut.
+constexpr qsizetype kMaxRefusalCode = 64;
+constexpr qsizetype kMaxRefusalMessage = 2000;
+
+AnswerRefusal readRefusal(const sio::Value& value) {
+    const sio::Value& message = value[QStringLiteral("message")];
+    if (!message.isString() || message.toString().trimmed().isEmpty()) {
+        throw TypeError(QStringLiteral("error value carries no message text"));
+    }
+    const sio::Value& code = value[QStringLiteral("code")];
+    return AnswerRefusal(code.isString() ? code.toString().left(kMaxRefusalCode)
+                                         : QStringLiteral("error"),
+                         message.toString().trimmed().left(kMaxRefusalMessage));
 }
 
-AnswerSession::AnswerSession(QString prompt, std::function<void()> onAborted)
+} // namespace
+
+AnswerSession::AnswerSession(QString prompt, std::function<void()> onAborted,
+                             std::chrono::milliseconds idleTimeout)
     : _prompt(std::move(prompt))
     , _onAborted(std::move(onAborted))
 {
+    _idle.setSingleShot(true);
+    _idle.setInterval(idleTimeout);
 }
 
 void AnswerSession::attach(QueryApi::Connection connection)
@@ -53,6 +74,24 @@ void AnswerSession::attach(QueryApi::Connection connection)
     };
     QObject::connect(_connection.get(), &sio::Client::connectError, _connection.get(), failConnection);
     QObject::connect(_connection.get(), &sio::Client::disconnected, _connection.get(), failConnection);
+    // A backend that stays connected but silent would leave the answer in progress for
+    // ever; every event it sends restarts the wait.
+    QObject::connect(&_idle, &QTimer::timeout, _connection.get(), [weak] {
+        if (auto session = weak.lock(); session && !session->_finished) {
+            qCWarning(lcAnswer) << "the backend went silent mid-answer";
+            if (session->_connection) {
+                // In case it still listens: the answer nobody waits for is not to be made.
+                session->_connection->emitEvent(QStringLiteral("/query/abort"));
+            }
+            session->fail(std::make_exception_ptr(ApiError(
+                ApiError::Cause::Timeout, 0,
+                QStringLiteral("The answer connection was lost: no event for %1 s")
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(
+                             session->_idle.intervalAsDuration())
+                             .count()))));
+        }
+    });
+    _idle.start();
 }
 
 void AnswerSession::onResponse(const sio::Value& payload)
@@ -60,6 +99,7 @@ void AnswerSession::onResponse(const sio::Value& payload)
     if (_finished) {
         return;
     }
+    _idle.start();
     const QString type = payload[QStringLiteral("type")].toString();
     const sio::Value& value = payload[QStringLiteral("value")];
     if (type == QLatin1String("msg-id")) {
@@ -83,6 +123,8 @@ void AnswerSession::onResponse(const sio::Value& payload)
             chat = ChatInfoMapper::fromDto(ChatInfoDto::fromJson(value.toJson().toObject()));
         }
         _answers.add({_messageId, _prompt, _text, chat, std::nullopt});
+    } else if (type == QLatin1String("error")) {
+        fail(std::make_exception_ptr(readRefusal(value)));
     }
 }
 
@@ -100,6 +142,7 @@ void AnswerSession::finish()
     if (std::exchange(_finished, true)) {
         return;
     }
+    _idle.stop();
     _answers.close();
     closeConnection();
 }

@@ -47,7 +47,8 @@ ChatRepositoryImpl::ChatRepositoryImpl(std::shared_ptr<ChatApi> chatApi, std::sh
 
 Stream<MessageResponse> ChatRepositoryImpl::submitRequest(QuestionRequest request)
 {
-    auto session = std::make_shared<AnswerSession>(request.prompt, std::move(request.onAborted));
+    auto session = std::make_shared<AnswerSession>(request.prompt, std::move(request.onAborted),
+                                                   _queryApi->answerIdleTimeout());
     // The caller gets the session's stream; the question goes out once it listens.
     Stream<MessageResponse> answers = session->stream();
     auto start = [session, request = std::move(request), queryApi = _queryApi]() mutable {

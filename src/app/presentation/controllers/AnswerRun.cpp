@@ -34,10 +34,10 @@ void AnswerRun::_onRecord(const MessageResponse& record) {
     if (record.chatInfo) {
         _newChat = record.chatInfo;
     }
+    _latest = record;
     if (_frozen) {
         return;
     }
-    _latest = record;
     if (_onShown) {
         _onShown(record);
     }
@@ -53,9 +53,9 @@ void AnswerRun::_finish(Outcome outcome, std::exception_ptr error) {
     // Moved out first: this may run inside the stream's own delivery.
     Subscription subscription = std::move(_subscription);
     subscription.cancel();
-    if (auto waiter = std::exchange(_waiter, nullptr)) {
-        // Resumed from the event loop, never from inside a controller call or a stream
-        // delivery, so the rest of the question never runs re-entrantly.
+    // Resumed from the event loop, never from inside a controller call or a stream
+    // delivery, so the rest of the question never runs re-entrantly.
+    for (std::coroutine_handle<> waiter : std::exchange(_waiters, {})) {
         deliverLater([waiter] { waiter.resume(); });
     }
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kavex {
 
@@ -24,26 +25,31 @@ public:
                 std::function<void(const MessageResponse&)> onShown);
 
     // The user stopped the answer: the bubble keeps what it shows, but the end of the
-    // stream (and a new chat announced before it) is still awaited.
+    // stream (the pair as the backend stored it, and its chat) is still awaited.
     void freeze() { _frozen = true; }
     // Ends the run from outside; the waiting coroutine resumes with `superseded`.
     void supersede() { _finish(Outcome::superseded, nullptr); }
 
     [[nodiscard]] bool isFrozen() const { return _frozen; }
+    // The bubble that shows this answer; a stop may put a status bubble in its place.
+    void setBubbleId(QString id) { _bubbleId = std::move(id); }
+    [[nodiscard]] const QString& bubbleId() const { return _bubbleId; }
     [[nodiscard]] bool isPending() const { return _outcome == Outcome::pending; }
     [[nodiscard]] Outcome outcome() const { return _outcome; }
     [[nodiscard]] std::exception_ptr error() const { return _error; }
-    // The newest record shown, and the chat the answer was stored in, if announced.
+    // The newest record received (after a stop it is no longer shown), and the chat the
+    // answer was stored in, if announced.
     [[nodiscard]] const std::optional<MessageResponse>& latest() const { return _latest; }
     [[nodiscard]] const std::optional<ChatInfo>& newChat() const { return _newChat; }
 
     struct Awaiter {
         std::shared_ptr<AnswerRun> run;
         [[nodiscard]] bool await_ready() const noexcept { return !run->isPending(); }
-        void await_suspend(std::coroutine_handle<> waiter) { run->_waiter = waiter; }
+        void await_suspend(std::coroutine_handle<> waiter) { run->_waiters.push_back(waiter); }
         void await_resume() const noexcept {}
     };
-    // Resumes the awaiting coroutine from the event loop once the run has an outcome.
+    // Resumes the awaiting coroutines from the event loop, in the order they began to
+    // wait, once the run has an outcome.
     [[nodiscard]] Awaiter finished() { return Awaiter{shared_from_this()}; }
 
 private:
@@ -52,11 +58,12 @@ private:
 
     std::function<void(const MessageResponse&)> _onShown;
     Subscription _subscription;
-    std::coroutine_handle<> _waiter;
+    std::vector<std::coroutine_handle<>> _waiters;
     Outcome _outcome = Outcome::pending;
     std::exception_ptr _error;
     std::optional<MessageResponse> _latest;
     std::optional<ChatInfo> _newChat;
+    QString _bubbleId;
     bool _frozen = false;
 };
 

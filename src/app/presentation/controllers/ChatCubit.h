@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "application/use_case/auth/GetAccountIdUseCase.h"
 #include "application/use_case/auth/ListenAuthStatusUseCase.h"
 #include "application/use_case/chat/ChatUseCases.h"
 #include "application/use_case/chat/SendGptMessageUseCase.h"
 #include "core/Controller.h"
 #include "presentation/controllers/AnswerRun.h"
 #include "presentation/controllers/ChatState.h"
+#include "presentation/controllers/WakeList.h"
 
 #include <QStringList>
 
@@ -17,19 +19,24 @@ namespace kavex {
 // The open conversation: sends questions and grows the answer bubble as it streams,
 // stops answers, opens stored chats, starts new ones, holds the picture for the next
 // question, reports bad answers, and moves an anonymous conversation into the account
-// on sign-in.
+// on sign-in. The conversation on screen always belongs to the identity in use: a change
+// of the account id moves it into the account (sign-in) or starts a new chat.
 class ChatCubit : public Controller<ChatState> {
     Q_OBJECT
 public:
     // Between showing a question and sending it, so that a hasty stop costs no request.
     static constexpr std::chrono::milliseconds kSendDelay{300};
+    // How long a question asked after a stop waits for the stopped answer to be stored,
+    // so that it continues that answer's chat with the pair in its history.
+    static constexpr std::chrono::milliseconds kStoppedAnswerGrace{5000};
 
     ChatCubit(std::shared_ptr<SendGptMessageUseCase> sendGptMessage,
               std::shared_ptr<CancelGptMessageUseCase> cancelGptMessage,
               std::shared_ptr<SendMessageFeedbackUseCase> sendFeedback,
               std::shared_ptr<GetChatMessagesUseCase> getChatMessages,
               std::shared_ptr<ListenAuthStatusUseCase> listenAuthStatus,
-              std::shared_ptr<CreateChatOnAuth> createChatOnAuth, QObject* parent = nullptr);
+              std::shared_ptr<CreateChatOnAuth> createChatOnAuth,
+              std::shared_ptr<GetAccountIdUseCase> accountId = {}, QObject* parent = nullptr);
     ~ChatCubit() override;
 
     // Offered for an attached picture while the text field is empty.
@@ -61,10 +68,16 @@ public:
 
 private:
     void _onListenAuthStatus(AuthStatus status);
+    // Without the account id at hand, only signed in or not can be told apart.
+    [[nodiscard]] std::optional<QString> _account(AuthStatus status) const;
+    void _onSignIn();
     QCoro::Task<> _moveConversationToAccount();
-    void _finishAnswer(const std::shared_ptr<AnswerRun>& run, const QString& answerId);
-    void _showRecord(const QString& answerId, const MessageResponse& record);
+    [[nodiscard]] bool _mustWaitBeforeSending() const;
+    void _finishAnswer(const std::shared_ptr<AnswerRun>& run);
+    void _settleStoppedAnswer(const AnswerRun& run);
+    void _showRecord(const std::shared_ptr<AnswerRun>& run, const MessageResponse& record);
     void _dropAnswer(bool stopOnBackend);
+    void _abandonLoad();
     template <class Change>
     void _update(Change change);
 
@@ -73,12 +86,21 @@ private:
     std::shared_ptr<SendMessageFeedbackUseCase> _sendFeedback;
     std::shared_ptr<GetChatMessagesUseCase> _getChatMessages;
     std::shared_ptr<CreateChatOnAuth> _createChatOnAuth;
+    std::shared_ptr<GetAccountIdUseCase> _accountId;
 
     QList<MessageResponse> _conversationPairs;
     QList<qint64> _reportedMessageIds;
     std::shared_ptr<AnswerRun> _answer;
     quint64 _question = 0;     // each question outdates the ones before it
     quint64 _conversation = 0; // each new or opened chat outdates loads still running
+    // Whose conversation is on screen: the account's id, or nothing for the anonymous one.
+    std::optional<QString> _owner;
+    // Signed in while an anonymous answer was still coming: it is moved once it ends.
+    bool _moveAfterAnswer = false;
+    int _movesInFlight = 0;
+    // The chat on screen before the loads now running began; a failed load restores it.
+    std::optional<std::optional<ChatInfo>> _beforeLoad;
+    WakeList _settled; // questions waiting for a stopped answer or a move to settle
     Subscription _authStatus;
 };
 

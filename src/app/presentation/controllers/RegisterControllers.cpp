@@ -40,7 +40,8 @@ void registerControllers(ServiceRegistry& r) {
         return std::make_shared<ChatCubit>(
             r.get<SendGptMessageUseCase>(), r.get<CancelGptMessageUseCase>(),
             r.get<SendMessageFeedbackUseCase>(), r.get<GetChatMessagesUseCase>(),
-            r.get<ListenAuthStatusUseCase>(), r.get<CreateChatOnAuth>());
+            r.get<ListenAuthStatusUseCase>(), r.get<CreateChatOnAuth>(),
+            r.get<GetAccountIdUseCase>());
     });
 }
 

@@ -15,9 +15,7 @@ namespace kavex {
 class GenerateTempUserIdUseCase {
 public:
     explicit GenerateTempUserIdUseCase(std::shared_ptr<LocalUserRepository> users)
-        : _users(std::move(users))
-    {
-    }
+        : _users(std::move(users)) {}
     QCoro::Task<QString> execute();
 
     static constexpr int kRandomDigits = 14;

@@ -66,6 +66,8 @@ private:
         c.sendUserAction->execute(UserEvents::askQuestion(model->id));
 
         auto refetchProfile = [userInfo = c.userInfo] { (void)userInfo->execute(); };
+        // A pair the backend never stored (id 0) is not part of the conversation it holds.
+        q.history.removeIf([](const MessageResponse& pair) { return pair.id == 0; });
         QuestionRequest request{q.chatId, q.history, q.image, model->id, refetchProfile, q.prompt, userId};
         std::weak_ptr<Run> weak = run;
         run->answer = c.chats->submitRequest(std::move(request))

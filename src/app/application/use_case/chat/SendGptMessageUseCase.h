@@ -11,7 +11,8 @@ namespace kavex {
 
 // Sends a question with the current user id and the selected model, reports
 // "ask_question", and streams the growing answer. Without a selected model the stream
-// ends at once. The profile is fetched again when the answer ends or is stopped.
+// ends at once. The profile is fetched again when the answer ends or is stopped. Pairs
+// without a backend id are left out of the history.
 class SendGptMessageUseCase {
 public:
     SendGptMessageUseCase(std::shared_ptr<ChatRepository> chats, std::shared_ptr<GetUserIdUseCase> userId,
