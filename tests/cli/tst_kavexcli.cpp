@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,15 +54,20 @@ class TestKavexCli : public QObject {
         return env;
     }
 
-    void start(QProcess& process, const QStringList& arguments, quint16 port = 0) {
-        process.setProcessEnvironment(environment(port ? port : _port));
+    void start(QProcess& process, const QStringList& arguments, quint16 port = 0,
+               const QStringList& extraEnv = {}) {
+        QProcessEnvironment env = environment(port ? port : _port);
+        for (const QString& pair : extraEnv) {
+            env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        }
+        process.setProcessEnvironment(env);
         process.start(QStringLiteral(KAVEX_CLI_PATH), arguments);
         QVERIFY(process.waitForStarted(5000));
     }
 
-    Run cli(const QStringList& arguments, quint16 port = 0) {
+    Run cli(const QStringList& arguments, quint16 port = 0, const QStringList& extraEnv = {}) {
         QProcess process;
-        start(process, arguments, port);
+        start(process, arguments, port, extraEnv);
         // The event loop keeps serving the fake backend while the child runs.
         QDeadlineTimer deadline(20000);
         while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
@@ -82,6 +88,14 @@ class TestKavexCli : public QObject {
             socket->emitEvent(u"response"_qs,
                               {sio::Value(sio::Object{{u"type"_qs, type}, {u"value"_qs, value}})});
         };
+        if (argument[u"body"_qs][u"prompt"_qs].toString() == u"отказ") {
+            response("msg-id", 0);
+            response("error", sio::Value(sio::Object{
+                                  {u"code"_qs, u"chat_not_found"_qs},
+                                  {u"message"_qs, u"Сервер не принял вопрос: чат не найден."_qs}}));
+            socket->emitEvent(u"end"_qs);
+            return;
+        }
         response("msg-id", 42);
         if (argument[u"body"_qs][u"prompt"_qs].toString() == u"долго") {
             response("message", u"Начало"_qs);
@@ -197,6 +211,48 @@ private slots:
         QCOMPARE(cli({u"show"_qs, u"c1"_qs}).out, u"> Что это?\n\nКошка\n\n"_qs);
         QVERIFY(cli({u"login-url"_qs}).out.contains(u"/login?from=/app/link"_qs));
         QCOMPARE(cli({u"ask"_qs, u"--help"_qs}).exitCode, 0);
+    }
+
+    void aRefusalOrASilentBackendEndsTheAnswerWithOneLineOnStderr_data() {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused") << "отказ"
+                                 << "Сервер не принял вопрос: чат не найден.";
+        QTest::newRow("silent") << "долго"
+                                << "the backend stopped answering";
+    }
+    void aRefusalOrASilentBackendEndsTheAnswerWithOneLineOnStderr() {
+        QFETCH(QString, question);
+        QFETCH(QString, message);
+        const Run run = cli({u"ask"_qs, question}, 0, {u"KAVEX_ANSWER_IDLE_SECONDS=1"_qs});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(run.err.count(u'\n'), 1);
+        QVERIFY(!run.out.contains(u"chat:"_qs));
+        QVERIFY(!run.out.contains(message));
+    }
+
+    void showSendsTheChatIdAsOneSegmentEncodedOnce() {
+        // A bare listener: it records the request line and answers 404.
+        QTcpServer raw;
+        QVERIFY(raw.listen(QHostAddress::LocalHost, 0));
+        QByteArray requestLine;
+        connect(&raw, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = raw.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, &requestLine] {
+                const QByteArray head = socket->readAll();
+                if (requestLine.isEmpty()) {
+                    requestLine = head.left(head.indexOf("\r\n"));
+                }
+                socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n"
+                              "Content-Type: application/json\r\nConnection: close\r\n\r\n{}");
+                socket->disconnectFromHost();
+            });
+        });
+        const Run run = cli({u"show"_qs, u"a b/ч"_qs}, raw.serverPort());
+        QCOMPARE(requestLine, QByteArray("GET /chat_messages/a%20b%2F%D1%87 HTTP/1.1"));
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"no chat with id a b/ч"_qs), qPrintable(run.err));
     }
 
     void failuresEndWithOneLineOnStderr_data() {
