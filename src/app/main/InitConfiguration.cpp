@@ -6,9 +6,11 @@
 #include "application/registry/ConfigureDependencies.h"
 #include "application/use_case/auth/CheckUserValidityUseCase.h"
 #include "main/ThemePreference.h"
+#include "platform/crash/CrashReporting.h"
 #include "platform/window/WindowSetup.h"
 #include "presentation/router/AppRouter.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace kavex {
@@ -30,10 +32,15 @@ QCoro::Task<> initConfiguration(ServiceRegistry& registry, QWidget& window,
                                 const QProcessEnvironment& environment,
                                 const RegisterModule& module) {
     registry.registerInstance(std::make_shared<Flavor>(Store::appstore));
-    // Crash reporting has no client in this build; the endpoint setting is read but unused.
+    const DeploymentSettings settings = DeploymentSettings::load(environment);
+    // Earlier runs' reports go out in the background; the sender lives with the registry.
+    if (auto crashReports =
+            CrashReporting::start(settings.crashReportDsn, CrashReporting::defaultFolder(),
+                                  QCoreApplication::applicationVersion())) {
+        registry.registerInstance(std::move(crashReports));
+    }
     setupMainWindow(window);
 
-    const DeploymentSettings settings = DeploymentSettings::load(environment);
     co_await configureDependencies(registry, settings, module);
     registry.registerInstance(std::make_shared<AppRouter>());
     registry.registerInstance(std::make_shared<StoredThemeReader>(
