@@ -58,9 +58,11 @@ private slots:
         auto& links = *app.get<DeepLinkListener>();
         links.receive(QStringLiteral("kavex://auth?nothing"));
         links.receive(QStringLiteral("kavex://auth?userId=Acc1"));
+        // A per-sign-in device key of 128 random bits in letters and digits.
+        links.receive(QStringLiteral("kavex://auth?userId=7Hq2ZkP0aB9xYw3LmN5rT8vC1dF4gJ6s"));
         links.receive(QString(5000, QLatin1Char('a')) + QStringLiteral("userId=Long")); // over the limit
         settle();
-        QCOMPARE(ids, QStringList{QStringLiteral("Acc1")});
+        QCOMPARE(ids, (QStringList{QStringLiteral("Acc1"), QStringLiteral("7Hq2ZkP0aB9xYw3LmN5rT8vC1dF4gJ6s")}));
     }
 
     void temporaryIdHasItsFixedFormat()
