@@ -72,6 +72,16 @@ private slots:
         QCOMPARE(s.appId, QStringLiteral("kavexlocal"));
     }
 
+    void theAnswerIdleLimitComesFromTheFileOrTheEnvironment() {
+        QCOMPARE(DeploymentSettings::load(QString(), environment()).answerIdleSeconds, 120);
+        const QString path = writeFile("idle.json", "{\"answerIdleSeconds\":45}");
+        QCOMPARE(DeploymentSettings::load(path, environment()).answerIdleSeconds, 45);
+        QCOMPARE(DeploymentSettings::load(
+                     path, environment({QStringLiteral("KAVEX_ANSWER_IDLE_SECONDS=7")}))
+                     .answerIdleSeconds,
+                 7);
+    }
+
     void xorListsDecodeToCharacterCodes() {
         QCOMPARE(XorText::decode({0x41 ^ 7, 0x416 ^ 9}, {7, 9}, QStringLiteral("k")),
                  QStringLiteral("AЖ"));
@@ -116,6 +126,16 @@ private slots:
         QTest::newRow("credentials in the analytics endpoint")
             << QByteArray("{\"analyticsEndpoint\":\"https://key@a.example.org/e\"}")
             << QStringList() << "credentials";
+        QTest::newRow("idle limit of zero")
+            << QByteArray("{\"answerIdleSeconds\":0}") << QStringList() << "answerIdleSeconds";
+        QTest::newRow("idle limit as a fraction")
+            << QByteArray("{\"answerIdleSeconds\":1.5}") << QStringList() << "answerIdleSeconds";
+        QTest::newRow("idle limit from env not a number")
+            << QByteArray("{}") << QStringList{QStringLiteral("KAVEX_ANSWER_IDLE_SECONDS=soon")}
+            << "whole number";
+        QTest::newRow("idle limit too long")
+            << QByteArray("{}") << QStringList{QStringLiteral("KAVEX_ANSWER_IDLE_SECONDS=99999")}
+            << "3600";
         QTest::newRow("plain http dsn")
             << QByteArray("{\"crashReportDsn\":\"http://key@crash.example.org/1\"}")
             << QStringList() << "crashReportDsn";
