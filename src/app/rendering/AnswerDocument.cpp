@@ -345,7 +345,7 @@ void AnswerDocument::_onHighlighted(quint64 key) {
             if (unit.highlightKey != key)
                 continue;
             if (auto spans = HighlightService::instance().lookup(unit.language, unit.code->text()))
-                unit.code->setSpans(*spans);
+                unit.code->setSpans(*spans, _style.darkCode);
             unit.highlightKey = 0;
             changed = true;
         }

@@ -83,7 +83,7 @@ void ModelSwitchItem::paintEvent(QPaintEvent*) {
     y += titleHeight;
     if (_model.description) {
         painter.setFont(AppTextStyles::body2Regular.font());
-        painter.setPen(colours.textGray);
+        painter.setPen(AppTheme::rolesOf(this).textMuted);
         painter.drawText(
             QRectF(left, y, textWidth, AppTextStyles::body2Regular.lineHeight()),
             Qt::AlignLeft | Qt::AlignVCenter,

@@ -10,9 +10,9 @@
 #include "presentation/page/settings/SettingsList.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
+#include "presentation/shared/AppScrollArea.h"
 #include "presentation/shared/CustomProgressIndicator.h"
 
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -46,10 +46,9 @@ SettingsPage::SettingsPage(UserCubit& user, ConfigCubit& config, OAuthCubit& oau
     _body->addWidget(_content);
     column->addLayout(_body, 1);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new AppScrollArea;
     scroll->setWidget(page);
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
