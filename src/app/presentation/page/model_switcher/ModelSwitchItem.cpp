@@ -61,7 +61,7 @@ void ModelSwitchItem::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (_highlight > 0) {
-        QColor highlight = colours.backgroundGray;
+        QColor highlight = AppTheme::rolesOf(this).surface;
         highlight.setAlphaF(float(highlight.alphaF() * _highlight));
         painter.setPen(Qt::NoPen);
         painter.setBrush(highlight);
