@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/chat/AiMessage.h"
 #include "presentation/page/chat/Chat.h"
+#include "presentation/page/chat/ChatStyle.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/chat/RenderedAnswerContent.h"
 #include "presentation/page/chat/ResponseLoader.h"
@@ -8,11 +9,13 @@
 #include "presentation/page/chat/UserMessage.h"
 #include "presentation/style/Animations.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -114,6 +117,43 @@ private slots:
         bar->setValue(bar->maximum() - 10);
         chat.showState(longChat(lines(7)));
         QTRY_COMPARE(bar->value(), bar->maximum());
+    }
+
+    void aUserScrollDuringAStreamMovesTheListAndStopsFollowing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("wheel") << u"wheel"_qs;
+        QTest::newRow("page up") << u"page up"_qs;
+    }
+    void aUserScrollDuringAStreamMovesTheListAndStopsFollowing() {
+        QFETCH(QString, how);
+        animations::setEnabled(true); // the scroll to the end must really animate
+        const auto off = qScopeGuard([] { animations::setEnabled(false); });
+        Chat chat(nullptr, nullptr);
+        chat.resize(500, 400);
+        chat.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chat));
+        chat.showState(longChat(lines(3)));
+        QScrollBar* bar = chat.list()->verticalScrollBar();
+        QTRY_VERIFY(!chat.isScrollingToEnd() && bar->value() == bar->maximum());
+
+        chat.showState(longChat(lines(20))); // a fragment: the list follows it
+        QTRY_VERIFY(chat.isScrollingToEnd());
+        const int before = bar->value();
+        if (how == u"wheel"_qs) {
+            const QPointF at(100, 100);
+            QWheelEvent wheel(at, chat.list()->viewport()->mapToGlobal(at), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(chat.list()->viewport(), &wheel);
+        } else {
+            QTest::keyClick(chat.list(), Qt::Key_PageUp);
+        }
+        QVERIFY2(bar->value() < before, qPrintable(u"%1 -> %2"_qs.arg(before).arg(bar->value())));
+        QVERIFY(!chat.isScrollingToEnd());
+        const int scrolled = bar->value();
+        // Longer than the scroll to the end would have run: nothing takes the position back.
+        QTest::qWait(chat_style::kScrollToEndMs + 100);
+        QCOMPARE(bar->value(), scrolled);
     }
 
     void sendingScrollsToTheEndFromFarAbove() {

@@ -59,8 +59,12 @@ void DialogRoute::playExitAndDelete() {
     if (QWidget* focused = focusWidget()) {
         focused->clearFocus();
     }
-    _giveFocusBack();
     _run(_presence, 0.0, int(animations::duration(kExitMs) * _presence), true);
+    // Nothing in the leaving dialog may take the focus again (a late focus request of the
+    // page would, and then drop it when the page goes); disabled after the exit picture
+    // was taken, so the picture keeps the live look.
+    setEnabled(false);
+    _giveFocusBack();
 }
 
 void DialogRoute::_run(double from, double to, int durationMs, bool exiting) {
