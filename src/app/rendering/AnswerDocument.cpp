@@ -157,7 +157,10 @@ void AnswerDocument::paint(QPainter& painter, QPointF origin, const QRectF& clip
                     selected.push_back(
                         _rangeOf(int(unitBase + u), block.laidOut->units[u].length(), *selection));
             }
-            block.laidOut->paint(painter, origin + QPointF(0, block.y), selected, _style.selection);
+            const std::optional<QPointF> pressed =
+                _pressedAt ? std::optional(*_pressedAt - QPointF(0, block.y)) : std::nullopt;
+            block.laidOut->paint(painter, origin + QPointF(0, block.y), selected, _style.selection,
+                                 pressed);
         }
         unitBase += units;
     }

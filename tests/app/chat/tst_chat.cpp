@@ -14,8 +14,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -360,6 +360,51 @@ private slots:
             const QImage fresh = list.grab().toImage().convertToFormat(shown.format());
             QVERIFY2(shown == fresh, qPrintable(QStringLiteral("stale pixels at %1").arg(end)));
         }
+    }
+
+    void theCodeCopyButtonIsAControlWithAPressedLook() {
+        MessageListView list;
+        list.setAnswerContentFactory([] {
+            return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
+        });
+        list.resize(500, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setEntries(
+            {user(QStringLiteral("u1"), QStringLiteral("Вопрос")),
+             answer(QStringLiteral("a1"), QStringLiteral("```python\nx = 1\n```\n"), false)},
+            false, false);
+        QCoreApplication::processEvents();
+        auto* entry = dynamic_cast<AiMessage*>(list.item(1));
+        QVERIFY(entry != nullptr);
+        // The copy button: the spot of the entry that hit-tests as the code's copy control.
+        std::optional<QPointF> button;
+        const QRectF bounds = list.itemRect(1);
+        for (qreal y = 0; y < bounds.height() && !button; y += 2) {
+            for (qreal x = bounds.width() - 1; x > 0 && !button; x -= 2) {
+                if (entry->hitTest(QPointF(x, y)).control == ItemControl::codeCopy) {
+                    button = QPointF(x - 6, y + 6);
+                }
+            }
+        }
+        QVERIFY(button.has_value());
+        QCOMPARE(entry->hitTest(*button).control, ItemControl::codeCopy);
+        const QPoint at = (bounds.topLeft() + *button).toPoint();
+        QMouseEvent hover(QEvent::MouseMove, QPointF(at), list.viewport()->mapToGlobal(QPointF(at)),
+                          Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(list.viewport(), &hover);
+        QCOMPARE(list.viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+        const QRect icon = QRect(at - QPoint(16, 16), QSize(32, 32));
+        const QImage up = list.viewport()->grab(icon).toImage();
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at);
+        const QImage down = list.viewport()->grab(icon).toImage();
+        QVERIFY2(up != down, "the held button looks the same");
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(list.viewport()->grab(icon).toImage(), up);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("x = 1\n"));
+        QVERIFY(!list.selection().hasSelection());
     }
 
     void aStreamingAnswerKeepsItsEntryAndItsSelection() {
