@@ -6,6 +6,7 @@
 #include "presentation/controllers/OAuthCubit.h"
 #include "presentation/controllers/UserCubit.h"
 #include "presentation/page/settings/AccountButton.h"
+#include "presentation/page/settings/AppearanceSelector.h"
 #include "presentation/page/settings/SettingsHeader.h"
 #include "presentation/page/settings/SettingsList.h"
 #include "presentation/router/RouteStack.h"
@@ -91,6 +92,8 @@ void SettingsPage::_follow() {
     if (_list == nullptr) {
         _list = new SettingsList(_websiteOrigin);
         _contentLayout->addWidget(_list);
+        _appearance = new AppearanceSelector;
+        _contentLayout->addWidget(_appearance);
         _contentLayout->addStretch(1);
     }
     _body->setCurrentIndex(1);
