@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "DesktopEntry.h"
 
+#include "presentation/shared/SvgIcon.h"
+
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -25,7 +28,30 @@ QString entryText(const QString& executable) {
     return text;
 }
 
+// The sizes desktops look up for an application icon.
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
+
 } // namespace
+
+QString installIcons(const QString& dataFolder, const QImage& logo) {
+    if (logo.isNull()) {
+        return QStringLiteral("the logo is missing from the build");
+    }
+    for (const int size : kIconSizes) {
+        const QString folder =
+            QDir(dataFolder).filePath(QStringLiteral("icons/hicolor/%1x%1/apps").arg(size));
+        if (!QDir().mkpath(folder)) {
+            return QStringLiteral("cannot create %1").arg(folder);
+        }
+        const QImage scaled =
+            logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QSaveFile file(QDir(folder).filePath(QStringLiteral("kavex.png")));
+        if (!file.open(QIODevice::WriteOnly) || !scaled.save(&file, "PNG") || !file.commit()) {
+            return QStringLiteral("cannot write %1").arg(file.fileName());
+        }
+    }
+    return {};
+}
 
 QString installDesktopEntry(const QString& executable) {
     const QString text = entryText(executable);
@@ -39,6 +65,15 @@ QString installDesktopEntry(const QString& executable) {
     QSaveFile file(QDir(folder).filePath(QStringLiteral("kavex.desktop")));
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
         return QStringLiteral("cannot write %1").arg(file.fileName());
+    }
+    // The entry names the icon "kavex": it goes where the desktop looks for it.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) {
+        return QStringLiteral("no data folder to put the icon in");
+    }
+    const QImage logo(QString::fromLatin1(kAppLogoResource));
+    if (QString error = installIcons(data, logo); !error.isEmpty()) {
+        return error;
     }
     // Both tools are optional: without them the entry still registers at the next login.
     QProcess::execute(QStringLiteral("update-desktop-database"), {folder});

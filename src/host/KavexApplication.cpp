@@ -12,7 +12,6 @@ KavexApplication::KavexApplication(int& argc, char** argv)
     : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Kavex"));
     setOrganizationName(QStringLiteral("Kavex"));
-    setApplicationDisplayName(QStringLiteral("Кавекс"));
     setDesktopFileName(QStringLiteral("kavex"));
     // Closing the window leaves the process running; Ctrl+Q ends it.
     setQuitOnLastWindowClosed(false);

@@ -45,6 +45,8 @@ QCoro::Task<> initConfiguration(ServiceRegistry& registry, QWidget& window,
     registry.registerInstance(std::make_shared<AppRouter>());
     registry.registerInstance(std::make_shared<StoredThemeReader>(
         themePreferenceReader(registry.get<PreferenceStore>())));
+    registry.registerInstance(std::make_shared<StoredThemeWriter>(
+        themePreferenceWriter(registry.get<PreferenceStore>())));
 
     // The task runs on by itself once its handle is dropped.
     QCoro::Task<> running = checkUserValidity(registry.get<CheckUserValidityUseCase>());

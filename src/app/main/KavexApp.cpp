@@ -22,6 +22,9 @@ KavexApp::KavexApp(ServiceRegistry& registry, QWidget* parent)
     if (registry.isRegistered<StoredThemeReader>()) {
         _theme->setStoredThemeReader(*registry.get<StoredThemeReader>());
     }
+    if (registry.isRegistered<StoredThemeWriter>()) {
+        _theme->setStoredThemeWriter(*registry.get<StoredThemeWriter>());
+    }
     registerPages(_router, registry);
     FeedbackNotifier::setCurrent(std::make_shared<ToastNotifier>());
 

@@ -12,4 +12,11 @@ StoredThemeReader themePreferenceReader(std::shared_ptr<PreferenceStore> store) 
     };
 }
 
+StoredThemeWriter themePreferenceWriter(std::shared_ptr<PreferenceStore> store) {
+    return [store = std::move(store)](const QString& text) {
+        QCoro::Task<> writing = store->setString(QString::fromLatin1(kAppThemePreferenceKey), text);
+        Q_UNUSED(writing); // runs on by itself; a failed write only loses the choice
+    };
+}
+
 } // namespace kavex

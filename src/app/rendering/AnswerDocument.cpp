@@ -157,7 +157,10 @@ void AnswerDocument::paint(QPainter& painter, QPointF origin, const QRectF& clip
                     selected.push_back(
                         _rangeOf(int(unitBase + u), block.laidOut->units[u].length(), *selection));
             }
-            block.laidOut->paint(painter, origin + QPointF(0, block.y), selected, _style.selection);
+            const std::optional<QPointF> pressed =
+                _pressedAt ? std::optional(*_pressedAt - QPointF(0, block.y)) : std::nullopt;
+            block.laidOut->paint(painter, origin + QPointF(0, block.y), selected, _style.selection,
+                                 pressed);
         }
         unitBase += units;
     }
@@ -345,7 +348,7 @@ void AnswerDocument::_onHighlighted(quint64 key) {
             if (unit.highlightKey != key)
                 continue;
             if (auto spans = HighlightService::instance().lookup(unit.language, unit.code->text()))
-                unit.code->setSpans(*spans);
+                unit.code->setSpans(*spans, _style.darkCode);
             unit.highlightKey = 0;
             changed = true;
         }

@@ -58,6 +58,9 @@ public:
                const AnswerSelection* selection = nullptr) const;
 
     [[nodiscard]] AnswerHit hitTest(QPointF point) const;
+    // Where the pointer is held down (a copy button there is drawn pressed); nothing when up.
+    void setPressedAt(std::optional<QPointF> point) { _pressedAt = point; }
+    [[nodiscard]] std::optional<QPointF> pressedAt() const { return _pressedAt; }
     [[nodiscard]] int unitCount() const;
     [[nodiscard]] AnswerSelection selectAll() const;
     // Where an edge goes when the keyboard moves it: within a text by characters or words,
@@ -108,6 +111,7 @@ private:
                                             const AnswerSelection& selection);
 
     AnswerStyle _style;
+    std::optional<QPointF> _pressedAt;
     QString _text;
     std::vector<Block> _blocks;
     qreal _width = -1;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/chat/AiMessage.h"
 #include "presentation/page/chat/Chat.h"
+#include "presentation/page/chat/ChatStyle.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/chat/RenderedAnswerContent.h"
 #include "presentation/page/chat/ResponseLoader.h"
@@ -8,10 +9,12 @@
 #include "presentation/page/chat/UserMessage.h"
 #include "presentation/style/Animations.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -114,6 +117,43 @@ private slots:
         bar->setValue(bar->maximum() - 10);
         chat.showState(longChat(lines(7)));
         QTRY_COMPARE(bar->value(), bar->maximum());
+    }
+
+    void aUserScrollDuringAStreamMovesTheListAndStopsFollowing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("wheel") << u"wheel"_qs;
+        QTest::newRow("page up") << u"page up"_qs;
+    }
+    void aUserScrollDuringAStreamMovesTheListAndStopsFollowing() {
+        QFETCH(QString, how);
+        animations::setEnabled(true); // the scroll to the end must really animate
+        const auto off = qScopeGuard([] { animations::setEnabled(false); });
+        Chat chat(nullptr, nullptr);
+        chat.resize(500, 400);
+        chat.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chat));
+        chat.showState(longChat(lines(3)));
+        QScrollBar* bar = chat.list()->verticalScrollBar();
+        QTRY_VERIFY(!chat.isScrollingToEnd() && bar->value() == bar->maximum());
+
+        chat.showState(longChat(lines(20))); // a fragment: the list follows it
+        QTRY_VERIFY(chat.isScrollingToEnd());
+        const int before = bar->value();
+        if (how == u"wheel"_qs) {
+            const QPointF at(100, 100);
+            QWheelEvent wheel(at, chat.list()->viewport()->mapToGlobal(at), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(chat.list()->viewport(), &wheel);
+        } else {
+            QTest::keyClick(chat.list(), Qt::Key_PageUp);
+        }
+        QVERIFY2(bar->value() < before, qPrintable(u"%1 -> %2"_qs.arg(before).arg(bar->value())));
+        QVERIFY(!chat.isScrollingToEnd());
+        const int scrolled = bar->value();
+        // Longer than the scroll to the end would have run: nothing takes the position back.
+        QTest::qWait(chat_style::kScrollToEndMs + 100);
+        QCOMPARE(bar->value(), scrolled);
     }
 
     void sendingScrollsToTheEndFromFarAbove() {
@@ -320,6 +360,51 @@ private slots:
             const QImage fresh = list.grab().toImage().convertToFormat(shown.format());
             QVERIFY2(shown == fresh, qPrintable(QStringLiteral("stale pixels at %1").arg(end)));
         }
+    }
+
+    void theCodeCopyButtonIsAControlWithAPressedLook() {
+        MessageListView list;
+        list.setAnswerContentFactory([] {
+            return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
+        });
+        list.resize(500, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setEntries(
+            {user(QStringLiteral("u1"), QStringLiteral("Вопрос")),
+             answer(QStringLiteral("a1"), QStringLiteral("```python\nx = 1\n```\n"), false)},
+            false, false);
+        QCoreApplication::processEvents();
+        auto* entry = dynamic_cast<AiMessage*>(list.item(1));
+        QVERIFY(entry != nullptr);
+        // The copy button: the spot of the entry that hit-tests as the code's copy control.
+        std::optional<QPointF> button;
+        const QRectF bounds = list.itemRect(1);
+        for (qreal y = 0; y < bounds.height() && !button; y += 2) {
+            for (qreal x = bounds.width() - 1; x > 0 && !button; x -= 2) {
+                if (entry->hitTest(QPointF(x, y)).control == ItemControl::codeCopy) {
+                    button = QPointF(x - 6, y + 6);
+                }
+            }
+        }
+        QVERIFY(button.has_value());
+        QCOMPARE(entry->hitTest(*button).control, ItemControl::codeCopy);
+        const QPoint at = (bounds.topLeft() + *button).toPoint();
+        QMouseEvent hover(QEvent::MouseMove, QPointF(at), list.viewport()->mapToGlobal(QPointF(at)),
+                          Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(list.viewport(), &hover);
+        QCOMPARE(list.viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+        const QRect icon = QRect(at - QPoint(16, 16), QSize(32, 32));
+        const QImage up = list.viewport()->grab(icon).toImage();
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at);
+        const QImage down = list.viewport()->grab(icon).toImage();
+        QVERIFY2(up != down, "the held button looks the same");
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(list.viewport()->grab(icon).toImage(), up);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("x = 1\n"));
+        QVERIFY(!list.selection().hasSelection());
     }
 
     void aStreamingAnswerKeepsItsEntryAndItsSelection() {

@@ -17,6 +17,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <cmath>
 
 using namespace kavex;
 using namespace kavex::test;
@@ -191,6 +194,95 @@ private slots:
         QTRY_VERIFY(_app->window.findChild<ImageViewerDialog*>() == nullptr);
         QCOMPARE(_app->window.focusWidget(), list);
         QVERIFY(!aKeyboardRingIsLit());
+    }
+
+    void theCardIsCentredAndAClickOnItsPaddingKeepsItOpen_data() {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("remove") << QString::fromUtf16(RemoveChatDialogRoute::kName);
+        QTest::newRow("log out") << QString::fromUtf16(LogOutDialogRoute::kName);
+        QTest::newRow("settings") << QString::fromUtf16(MacosSettingsModalRoute::kName);
+    }
+    void theCardIsCentredAndAClickOnItsPaddingKeepsItOpen() {
+        QFETCH(QString, route);
+        if (route == QString::fromUtf16(RemoveChatDialogRoute::kName)) {
+            _app->landing().push(RemoveChatDialogRoute({_first}));
+        } else if (route == QString::fromUtf16(LogOutDialogRoute::kName)) {
+            _app->landing().push(LogOutDialogRoute());
+        } else {
+            _app->landing().push(MacosSettingsModalRoute());
+        }
+        auto* dialog = _app->window.findChild<DialogRoute*>();
+        QVERIFY(dialog != nullptr);
+        QWidget* card = dialog->page();
+        QTRY_VERIFY(card->isVisible());
+        // The card's real rectangle, not its size hint, is what is centred.
+        QCOMPARE(dialog->pageRect(), card->geometry());
+        QVERIFY(std::abs(card->geometry().center().x() - dialog->rect().center().x()) <= 1);
+        QVERIFY(std::abs(card->geometry().center().y() - dialog->rect().center().y()) <= 1);
+
+        // Inside the card, on its padding, left of the middle and near its bottom edge.
+        const QPoint padding = card->geometry().bottomLeft() + QPoint(12, -6);
+        QWidget* under = dialog->childAt(padding);
+        QTest::mouseClick(under != nullptr ? under : dialog, Qt::LeftButton, {},
+                          (under != nullptr ? under : dialog)->mapFrom(dialog, padding));
+        QCoreApplication::processEvents();
+        QVERIFY(_app->window.findChild<DialogRoute*>() == dialog);
+        QVERIFY(!dialog->isExiting());
+
+        // Just outside the card, the barrier closes it.
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, card->geometry().topLeft() - QPoint(6, 6));
+        QTRY_VERIFY(_app->window.findChild<DialogRoute*>() == nullptr);
+    }
+
+    void tabStaysInsideTheDialogAndTheFocusComesBackWhenItCloses_data() {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("remove") << QString::fromUtf16(RemoveChatDialogRoute::kName);
+        QTest::newRow("rename") << QString::fromUtf16(RenameChatDialogRoute::kName);
+        QTest::newRow("settings") << QString::fromUtf16(MacosSettingsModalRoute::kName);
+    }
+    void tabStaysInsideTheDialogAndTheFocusComesBackWhenItCloses() {
+        QFETCH(QString, route);
+        _app->window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&_app->window));
+        // The focus starts in the composer, behind where the dialog will be.
+        QPlainTextEdit* composer = nullptr;
+        for (QPlainTextEdit* field : _app->window.findChildren<QPlainTextEdit*>()) {
+            if (field->accessibleName() == u"Ваш вопрос"_qs) {
+                composer = field;
+            }
+        }
+        QVERIFY(composer != nullptr);
+        QWidget* before = composer;
+        before->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), before);
+
+        if (route == QString::fromUtf16(RemoveChatDialogRoute::kName)) {
+            _app->landing().push(RemoveChatDialogRoute({_first}));
+        } else if (route == QString::fromUtf16(RenameChatDialogRoute::kName)) {
+            _app->landing().push(RenameChatDialogRoute({_first}));
+        } else {
+            _app->landing().push(MacosSettingsModalRoute());
+        }
+        auto* dialog = _app->window.findChild<DialogRoute*>();
+        QVERIFY(dialog != nullptr);
+        // The dialog takes the focus as it opens.
+        QTRY_VERIFY(QApplication::focusWidget() != nullptr &&
+                    dialog->isAncestorOf(QApplication::focusWidget()));
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY2(focused != nullptr && dialog->isAncestorOf(focused),
+                     qPrintable(focused ? focused->metaObject()->className() : "nothing"));
+        }
+        // Typing inside the dialog reaches nothing behind it.
+        if (route != QString::fromUtf16(RenameChatDialogRoute::kName)) {
+            QTest::keyClicks(QApplication::focusWidget(), u"zz"_qs);
+        }
+        QVERIFY(composer->toPlainText().isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(_app->window.findChild<DialogRoute*>() == nullptr);
+        // The window's focus (whether or not the platform keeps the window active).
+        QTRY_COMPARE(_app->window.focusWidget(), before);
     }
 
     void leavingTheConversationLightsNoKeyboardRing() {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ScreensFixture.h"
+#include "presentation/page/dialogs/RenameChatDialogPage.h"
 #include "presentation/page/history/BouncingScrollArea.h"
 #include "presentation/page/history/ChatItem.h"
 #include "presentation/page/history/HistoryList.h"
@@ -210,6 +211,40 @@ private slots:
         _app->landing().maybePop();
         menu->actions()[1]->trigger();
         QCOMPARE(_app->landing().topRouteName(), QString::fromUtf16(RemoveChatDialogRoute::kName));
+    }
+
+    void aRowDropsItsHoverTintWhenItOpensADialog_data() {
+        QTest::addColumn<int>("action");
+        QTest::newRow("rename") << 0;
+        QTest::newRow("remove") << 1;
+    }
+    void aRowDropsItsHoverTintWhenItOpensADialog() {
+        QFETCH(int, action);
+        openDrawer(true, sampleChats());
+        QTRY_COMPARE(_drawer->historyList()->items().size(), 5);
+        ChatItem* row = _drawer->historyList()->items().first();
+        QEnterEvent enter(QPointF(5, 5), row->mapToGlobal(QPointF(5, 5)),
+                          row->mapToGlobal(QPointF(5, 5)));
+        QCoreApplication::sendEvent(row, &enter);
+        QVERIFY(row->isHovered());
+        std::unique_ptr<QMenu> menu(row->createContextMenu());
+        menu->actions()[action]->trigger();
+        // The dialog covers the row: no leave will come, the tint must go by itself.
+        QVERIFY(!row->isHovered());
+        _app->landing().maybePop();
+        QVERIFY(!row->isHovered());
+    }
+
+    void theRenameFieldOpensAtTheStartOfALongName() {
+        const QString name =
+            u"Очень длинное название чата, которое не помещается в поле ввода целиком ни за что"_qs;
+        openDrawer(true, {chatAt(u"long"_qs, name, u"2024-03-15T08:00:00Z"_qs)});
+        _app->landing().push(RenameChatDialogRoute({_app->chats->chats.first()}));
+        auto* field = _app->window.findChild<RenameChatDialogPage*>()->findChild<QLineEdit*>();
+        QVERIFY(field != nullptr);
+        QTRY_VERIFY(field->isVisible());
+        QCOMPARE(field->text(), name);
+        QCOMPARE(field->cursorPosition(), 0);
     }
 
     void theNewChatButtonLeavesTheOpenChat() {

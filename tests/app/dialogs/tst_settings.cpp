@@ -112,6 +112,34 @@ private slots:
         QTRY_VERIFY(qobject_cast<SettingsPage*>(card()->topPage()) != nullptr);
     }
 
+    void aLongEmailIsElidedAndNeverWidensTheCard() {
+        const QString email =
+            u"very.long.address.of.a.patient.user.of.kavex@subdomain.example.org"_qs;
+        openSettings(UserInfo{u"temp-user-c1"_qs, email, u"Аня"_qs});
+        QTRY_VERIFY(!settingsPage()->isBusy());
+        auto* modal = qobject_cast<MacosSettingsModalPage*>(_app->landing().topPage());
+        const auto checkEntry = [modal](AccountButton* entry) {
+            QCOMPARE(modal->width(), 343);
+            QCOMPARE(entry->text().size() > 40, true);
+            QVERIFY(entry->shownText().endsWith(QChar(0x2026)));
+            QVERIFY(entry->shownText().size() < entry->text().size());
+            // The whole entry, its arrow included, lies inside the card.
+            const QRect inCard(entry->mapTo(modal, QPoint(0, 0)), entry->size());
+            QVERIFY2(
+                modal->rect().contains(inCard),
+                qPrintable(
+                    u"entry %1 wide in a card of %2"_qs.arg(inCard.right()).arg(modal->width())));
+        };
+        QWidget* cross = settingsPage()->findChild<SettingsHeader*>()->button();
+        QVERIFY(modal->rect().contains(QRect(cross->mapTo(modal, QPoint(0, 0)), cross->size())));
+        checkEntry(settingsPage()->accountButton());
+        QTest::mouseClick(settingsPage()->accountButton(), Qt::LeftButton);
+        auto* account = qobject_cast<SettingsAccountPage*>(card()->topPage());
+        QVERIFY(account != nullptr);
+        QTRY_VERIFY(account->isVisible());
+        checkEntry(account->accountButton());
+    }
+
     void signingInOpensTheBrowserAndClosesTheSettings() {
         openSettings(std::nullopt);
         QTRY_VERIFY(!settingsPage()->isBusy());

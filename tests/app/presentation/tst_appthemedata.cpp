@@ -2,6 +2,7 @@
 #include "presentation/style/AppTextStyles.h"
 #include "presentation/style/CustomButtonStyle.h"
 #include "presentation/theme/AppThemeData.h"
+#include "presentation/theme/AppThemeRoles.h"
 
 #include <QTest>
 
@@ -168,15 +169,18 @@ void TstAppThemeData::buttonStylesReadThePaletteTheyAreGiven() {
     QCOMPARE(primary.radius(), 24.0);
     QCOMPARE(CustomButtonStyle::primary(dark, 16).radius(), 16.0);
 
+    // The secondary button is a surface with text on it: in dark mode the palette's grey and
+    // its "dark text" would not read, so the styles take the theme's roles.
+    const AppThemeRoles& roles = AppThemeRoles::dark();
     const CustomButtonStyle secondary = CustomButtonStyle::secondary(dark);
-    QCOMPARE(secondary.backgroundColor, dark.backgroundGray);
-    QCOMPARE(secondary.textColor, dark.textAbsolutedark);
+    QCOMPARE(secondary.backgroundColor, roles.surface);
+    QCOMPARE(secondary.textColor, roles.onSurface);
     QVERIFY(secondary.border.has_value());
     QCOMPARE(secondary.border->width, 1.0);
-    QCOMPARE(secondary.border->color, dark.systemNeutral100);
+    QCOMPARE(secondary.border->color, roles.border);
 
     const CustomButtonStyle flat = CustomButtonStyle::flatRed(dark);
-    QCOMPARE(flat.textColor, dark.projectPrimary800);
+    QCOMPARE(flat.textColor, roles.accentText);
     QCOMPARE(flat.backgroundColor.alpha(), 0);
     QCOMPARE(flat.textStyle, AppTextStyles::headlineSemiBold);
 }

@@ -98,7 +98,7 @@ void TstSharedControls::loadingButtonShowsWhiteSpinnerInsteadOfLabelAndIgnoresPr
     // Without the spinner the picture has no label pixels either: a plain primary fill.
     button.spinner()->hide();
     const QImage image = renderOf(button);
-    const QRgb fill = AppThemeData::light().projectPrimary800.rgba();
+    const QRgb fill = AppThemeRoles::light().accentFill.rgba();
     QCOMPARE(countPixels(image.copy(QRect(40, 10, 220, 34)), fill), 220 * 34);
 
     button.setLoading(false);
@@ -166,11 +166,11 @@ void TstSharedControls::buttonBackgroundChangeAnimatesOver80ms() {
     QElapsedTimer clock;
     clock.start();
     button.setEnabled(false);
-    QCOMPARE(button.shownLook().background, AppThemeData::light().projectPrimary800);
+    QCOMPARE(button.shownLook().background, AppThemeRoles::light().accentFill);
     QTest::qWait(40);
     const QColor midway = button.shownLook().background;
     if (clock.elapsed() < 70) {
-        QVERIFY(midway != AppThemeData::light().projectPrimary800);
+        QVERIFY(midway != AppThemeRoles::light().accentFill);
         QVERIFY(midway != AppThemeData::light().projectPrimary400);
     }
     QTRY_COMPARE_WITH_TIMEOUT(button.shownLook().background,

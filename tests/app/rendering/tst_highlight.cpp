@@ -41,7 +41,7 @@ private slots:
     }
 
     void themeColoursFollowTheScopes() {
-        QCOMPARE(HighlightScopes::styleOfScope(u"keyword")->colour, QColor(0x955AE7));
+        QCOMPARE(HighlightScopes::styleOfScope(u"keyword")->colour, QColor(0x8447DC));
         QCOMPARE(HighlightScopes::styleOfScope(u"deletion")->background, QColor(0xBE4678));
         QVERIFY(HighlightScopes::styleOfScope(u"strong")->bold);
         QVERIFY(!HighlightScopes::styleOfScope(u"operator"));

@@ -77,7 +77,7 @@ void FeedbackToast::paintEvent(QPaintEvent*) {
 
     const QRectF iconBox(kPaddingHorizontal, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
     SvgIcon::paint(painter, iconName(), iconBox,
-                   _isError ? colors.projectPrimary800 : colors.systemPositive500);
+                   _isError ? colors.projectPrimary800 : colors.systemPositive600);
 
     painter.setFont(messageFont());
     painter.setPen(colors.textDark);

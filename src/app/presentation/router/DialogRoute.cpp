@@ -3,6 +3,7 @@
 
 #include "presentation/style/Animations.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -13,6 +14,9 @@ DialogRoute::DialogRoute(QWidget* page, QWidget* parent)
     : QWidget(parent)
     , _page(page) {
     setAttribute(Qt::WA_NoSystemBackground);
+    // Holds the keyboard while the page is still a picture fading in.
+    setFocusPolicy(Qt::StrongFocus);
+    _focusBefore = QApplication::focusWidget();
     if (_page) {
         _page->setParent(this);
         _placePage();
@@ -28,6 +32,11 @@ QRect DialogRoute::pageRect() const {
     if (!size.isValid() || size.isEmpty()) {
         size = area.size();
     }
+    // A fixed width (the cards') wins over the hint, and the height follows that width.
+    size = size.expandedTo(_page->minimumSize()).boundedTo(_page->maximumSize());
+    if (_page->hasHeightForWidth()) {
+        size.setHeight(std::max(_page->heightForWidth(size.width()), _page->minimumHeight()));
+    }
     size = size.boundedTo(area.size()).expandedTo(QSize(0, 0));
     QRect placed(QPoint(0, 0), size);
     placed.moveCenter(rect().center());
@@ -35,6 +44,9 @@ QRect DialogRoute::pageRect() const {
 }
 
 void DialogRoute::playEnter() {
+    if (isVisible()) {
+        setFocus(Qt::PopupFocusReason);
+    }
     _run(0.0, 1.0, animations::duration(kEnterMs), false);
 }
 
@@ -48,6 +60,11 @@ void DialogRoute::playExitAndDelete() {
         focused->clearFocus();
     }
     _run(_presence, 0.0, int(animations::duration(kExitMs) * _presence), true);
+    // Nothing in the leaving dialog may take the focus again (a late focus request of the
+    // page would, and then drop it when the page goes); disabled after the exit picture
+    // was taken, so the picture keeps the live look.
+    setEnabled(false);
+    _giveFocusBack();
 }
 
 void DialogRoute::_run(double from, double to, int durationMs, bool exiting) {
@@ -91,8 +108,62 @@ void DialogRoute::_finish() {
     }
     if (_page) {
         _page->show();
+        _takeFocus();
     }
     update();
+}
+
+void DialogRoute::_takeFocus() {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != nullptr && _page->isAncestorOf(focused)) {
+        return; // the page chose its own (the rename field)
+    }
+    if (_page->focusPolicy() != Qt::NoFocus) {
+        _page->setFocus(Qt::PopupFocusReason);
+        return;
+    }
+    for (QWidget* w = _page->nextInFocusChain(); w != _page; w = w->nextInFocusChain()) {
+        if (_page->isAncestorOf(w) && w->isVisibleTo(_page) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::PopupFocusReason);
+            return;
+        }
+    }
+}
+
+void DialogRoute::_giveFocusBack() {
+    // Back where it was, unless that widget went away or is inside this dialog.
+    if (_focusBefore && !isAncestorOf(_focusBefore) && _focusBefore->isVisible() &&
+        _focusBefore->isEnabled()) {
+        _focusBefore->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool DialogRoute::focusNextPrevChild(bool next) {
+    // Tab stays inside the page: it walks the page's focus chain and wraps around.
+    if (!_page || _exiting) {
+        return true;
+    }
+    QList<QWidget*> chain;
+    for (QWidget* w = _page->nextInFocusChain(); w != _page; w = w->nextInFocusChain()) {
+        if (_page->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            chain << w;
+        }
+    }
+    if (chain.isEmpty()) {
+        _page->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    qsizetype to = 0;
+    if (at < 0) {
+        to = next ? 0 : chain.size() - 1;
+    } else {
+        to = (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    }
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void DialogRoute::_placePage() {
@@ -127,13 +198,13 @@ void DialogRoute::resizeEvent(QResizeEvent* event) {
 
 void DialogRoute::mousePressEvent(QMouseEvent* event) {
     // Presses the page leaves unhandled come up here too: only those outside it count.
-    _pressOnBarrier = !pageRect().contains(event->position().toPoint());
+    _pressOnBarrier = !_page || !_page->geometry().contains(event->position().toPoint());
     event->accept();
 }
 
 void DialogRoute::mouseReleaseEvent(QMouseEvent* event) {
     const bool tapped = _pressOnBarrier && rect().contains(event->position().toPoint()) &&
-                        !pageRect().contains(event->position().toPoint());
+                        (!_page || !_page->geometry().contains(event->position().toPoint()));
     _pressOnBarrier = false;
     event->accept();
     if (tapped && !_exiting) {

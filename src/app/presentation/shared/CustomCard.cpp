@@ -28,7 +28,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), CustomCard::kRadius, CustomCard::kRadius);
-        painter.fillPath(path, AppTheme::colorsOf(this).backgroundGray);
+        painter.fillPath(path, AppTheme::rolesOf(this).surface);
     }
 };
 

@@ -49,7 +49,7 @@ void HoverButton::paintEvent(QPaintEvent*) {
     if (_hovered) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), kHoverRadius, kHoverRadius);
-        painter.fillPath(path, QColor::fromRgba(kHoverColor));
+        painter.fillPath(path, AppTheme::rolesOf(this).hover);
     }
     if (showsFocusRing()) {
         paintFocusRing(painter, QRectF(rect()), kHoverRadius,

@@ -3,6 +3,7 @@
 
 #include "presentation/theme/AppThemeData.h"
 #include "presentation/theme/AppThemeMode.h"
+#include "presentation/theme/AppThemeRoles.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,6 +29,10 @@ public:
     // is none.
     [[nodiscard]] static const AppThemeData& colorsOf(const QWidget* widget);
     [[nodiscard]] static AppTheme* of(const QWidget* widget);
+    // What the colours are for (text, surfaces, drawer …) under the same palette.
+    [[nodiscard]] static AppThemeRoles rolesOf(const QWidget* widget) {
+        return AppThemeRoles::of(colorsOf(widget));
+    }
     [[nodiscard]] static const AppThemeData& defaultTheme() { return AppThemeData::light(); }
 
     [[nodiscard]] const AppThemeData& colors() const { return _current; }

@@ -2,6 +2,7 @@
 #include "presentation/theme/AppThemeBuilder.h"
 
 #include "presentation/theme/AppTheme.h"
+#include "presentation/theme/StoredThemeMode.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -23,6 +24,22 @@ AppThemeBuilder::AppThemeBuilder(AppThemeMode startMode, QWidget* parent)
 
 void AppThemeBuilder::setStoredThemeReader(StoredThemeReader reader) {
     _reader = std::move(reader);
+}
+
+void AppThemeBuilder::setStoredThemeWriter(StoredThemeWriter writer) {
+    _writer = std::move(writer);
+}
+
+void AppThemeBuilder::chooseMode(AppThemeMode mode) {
+    _manager->setMode(mode);
+    if (_writer) {
+        _writer(encodeStoredThemeMode(mode));
+    }
+}
+
+AppThemeBuilder* AppThemeBuilder::of(const QWidget* widget) {
+    const AppTheme* theme = AppTheme::of(widget);
+    return theme != nullptr ? qobject_cast<AppThemeBuilder*>(theme->host()) : nullptr;
 }
 
 void AppThemeBuilder::setContent(QWidget* content) {

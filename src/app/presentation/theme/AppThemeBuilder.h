@@ -23,6 +23,11 @@ public:
                              QWidget* parent = nullptr);
 
     void setStoredThemeReader(StoredThemeReader reader);
+    void setStoredThemeWriter(StoredThemeWriter writer);
+    // The user's choice: applied at once and stored for the next start.
+    void chooseMode(AppThemeMode mode);
+    // The builder whose theme paints the widget; none outside a themed window.
+    [[nodiscard]] static AppThemeBuilder* of(const QWidget* widget);
     void setContent(QWidget* content);
 
     [[nodiscard]] QWidget* content() const { return _content; }
@@ -39,6 +44,7 @@ private:
     AppThemeManager* _manager;
     AppTheme* _theme;
     StoredThemeReader _reader;
+    StoredThemeWriter _writer;
     QPointer<QWidget> _content;
     bool _initialized = false;
 };

@@ -17,6 +17,8 @@ class SystemColorScheme;
 
 // Reads the stored appearance text (the value under kAppThemePreferenceKey), or nothing.
 using StoredThemeReader = std::function<QCoro::Task<std::optional<QString>>()>;
+// Stores the appearance text the reader gives back.
+using StoredThemeWriter = std::function<void(const QString&)>;
 
 // Decides which palette is current: from the mode, and in system mode from the desktop's
 // brightness. Publishes a change only when the chosen palette really changes.

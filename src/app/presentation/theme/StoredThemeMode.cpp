@@ -15,6 +15,15 @@ constexpr qsizetype kMaxStoredLength = 4096;
 
 } // namespace
 
+QString encodeStoredThemeMode(AppThemeMode mode) {
+    const char* name = mode == AppThemeMode::dark    ? "dark"
+                       : mode == AppThemeMode::light ? "light"
+                                                     : "system";
+    QJsonObject object;
+    object.insert(QLatin1StringView("app_theme"), QLatin1StringView(name));
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
 std::optional<AppThemeMode> decodeStoredThemeMode(const std::optional<QString>& text) {
     if (!text) {
         return std::nullopt;

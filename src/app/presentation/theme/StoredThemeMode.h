@@ -16,5 +16,7 @@ inline constexpr char kAppThemePreferenceKey[] = "app_theme_key";
 // "light" or anything else (meaning: follow the system). Gives nothing when the text is
 // absent, too long or not a JSON object, so the caller keeps its current mode.
 [[nodiscard]] std::optional<AppThemeMode> decodeStoredThemeMode(const std::optional<QString>& text);
+// The text to store for a mode, which decodeStoredThemeMode reads back as that mode.
+[[nodiscard]] QString encodeStoredThemeMode(AppThemeMode mode);
 
 } // namespace kavex

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/theme/SystemColorScheme.h"
 
+#include "presentation/theme/PortalColorScheme.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -10,15 +12,27 @@ namespace kavex {
 
 SystemColorScheme::SystemColorScheme(QObject* parent)
     : QObject(parent)
-    , _probe(&SystemColorScheme::paletteLooksDark) {
+    , _probe([this] { return _defaultProbe(); }) {
     _dark = _probe();
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->installEventFilter(this);
     }
+    auto* portal = new PortalColorScheme(this);
+    connect(portal, &PortalColorScheme::preferenceChanged, this,
+            &SystemColorScheme::setPortalPreference);
+}
+
+bool SystemColorScheme::_defaultProbe() const {
+    return _portalDark.value_or(paletteLooksDark());
+}
+
+void SystemColorScheme::setPortalPreference(std::optional<bool> dark) {
+    _portalDark = dark;
+    refresh();
 }
 
 void SystemColorScheme::setProbe(Probe probe) {
-    _probe = probe ? std::move(probe) : Probe(&SystemColorScheme::paletteLooksDark);
+    _probe = probe ? std::move(probe) : Probe([this] { return _defaultProbe(); });
     refresh();
 }
 

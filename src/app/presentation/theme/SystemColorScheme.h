@@ -4,12 +4,14 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace kavex {
 
 // Whether the desktop prefers dark colours, and when that changes. Qt 6.4 has no colour
-// scheme hint, so the default probe reads the lightness of the application palette's
-// window colour, which the platform theme sets from the desktop's preference.
+// scheme hint: the default probe takes the XDG desktop portal's colour scheme when the
+// portal states one, and otherwise the lightness of the application palette's window
+// colour, which the platform theme sets from the desktop's preference.
 class SystemColorScheme : public QObject {
     Q_OBJECT
 
@@ -25,6 +27,9 @@ public:
     void refresh();
 
     [[nodiscard]] static bool paletteLooksDark();
+    // What the portal says (nothing: no preference); the default probe follows it at once.
+    void setPortalPreference(std::optional<bool> dark);
+    [[nodiscard]] std::optional<bool> portalPreference() const { return _portalDark; }
 
 signals:
     void darkChanged(bool dark);
@@ -33,8 +38,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    [[nodiscard]] bool _defaultProbe() const;
+
     Probe _probe;
     bool _dark = false;
+    std::optional<bool> _portalDark;
 };
 
 } // namespace kavex

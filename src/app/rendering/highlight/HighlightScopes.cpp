@@ -34,15 +34,15 @@ constexpr std::array kScopes{
     ScopeEntry{u"literal", 0xFFAA573C},
     ScopeEntry{u"type", 0xFFAA573C},
     ScopeEntry{u"params", 0xFFAA573C},
-    ScopeEntry{u"string", 0xFF2A9292},
-    ScopeEntry{u"symbol", 0xFF2A9292},
-    ScopeEntry{u"bullet", 0xFF2A9292},
-    ScopeEntry{u"title", 0xFF576DDB},
-    ScopeEntry{u"section", 0xFF576DDB},
-    ScopeEntry{u"keyword", 0xFF955AE7},
-    ScopeEntry{u"selector-tag", 0xFF955AE7},
+    ScopeEntry{u"string", 0xFF1E7D7D},
+    ScopeEntry{u"symbol", 0xFF1E7D7D},
+    ScopeEntry{u"bullet", 0xFF1E7D7D},
+    ScopeEntry{u"title", 0xFF4B61D1},
+    ScopeEntry{u"section", 0xFF4B61D1},
+    ScopeEntry{u"keyword", 0xFF8447DC},
+    ScopeEntry{u"selector-tag", 0xFF8447DC},
     ScopeEntry{u"deletion", 0xFF19171C, 0xFFBE4678},
-    ScopeEntry{u"addition", 0xFF19171C, 0xFF2A9292},
+    ScopeEntry{u"addition", 0xFF19171C, 0xFF1E7D7D},
     ScopeEntry{u"emphasis", 0, 0, true},
     ScopeEntry{u"strong", 0, 0, false, true},
     ScopeEntry{u"root", 0xFF585260},
@@ -96,6 +96,17 @@ constexpr std::array<std::pair<QStringView, QStringView>, 44> kCaptures{{
     {u"markup.link", u"link"},
 }};
 
+// The same hues lightened for a dark code card, each at 4.5:1 or more on it.
+constexpr std::array<std::pair<QRgb, QRgb>, 7> kOnDark{{
+    {0xFF655F6D, 0xFFA8A2B0},
+    {0xFFBE4678, 0xFFECA0B8},
+    {0xFFAA573C, 0xFFE08F6F},
+    {0xFF1E7D7D, 0xFF5CC8C8},
+    {0xFF4B61D1, 0xFF8FA0F0},
+    {0xFF8447DC, 0xFFBC9AF5},
+    {0xFF585260, 0xFFD8D4DE},
+}};
+
 bool hasPrefix(QStringView capture, QStringView prefix) {
     return capture.startsWith(prefix) &&
            (capture.size() == prefix.size() || capture[prefix.size()] == u'.');
@@ -117,6 +128,14 @@ std::optional<ScopeStyle> HighlightScopes::styleOfScope(QStringView scope) {
         return style;
     }
     return std::nullopt;
+}
+
+QColor HighlightScopes::onDark(const QColor& colour) {
+    for (const auto& [light, dark] : kOnDark) {
+        if (colour.rgba() == light)
+            return QColor::fromRgba(dark);
+    }
+    return colour;
 }
 
 QStringView HighlightScopes::scopeOfCapture(QStringView capture) {

@@ -30,6 +30,9 @@ public:
         return styleOfScope(scopeOfCapture(capture));
     }
     [[nodiscard]] static QColor baseColour() { return QColor(0x58, 0x52, 0x60); }
+    // A theme colour as drawn on a dark code card: the same hue, lighter; other colours
+    // (the dark text on deletions and additions) stay.
+    [[nodiscard]] static QColor onDark(const QColor& colour);
 };
 
 } // namespace kavex::rendering

@@ -3,6 +3,7 @@
 
 #include "presentation/style/AppTextStyles.h"
 #include "presentation/theme/AppThemeData.h"
+#include "presentation/theme/AppThemeRoles.h"
 
 #include <QHash>
 
@@ -32,22 +33,29 @@ AnswerStyle AnswerStyle::fromPalette(const AppThemeData& palette) {
     style.labelLineHeight = AppTextStyles::footnoteRegular.lineHeight();
     style.mono = appMonospaceFont(14);
     style.monoLineHeight = 20;
-    style.text = palette.textAbsolutedark;
-    style.link = palette.systemInfo500;
-    style.muted = palette.textGray;
-    style.selection = QColor(0x2E, 0x90, 0xFA, 0x50);
-    style.codeBox = palette.backgroundGray;
-    style.inlineCodeBox = QColor(0xE9, 0xE9, 0xE9, 0x78);
-    style.codeBackground = QColor(0xF9, 0xF9, 0xF9);
-    style.codeText = QColor(0x58, 0x52, 0x60);
-    style.codeLabel = QColor(0x9E, 0x9E, 0x9E);
-    style.rule = palette.systemNeutral100;
-    style.quoteBar = palette.systemNeutral200;
+    // Roles, not raw tokens: the palette's "dark text" is the page colour in dark mode.
+    const AppThemeRoles roles = AppThemeRoles::of(palette);
+    style.text = roles.text;
+    style.link = roles.link;
+    style.muted = roles.textMuted;
+    style.selection = roles.selection;
+    style.codeBox = roles.codeBox;
+    style.inlineCodeBox = roles.inlineCodeBox;
+    style.codeBackground = roles.codeBackground;
+    style.codeText = roles.codeText;
+    style.codeLabel = roles.textMuted;
+    style.rule = roles.rule;
+    style.quoteBar = roles.quoteBar;
+    style.darkCode = AppThemeRoles::darknessOf(palette) > 0.5;
     return style;
 }
 
 AnswerStyle AnswerStyle::light() {
     return fromPalette(AppThemeData::light());
+}
+
+AnswerStyle AnswerStyle::dark() {
+    return fromPalette(AppThemeData::dark());
 }
 
 QFont AnswerStyle::headingFont(int level) const {
@@ -60,8 +68,10 @@ qreal AnswerStyle::headingLineHeight(int level) const {
 
 quint64 AnswerStyle::key() const {
     size_t seed = 0;
-    for (const QColor* colour : {&text, &link, &muted, &codeBox, &codeText, &rule, &quoteBar})
+    for (const QColor* colour : {&text, &link, &muted, &codeBox, &inlineCodeBox, &codeBackground,
+                                 &codeText, &codeLabel, &rule, &quoteBar, &selection})
         seed = qHashMulti(seed, colour->rgba());
+    seed = qHashMulti(seed, darkCode);
     return qHashMulti(seed, body.key(), mono.key());
 }
 

@@ -29,6 +29,7 @@ struct AnswerStyle {
     QColor codeLabel;
     QColor rule;
     QColor quoteBar;
+    bool darkCode = false; // highlight colours in their variants for a dark code card
 
     qreal blockSpacing = 10;
     qreal codeBoxRadius = 12;
@@ -49,6 +50,7 @@ struct AnswerStyle {
 
     [[nodiscard]] static AnswerStyle fromPalette(const AppThemeData& palette);
     [[nodiscard]] static AnswerStyle light();
+    [[nodiscard]] static AnswerStyle dark();
     // Headings keep the renderer's own scale, in the application's typeface.
     [[nodiscard]] QFont headingFont(int level) const;
     [[nodiscard]] qreal headingLineHeight(int level) const;

@@ -62,7 +62,7 @@ qreal CodeElementBuilder::addBlock(const AnswerNode& node, QPointF at, qreal wid
         unit.language = node.target;
         if (CodeHighlighter::knows(node.target)) {
             if (auto spans = HighlightService::instance().lookup(node.target, code))
-                unit.code->setSpans(*spans);
+                unit.code->setSpans(*spans, _style.darkCode);
             else
                 unit.highlightKey = HighlightService::keyOf(node.target, code);
         }

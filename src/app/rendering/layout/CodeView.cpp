@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "rendering/layout/CodeView.h"
 
+#include "rendering/highlight/HighlightScopes.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -19,7 +21,7 @@ CodeView::CodeView(QString text, QFont font, QColor colour, qreal lineHeight)
     _layout->setCacheEnabled(true);
 }
 
-void CodeView::setSpans(const std::vector<HighlightSpan>& spans) {
+void CodeView::setSpans(const std::vector<HighlightSpan>& spans, bool onDark) {
     QList<QTextLayout::FormatRange> formats;
     formats.reserve(qsizetype(spans.size()));
     for (const HighlightSpan& span : spans) {
@@ -27,7 +29,8 @@ void CodeView::setSpans(const std::vector<HighlightSpan>& spans) {
         range.start = span.start;
         range.length = span.length;
         if (span.style.colour.isValid())
-            range.format.setForeground(span.style.colour);
+            range.format.setForeground(onDark ? HighlightScopes::onDark(span.style.colour)
+                                              : span.style.colour);
         if (span.style.background.isValid())
             range.format.setBackground(span.style.background);
         if (span.style.italic)

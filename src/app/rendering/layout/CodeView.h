@@ -20,7 +20,8 @@ class CodeView {
 public:
     CodeView(QString text, QFont font, QColor colour, qreal lineHeight);
 
-    void setSpans(const std::vector<HighlightSpan>& spans);
+    // onDark: the spans' colours are drawn in their variants for a dark code card.
+    void setSpans(const std::vector<HighlightSpan>& spans, bool onDark = false);
     [[nodiscard]] bool hasSpans() const { return _hasSpans; }
     void layout(qreal width);
     [[nodiscard]] qreal height() const { return _height; }

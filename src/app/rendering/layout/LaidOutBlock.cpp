@@ -181,7 +181,7 @@ LatexRenderSelectableAdapter LaidOutBlock::Unit::formulaSelection(const UnitRang
 }
 
 void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<UnitRange>& selected,
-                         const QColor& selection) const {
+                         const QColor& selection, std::optional<QPointF> pressedAt) const {
     painter.setPen(Qt::NoPen);
     // A box under an opaque one is filled in overlapping pieces: the same pixels as a whole
     // fill only when nothing is antialiased or translucent.
@@ -220,8 +220,14 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
             painter.drawPath(tick);
         }
     }
-    for (const CopyButton& button : copyButtons)
+    for (const CopyButton& button : copyButtons) {
+        const bool pressed = pressedAt && button.rect.contains(*pressedAt);
+        const qreal opacity = painter.opacity();
+        if (pressed)
+            painter.setOpacity(opacity * kPressedCopyOpacity);
         paintCopyIcon(painter, button.rect.translated(origin), 20, QColor(0x9E, 0x9E, 0x9E));
+        painter.setOpacity(opacity);
+    }
     for (size_t i = 0; i < units.size(); ++i) {
         const Unit& unit = units[i];
         const UnitRange range = i < selected.size() ? selected[i] : UnitRange{};

@@ -82,12 +82,14 @@ struct LaidOutBlock {
     std::vector<Label> labels;
     std::vector<Checkbox> checkboxes;
     std::vector<CopyButton> copyButtons;
+    static constexpr qreal kPressedCopyOpacity = 0.4;
     std::vector<Unit> units;
     mutable std::vector<ShapedText> shapedLabels; // the labels' text, shaped on first paint
 
     // Paints at origin with the selected range of each unit.
+    // A copy button under pressedAt (block coordinates) is drawn pressed.
     void paint(QPainter& painter, QPointF origin, const std::vector<UnitRange>& selected,
-               const QColor& selection) const;
+               const QColor& selection, std::optional<QPointF> pressedAt = {}) const;
 };
 
 } // namespace kavex::rendering

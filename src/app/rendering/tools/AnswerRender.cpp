@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// answer-render [--width PX] [--dump] INPUT.md OUT.png: an answer as the chat shows it, for
-// eyes (light palette), or its block tree with --dump.
+// answer-render [--width PX] [--theme light|dark] [--dump] INPUT.md OUT.png: an answer as the
+// chat shows it, for eyes, on the page of that theme (light unless told), or its block tree
+// with --dump.
 #include "presentation/shared/BundledFonts.h"
+#include "presentation/theme/AppThemeData.h"
 #include "rendering/AnswerDocument.h"
 #include "rendering/highlight/HighlightService.h"
 
@@ -25,10 +27,18 @@ int main(int argc, char** argv) {
     QGuiApplication app(qtArgc, argv);
     int width = 700;
     bool dump = false;
+    bool dark = false;
     while (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
         const QString flag = args.takeFirst();
         if (flag == QLatin1String("--dump")) {
             dump = true;
+        } else if (flag == QLatin1String("--theme") && !args.isEmpty()) {
+            const QString theme = args.takeFirst();
+            if (theme != QLatin1String("light") && theme != QLatin1String("dark")) {
+                std::fprintf(stderr, "--theme takes light or dark, not %s\n", qPrintable(theme));
+                return 2;
+            }
+            dark = theme == QLatin1String("dark");
         } else if (flag == QLatin1String("--width") && !args.isEmpty()) {
             width = args.takeFirst().toInt();
         } else {
@@ -37,7 +47,9 @@ int main(int argc, char** argv) {
         }
     }
     if (args.size() != (dump ? 1 : 2) || width < 40 || width > 10000) {
-        std::fprintf(stderr, "usage: answer-render [--width PX] [--dump] INPUT.md [OUT.png]\n");
+        std::fprintf(stderr,
+                     "usage: answer-render [--width PX] [--theme light|dark] [--dump] INPUT.md "
+                     "[OUT.png]\n");
         return 2;
     }
     QFile input(args[0]);
@@ -47,7 +59,8 @@ int main(int argc, char** argv) {
     }
     registerBundledFonts();
     rendering::HighlightService::instance().setSynchronous(true);
-    rendering::AnswerDocument document;
+    const AppThemeData& palette = dark ? AppThemeData::dark() : AppThemeData::light();
+    rendering::AnswerDocument document(rendering::AnswerStyle::fromPalette(palette));
     document.setText(QString::fromUtf8(input.read(4 << 20)));
     if (dump) {
         std::fputs(document.dump().toUtf8().constData(), stdout);
@@ -57,7 +70,7 @@ int main(int argc, char** argv) {
     const int margin = 16;
     QImage image(QSize(width + 2 * margin, int(std::ceil(document.height())) + 2 * margin),
                  QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
+    image.fill(palette.backgroundWhite);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);

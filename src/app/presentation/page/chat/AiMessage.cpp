@@ -144,9 +144,17 @@ ItemHit AiMessage::hitTest(QPointF local) const {
         if (!link.isEmpty()) {
             return {ItemControl::link, link};
         }
+        if (_content->clickableAt(inContent)) {
+            return {ItemControl::codeCopy, {}}; // a control: the hand, not the text cursor
+        }
         return {ItemControl::content, {}};
     }
     return {};
+}
+
+void AiMessage::setPressedAt(std::optional<QPointF> local) {
+    _content->setPressedAt(local ? std::optional(*local - _selectableRect.topLeft())
+                                 : std::nullopt);
 }
 
 bool AiMessage::clickContent(QPointF local) {

@@ -41,6 +41,8 @@ public:
     [[nodiscard]] AnswerContent& content() { return *_content; }
     // Passes a click to the content (a code block's copy button); true when it took it.
     bool clickContent(QPointF local);
+    // The pointer is held down at local on the entry, or no longer (nothing).
+    void setPressedAt(std::optional<QPointF> local);
 
     [[nodiscard]] rendering::SelectionPosition selectionEnd() const override {
         return _content->selectionEnd();

@@ -47,6 +47,8 @@ public:
     [[nodiscard]] virtual bool clickableAt(QPointF local) const { return !linkAt(local).isEmpty(); }
     // A click the content handles itself (a code block's copy button); true when handled.
     virtual bool click(QPointF /*local*/) { return false; }
+    // The pointer is held down at local (a copy button there looks pressed), or no longer.
+    virtual void setPressedAt(std::optional<QPointF> /*local*/) {}
     // Asks the list to repaint (late highlight colours and the like).
     void setRepaintRequest(std::function<void()> request) { _repaint = std::move(request); }
 

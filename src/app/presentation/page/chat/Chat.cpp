@@ -7,6 +7,7 @@
 #include "presentation/page/chat/ChatStyle.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/chat/ScrollDownButton.h"
+#include "presentation/shared/OverlayScrollBar.h"
 #include "presentation/style/Animations.h"
 #include "rendering/AnswerLinks.h"
 
@@ -34,10 +35,14 @@ Chat::Chat(ChatCubit* chat, HistoryCubit* history, QWidget* parent)
     connect(_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { _list->verticalScrollBar()->setValue(value.toInt()); });
 
+    OverlayScrollBar::attach(_list);
     QScrollBar* bar = _list->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &Chat::_updateDistance);
     connect(bar, &QScrollBar::rangeChanged, this, &Chat::_updateDistance);
     connect(_list, &MessageListView::touched, this, &Chat::_setScrollTimer);
+    // Wheel, keys, the bar's handle and clicks beside it all act on the bar; our own
+    // scrolling sets its value and is not an action.
+    connect(bar, &QAbstractSlider::actionTriggered, this, &Chat::_onUserScroll);
     connect(_list, &MessageListView::pointerReleased, this, &Chat::pointerReleased);
     connect(_list, &MessageListView::copyRequested, this, [this](const QString& text) {
         QGuiApplication::clipboard()->setText(text);
@@ -114,6 +119,17 @@ void Chat::_animateToEnd(int index) {
 void Chat::_animateToEndPostFrame(int index) {
     // After the entries of this state have been laid out and drawn.
     QTimer::singleShot(0, this, [this, index] { _animateToEnd(std::min(index, _lastIndex())); });
+}
+
+bool Chat::isScrollingToEnd() const {
+    return _scroll->state() == QAbstractAnimation::Running;
+}
+
+void Chat::_onUserScroll() {
+    // The user's scroll wins at once: the scroll to the end would put the position back on
+    // its next tick.
+    _scroll->stop();
+    _setScrollTimer();
 }
 
 void Chat::_setScrollTimer() {

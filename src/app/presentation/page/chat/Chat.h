@@ -34,6 +34,8 @@ public:
     [[nodiscard]] ScrollDownButton* scrollDownButton() const { return _scrollDown; }
     [[nodiscard]] double distanceToEnd() const { return _distanceToEnd; }
     [[nodiscard]] bool isScrollTimerActive() const { return _scrollTimerActive; }
+    // The list is on its way to the end of the conversation.
+    [[nodiscard]] bool isScrollingToEnd() const;
 
     // Opens a tapped picture of a question; a tap does nothing until one is set.
     void setImageViewer(std::function<void(const Message&)> open) { _openImage = std::move(open); }
@@ -50,6 +52,7 @@ private:
     void _animateToEnd(int index);
     void _animateToEndPostFrame(int index);
     void _setScrollTimer();
+    void _onUserScroll();
     void _updateDistance();
     void _placeScrollDown();
     void _onScrollDownTapped();

@@ -272,6 +272,7 @@ void MessageListView::_updateHover(QPointF viewportPoint) {
     case ItemControl::thumbsDown:
     case ItemControl::image:
     case ItemControl::link:
+    case ItemControl::codeCopy:
         viewport()->setCursor(Qt::PointingHandCursor);
         break;
     case ItemControl::content:
@@ -289,11 +290,18 @@ void MessageListView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPointF content = _toContent(event->position());
+    _pressContent = content;
     _pressIndex = _indexAt(content.y());
     _pressHit = {};
     if (_pressIndex >= 0) {
         MessageItem& entry = *_items[size_t(_pressIndex)];
         _pressHit = entry.hitTest(content - QPointF(0, entry.top()));
+    }
+    if (_pressHit.control == ItemControl::codeCopy) {
+        if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(_pressIndex)].get())) {
+            answer->setPressedAt(content - QPointF(0, answer->top()));
+            viewport()->update();
+        }
     }
     const bool onControl =
         _pressHit.control != ItemControl::none && _pressHit.control != ItemControl::content;
@@ -324,6 +332,12 @@ void MessageListView::mouseMoveEvent(QMouseEvent* event) {
 void MessageListView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         const QPointF content = _toContent(event->position());
+        if (_pressHit.control == ItemControl::codeCopy && _pressIndex >= 0) {
+            if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(_pressIndex)].get())) {
+                answer->setPressedAt(std::nullopt);
+                viewport()->update();
+            }
+        }
         if (!_selecting && _pressIndex >= 0 && _pressIndex == _indexAt(content.y())) {
             MessageItem& entry = *_items[size_t(_pressIndex)];
             const ItemHit hit = entry.hitTest(content - QPointF(0, entry.top()));
@@ -375,6 +389,11 @@ void MessageListView::_activate(int index, const ItemHit& hit) {
         break;
     case ItemControl::link:
         Q_EMIT linkActivated(hit.link);
+        break;
+    case ItemControl::codeCopy:
+        if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(index)].get())) {
+            answer->clickContent(_pressContent - QPointF(0, answer->top()));
+        }
         break;
     case ItemControl::content:
     case ItemControl::none:

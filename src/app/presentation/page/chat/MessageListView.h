@@ -95,6 +95,7 @@ private:
     ItemControl _hovered = ItemControl::none;
     int _pressIndex = -1;
     ItemHit _pressHit;
+    QPointF _pressContent; // where the press was, in content coordinates
     bool _selecting = false;
 };
 

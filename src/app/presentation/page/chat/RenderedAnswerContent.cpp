@@ -80,6 +80,10 @@ bool RenderedAnswerContent::clickableAt(QPointF local) const {
     return !hit.link.trimmed().isEmpty() || !hit.copyCode.isNull();
 }
 
+void RenderedAnswerContent::setPressedAt(std::optional<QPointF> local) {
+    _document.setPressedAt(local);
+}
+
 bool RenderedAnswerContent::click(QPointF local) {
     const rendering::AnswerHit hit = _document.hitTest(local);
     if (hit.copyCode.isNull()) {

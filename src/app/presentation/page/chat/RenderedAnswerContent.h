@@ -32,6 +32,7 @@ public:
     [[nodiscard]] QString linkAt(QPointF local) const override;
     [[nodiscard]] bool clickableAt(QPointF local) const override;
     bool click(QPointF local) override;
+    void setPressedAt(std::optional<QPointF> local) override;
 
 private:
     rendering::AnswerDocument _document;

@@ -66,7 +66,7 @@ void ScrollDownButton::paintEvent(QPaintEvent*) {
     painter.drawEllipse(rect());
     const QRectF button = QRectF(rect()).adjusted(kScrollDownBacking, kScrollDownBacking,
                                                   -kScrollDownBacking, -kScrollDownBacking);
-    painter.setBrush(colours.backgroundGray);
+    painter.setBrush(AppTheme::rolesOf(this).surface);
     painter.drawEllipse(button);
     const QRectF icon(button.center() - QPointF(kScrollDownIcon, kScrollDownIcon) / 2,
                       QSizeF(kScrollDownIcon, kScrollDownIcon));

@@ -29,16 +29,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const AppThemeData& colours = AppTheme::colorsOf(this);
+        const AppThemeRoles roles = AppTheme::rolesOf(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (isDown()) {
             painter.setOpacity(0.7);
         }
         painter.setPen(Qt::NoPen);
-        painter.setBrush(colours.backgroundGray);
+        painter.setBrush(roles.surface);
         painter.drawRoundedRect(rect(), ImageActionsBar::kChipRadius, ImageActionsBar::kChipRadius);
-        painter.setPen(colours.textAbsolutedark);
+        painter.setPen(roles.onSurface);
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 };
@@ -46,15 +46,13 @@ protected:
 } // namespace
 
 ImageActionsBar::ImageActionsBar(const QStringList& actions, QWidget* parent)
-    : QScrollArea(parent)
+    : AppScrollArea(parent)
     , _actions(actions) {
-    setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFixedHeight(kHeight);
     setWidgetResizable(false);
     setAccessibleName(QStringLiteral("Быстрые вопросы"));
-    viewport()->setAutoFillBackground(false);
     auto* strip = new QWidget;
     strip->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(strip);

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "presentation/shared/AppScrollArea.h"
+
 #include <QAbstractButton>
-#include <QScrollArea>
 #include <QStringList>
 
 namespace kavex {
 
 // A strip of ready prompts offered for an attached picture; a chip sends its prompt.
-class ImageActionsBar : public QScrollArea {
+class ImageActionsBar : public AppScrollArea {
     Q_OBJECT
 public:
     static constexpr int kHeight = 32;

@@ -2,6 +2,7 @@
 #include "presentation/page/composer/InputField.h"
 
 #include "presentation/page/composer/ImageAttachment.h"
+#include "presentation/shared/OverlayScrollBar.h"
 #include "presentation/style/AppTextStyles.h"
 #include "presentation/theme/AppTheme.h"
 
@@ -36,15 +37,31 @@ InputField::InputField(QWidget* parent)
     document()->setDocumentMargin(0);
     const int vertical = (kMinHeight - lineHeight()) / 2;
     setViewportMargins(0, vertical, kRightPadding, vertical);
-    const AppThemeData& colours = AppTheme::colorsOf(this);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, colours.textDark);
-    palette.setColor(QPalette::PlaceholderText, colours.textGray);
-    setPalette(palette);
+    _applyColours();
+    OverlayScrollBar::attach(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QPlainTextEdit::textChanged, this, &InputField::_onTextChanged);
     _updateHeight();
+}
+
+void InputField::_applyColours() {
+    const QColor text = AppTheme::colorsOf(this).textDark;
+    const QColor placeholder = AppTheme::rolesOf(this).textMuted;
+    QPalette colours = palette();
+    if (colours.color(QPalette::Text) == text &&
+        colours.color(QPalette::PlaceholderText) == placeholder &&
+        colours.color(QPalette::Base) == QColor(Qt::transparent)) {
+        return;
+    }
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, text);
+    colours.setColor(QPalette::PlaceholderText, placeholder);
+    setPalette(colours);
+}
+
+void InputField::paintEvent(QPaintEvent* event) {
+    _applyColours();
+    QPlainTextEdit::paintEvent(event);
 }
 
 void InputField::keyPressEvent(QKeyEvent* event) {

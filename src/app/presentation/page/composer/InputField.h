@@ -32,9 +32,12 @@ protected:
     [[nodiscard]] bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void _onTextChanged();
+    // Text and placeholder in the theme of the window the field is in, followed on change.
+    void _applyColours();
     void _updateHeight();
 
     int _height = kMinHeight;

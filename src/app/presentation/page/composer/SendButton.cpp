@@ -66,7 +66,7 @@ void SendButton::paintEvent(QPaintEvent*) {
     painter.setBrush(isActive() ? colours.projectPrimary800 : colours.systemNeutral100);
     painter.drawRoundedRect(square, kRadius, kRadius);
     SvgIcon::paint(painter, iconName(), square.adjusted(kPadding, kPadding, -kPadding, -kPadding),
-                   colours.textWhiteabsolute);
+                   isActive() ? AppTheme::rolesOf(this).onAccent : colours.textWhiteabsolute);
 }
 
 } // namespace kavex

@@ -28,7 +28,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppTheme::colorsOf(this).systemNeutral100, 1));
+        painter.setPen(QPen(AppTheme::rolesOf(this).border, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
                                 UserChatInput::kBoxRadius, UserChatInput::kBoxRadius);

@@ -19,6 +19,8 @@ MacosBaseDialog::MacosBaseDialog(QWidget* child, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     setChild(child);
     setFocusPolicy(Qt::StrongFocus);
+    // The card's width is the design's; long content is elided inside it, never widens it.
+    setFixedWidth(kWidth);
 }
 
 void MacosBaseDialog::setChild(QWidget* child) {

@@ -20,6 +20,8 @@ QLineEdit* makeField(const QString& name) {
     auto* field = new QLineEdit(name);
     field->setAccessibleName(QStringLiteral("Название чата"));
     field->setFont(AppTextStyles::body2Regular.font());
+    // A long name opens at its start; QLineEdit would show its end, where the cursor goes.
+    field->setCursorPosition(0);
     return field;
 }
 
@@ -51,7 +53,7 @@ void RenameChatDialogPage::showEvent(QShowEvent* event) {
     const AppThemeData& colors = AppTheme::colorsOf(this);
     _field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: %2px;"
                                          " padding: %3px; color: %4; background: %5; }")
-                              .arg(colors.systemNeutral100.name(QColor::HexArgb))
+                              .arg(AppTheme::rolesOf(this).border.name(QColor::HexArgb))
                               .arg(kFieldRadius)
                               .arg(kFieldPadding)
                               .arg(colors.textDark.name(QColor::HexArgb))

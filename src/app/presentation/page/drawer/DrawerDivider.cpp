@@ -2,6 +2,7 @@
 #include "presentation/page/drawer/DrawerDivider.h"
 
 #include "presentation/page/drawer/MacosResizableDrawer.h"
+#include "presentation/theme/AppTheme.h"
 
 #include <QPainter>
 
@@ -23,7 +24,7 @@ QSplitterHandle* DrawerSplitter::createHandle() {
 void DrawerDivider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // Only the contents rectangle is ours to paint; the margins are the wider grab area.
-    painter.fillRect(contentsRect(), QColor::fromRgba(MacosResizableDrawer::kDividerColor));
+    painter.fillRect(contentsRect(), AppTheme::rolesOf(this).divider);
 }
 
 } // namespace kavex

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/drawer/HistoryDrawerPlaceholder.h"
 
+#include "presentation/theme/AppTheme.h"
+
 #include <QPainter>
 
 namespace kavex {
@@ -11,7 +13,7 @@ HistoryDrawerPlaceholder::HistoryDrawerPlaceholder(QWidget* parent)
 }
 
 void HistoryDrawerPlaceholder::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), QColor::fromRgba(kBackground));
+    QPainter(this).fillRect(rect(), AppTheme::rolesOf(this).drawerBackground);
 }
 
 } // namespace kavex

@@ -10,8 +10,6 @@ class HistoryDrawerPlaceholder : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kBackground = 0xFFEAF1F5; // the drawer's light grey-blue
-
     explicit HistoryDrawerPlaceholder(QWidget* parent = nullptr);
 
 protected:

@@ -29,7 +29,7 @@ int pixelStep(const QWheelEvent& event, const QScrollBar& bar) {
 } // namespace
 
 BouncingScrollArea::BouncingScrollArea(QWidget* parent)
-    : QScrollArea(parent)
+    : AppScrollArea(parent)
     , _back(new QVariantAnimation(this)) {
     _settle.setSingleShot(true);
     _settle.setInterval(kSettleMs);
@@ -48,7 +48,7 @@ void BouncingScrollArea::wheelEvent(QWheelEvent* event) {
         if (event->phase() == Qt::ScrollEnd) {
             _springBack();
         }
-        QScrollArea::wheelEvent(event);
+        AppScrollArea::wheelEvent(event);
         return;
     }
     const double limit = std::max(1.0, viewport()->height() * kMaxPullShare);
@@ -66,12 +66,12 @@ void BouncingScrollArea::wheelEvent(QWheelEvent* event) {
 }
 
 void BouncingScrollArea::scrollContentsBy(int dx, int dy) {
-    QScrollArea::scrollContentsBy(dx, dy);
+    AppScrollArea::scrollContentsBy(dx, dy);
     _placeContent();
 }
 
 void BouncingScrollArea::resizeEvent(QResizeEvent* event) {
-    QScrollArea::resizeEvent(event);
+    AppScrollArea::resizeEvent(event);
     _placeContent();
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QScrollArea>
+#include "presentation/shared/AppScrollArea.h"
+
 #include <QTimer>
 
 class QVariantAnimation;
@@ -11,7 +12,7 @@ namespace kavex {
 // A scroll area that always scrolls, even when its content is shorter than it: a wheel or
 // trackpad turn past either end pulls the content along, with growing resistance, and it
 // springs back once the turning stops.
-class BouncingScrollArea : public QScrollArea {
+class BouncingScrollArea : public AppScrollArea {
     Q_OBJECT
 
 public:

@@ -2,6 +2,7 @@
 #include "presentation/page/history/ChatItem.h"
 
 #include "presentation/page/history/HistoryStyle.h"
+#include "presentation/shared/AppControlLook.h"
 #include "presentation/style/AppTextStyles.h"
 #include "presentation/theme/AppTheme.h"
 
@@ -43,10 +44,17 @@ QString ChatItem::shownText() const {
 
 QMenu* ChatItem::createContextMenu() {
     auto* menu = new QMenu(this);
-    connect(menu->addAction(QStringLiteral("Переименовать")), &QAction::triggered, this,
-            [this] { emit renameRequested(_chat); });
-    connect(menu->addAction(QStringLiteral("Удалить")), &QAction::triggered, this,
-            [this] { emit removeRequested(_chat); });
+    applyAppLook(menu);
+    // The dialog that opens covers the row, so the pointer's leaving it is never reported:
+    // the tint goes now, not when the pointer next crosses the row.
+    connect(menu->addAction(QStringLiteral("Переименовать")), &QAction::triggered, this, [this] {
+        _setHovered(false);
+        emit renameRequested(_chat);
+    });
+    connect(menu->addAction(QStringLiteral("Удалить")), &QAction::triggered, this, [this] {
+        _setHovered(false);
+        emit removeRequested(_chat);
+    });
     return menu;
 }
 
@@ -61,10 +69,10 @@ QSize ChatItem::minimumSizeHint() const {
 void ChatItem::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (_hovered) {
-        painter.fillRect(rect(), QColor::fromRgba(history_style::kHoverTint));
+        painter.fillRect(rect(), AppTheme::rolesOf(this).drawerHover);
     }
     painter.setFont(nameFont());
-    painter.setPen(AppTheme::colorsOf(this).textDark);
+    painter.setPen(AppTheme::rolesOf(this).drawerText);
     const QRect text =
         rect().adjusted(history_style::kHorizontalMargin, 0, -history_style::kHorizontalMargin, 0);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
@@ -72,14 +80,19 @@ void ChatItem::paintEvent(QPaintEvent*) {
 
 void ChatItem::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
-    _hovered = true;
-    update();
+    _setHovered(true);
 }
 
 void ChatItem::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
-    _hovered = false;
-    update();
+    _setHovered(false);
+}
+
+void ChatItem::_setHovered(bool hovered) {
+    if (hovered != _hovered) {
+        _hovered = hovered;
+        update();
+    }
 }
 
 void ChatItem::mousePressEvent(QMouseEvent* event) {

@@ -44,6 +44,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void _setHovered(bool hovered);
     ChatInfo _chat;
     bool _selected = false;
     bool _hovered = false;

@@ -5,7 +5,10 @@
 #include "presentation/page/history/BouncingScrollArea.h"
 #include "presentation/page/history/ChatItem.h"
 #include "presentation/page/history/HistoryStyle.h"
+#include "presentation/shared/AppControlLook.h"
+#include "presentation/shared/OverlayScrollBar.h"
 #include "presentation/shared/SvgIcon.h"
+#include "presentation/shared/ThemedLabel.h"
 #include "presentation/style/AppTextStyles.h"
 #include "presentation/theme/AppTheme.h"
 
@@ -22,12 +25,8 @@ constexpr int kSearchIconSize = 20;
 constexpr char kHeadingProperty[] = "kavexHeading";
 
 QLabel* mutedLabel(const QString& text) {
-    auto* label = new QLabel(text);
+    auto* label = new ThemedLabel(text, &AppThemeRoles::drawerMuted);
     label->setFont(history_style::mutedCaptionFont());
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(history_style::kMutedText));
-    label->setPalette(palette);
     return label;
 }
 
@@ -48,10 +47,10 @@ HistoryList::HistoryList(QWidget* parent)
     _search->setPlaceholderText(QStringLiteral("Поиск"));
     _search->setAccessibleName(QStringLiteral("Поиск"));
     _search->setClearButtonEnabled(true);
-    _search->setFont(AppTextStyles::body2Regular.font());
+    applyAppLook(_search);
     _search->addAction(
         QIcon(SvgIcon::pixmap(QStringLiteral("search"), QSizeF(kSearchIconSize, kSearchIconSize),
-                              QColor::fromRgba(history_style::kMutedText), devicePixelRatioF())),
+                              AppThemeRoles::light().drawerMuted, devicePixelRatioF())),
         QLineEdit::LeadingPosition);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(history_style::kHorizontalMargin, 0,
@@ -65,13 +64,11 @@ HistoryList::HistoryList(QWidget* parent)
 
     _rowsLayout->setContentsMargins(0, 0, 0, 0);
     _rowsLayout->setSpacing(0);
-    _rows->setAutoFillBackground(false);
     _scroll->setWidget(_rows);
     _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
+    OverlayScrollBar::attach(_scroll);
     column->addWidget(_scroll, 1);
 
     connect(_search, &QLineEdit::textChanged, this, [this] { _rebuild(); });

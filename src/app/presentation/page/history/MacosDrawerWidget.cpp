@@ -13,6 +13,8 @@
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
 #include "presentation/shared/HoverButton.h"
+#include "presentation/shared/ThemedLabel.h"
+#include "presentation/theme/AppTheme.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -25,7 +27,8 @@ MacosDrawerWidget::MacosDrawerWidget(ControllerProvider& controllers, QWidget* p
     : QWidget(parent)
     , _controllers(controllers)
     , _history(new HistoryList)
-    , _placeholder(new QLabel(QStringLiteral("Здесь будет храниться история ваших запросов.")))
+    , _placeholder(new ThemedLabel(QStringLiteral("Здесь будет храниться история ваших запросов."),
+                                   &AppThemeRoles::drawerMuted))
     , _body(new QStackedLayout) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -48,9 +51,6 @@ MacosDrawerWidget::MacosDrawerWidget(ControllerProvider& controllers, QWidget* p
     _placeholder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     _placeholder->setContentsMargins(history_style::kHorizontalMargin, 0,
                                      history_style::kHorizontalMargin, 0);
-    QPalette palette = _placeholder->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(history_style::kMutedText));
-    _placeholder->setPalette(palette);
     _body->addWidget(_placeholder);
     _body->addWidget(_history);
     column->addLayout(_body, 1);
@@ -79,7 +79,7 @@ MacosDrawerWidget::MacosDrawerWidget(ControllerProvider& controllers, QWidget* p
 }
 
 void MacosDrawerWidget::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), QColor::fromRgba(history_style::kDrawerBackground));
+    QPainter(this).fillRect(rect(), AppTheme::rolesOf(this).drawerBackground);
 }
 
 void MacosDrawerWidget::_startNewChat() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/main/HelloScreen.h"
 
+#include "presentation/shared/AppScrollArea.h"
 #include "presentation/shared/SvgIcon.h"
 #include "presentation/style/Animations.h"
 #include "presentation/style/AppTextStyles.h"
@@ -9,7 +10,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -78,13 +78,10 @@ HelloScreen::HelloScreen(QWidget* parent)
         new Line(QStringLiteral("Чем я могу тебе помочь?"), AppTextStyles::title2Regular));
     layout->addStretch();
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new AppScrollArea;
     scroll->setWidget(column);
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
@@ -94,6 +91,9 @@ HelloScreen::HelloScreen(QWidget* parent)
     _fade->setEndValue(1.0);
     connect(_fade, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { _effect->setOpacity(value.toDouble()); });
+    // Faded in, the greeting paints itself again: an opacity effect keeps a picture of its
+    // source that a resize (the drawer opening or closing) leaves where it was.
+    connect(_fade, &QVariantAnimation::finished, this, [this] { _effect->setEnabled(false); });
 }
 
 void HelloScreen::showEvent(QShowEvent* event) {
@@ -101,8 +101,10 @@ void HelloScreen::showEvent(QShowEvent* event) {
     const int duration = animations::duration(kFadeMs);
     if (duration <= 0) {
         _effect->setOpacity(1.0);
+        _effect->setEnabled(false);
         return;
     }
+    _effect->setEnabled(true);
     _effect->setOpacity(0.0);
     _fade->setDuration(duration);
     _fade->start();

@@ -161,8 +161,8 @@ void GptModelSwitcher::paintEvent(QPaintEvent*) {
     const AppThemeData& colours = AppTheme::colorsOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colours.systemNeutral100, 1));
-    painter.setBrush(mix(colours.backgroundWhite, colours.backgroundGray, _hoverValue));
+    painter.setPen(QPen(AppTheme::rolesOf(this).border, 1));
+    painter.setBrush(mix(colours.backgroundWhite, AppTheme::rolesOf(this).surface, _hoverValue));
     const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
 
@@ -171,7 +171,7 @@ void GptModelSwitcher::paintEvent(QPaintEvent*) {
     painter.drawPixmap(QPointF(x, (height() - kIconHeight) / 2.0), icon);
     x += icon.deviceIndependentSize().width() + kSpace;
     painter.setFont(AppTextStyles::body2Regular.font());
-    painter.setPen(colours.textGray);
+    painter.setPen(AppTheme::rolesOf(this).textMuted);
     const int titleWidth = painter.fontMetrics().horizontalAdvance(_selected->title);
     painter.drawText(QRectF(x, 0, titleWidth, height()), Qt::AlignVCenter, _selected->title);
     x += titleWidth + kSpace;
@@ -181,7 +181,8 @@ void GptModelSwitcher::paintEvent(QPaintEvent*) {
         painter.rotate(180);
         painter.translate(-chevron.center());
     }
-    SvgIcon::paint(painter, QStringLiteral("arrow-chewron"), chevron, colours.textGray);
+    SvgIcon::paint(painter, QStringLiteral("arrow-chewron"), chevron,
+                   AppTheme::rolesOf(this).textMuted);
 }
 
 void closeModelSwitcherOverlay() {

@@ -2,12 +2,12 @@
 #include "presentation/page/model_switcher/MacosModelSwitcherOverlay.h"
 
 #include "presentation/page/model_switcher/ModelSwitchItem.h"
+#include "presentation/shared/AppScrollArea.h"
 #include "presentation/theme/AppTheme.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,12 +17,10 @@ namespace kavex {
 
 MacosModelSwitcherOverlay::MacosModelSwitcherOverlay(QWidget* window)
     : QWidget(window)
-    , _scroll(new QScrollArea(this)) {
+    , _scroll(new AppScrollArea(this)) {
     setAccessibleName(QStringLiteral("Выбор модели"));
-    _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);
@@ -46,7 +44,6 @@ void MacosModelSwitcherOverlay::setModels(const QList<GptModel>& models, QSize w
     const int width = rowWidth(windowSize, drawerFraction);
     const bool icons = showsIcons(windowSize);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(0);

@@ -61,7 +61,7 @@ void ModelSwitchItem::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (_highlight > 0) {
-        QColor highlight = colours.backgroundGray;
+        QColor highlight = AppTheme::rolesOf(this).surface;
         highlight.setAlphaF(float(highlight.alphaF() * _highlight));
         painter.setPen(Qt::NoPen);
         painter.setBrush(highlight);
@@ -83,7 +83,7 @@ void ModelSwitchItem::paintEvent(QPaintEvent*) {
     y += titleHeight;
     if (_model.description) {
         painter.setFont(AppTextStyles::body2Regular.font());
-        painter.setPen(colours.textGray);
+        painter.setPen(AppTheme::rolesOf(this).textMuted);
         painter.drawText(
             QRectF(left, y, textWidth, AppTextStyles::body2Regular.lineHeight()),
             Qt::AlignLeft | Qt::AlignVCenter,

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/settings/AccountButton.h"
 
-#include "presentation/page/settings/ThemedLabel.h"
 #include "presentation/shared/CustomCard.h"
 #include "presentation/shared/IconView.h"
+#include "presentation/shared/ThemedLabel.h"
 #include "presentation/style/AppTextStyles.h"
 
 #include <QHBoxLayout>
@@ -13,7 +13,7 @@ namespace kavex {
 
 AccountButton::AccountButton(const QString& text, std::function<void()> onTap, QWidget* parent)
     : TapArea(onTap, parent)
-    , _label(new ThemedLabel(text, &AppThemeData::textAbsolutedark)) {
+    , _label(new ThemedLabel(text, &AppThemeRoles::onSurface)) {
     setAccessibleName(text);
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -21,6 +21,7 @@ AccountButton::AccountButton(const QString& text, std::function<void()> onTap, Q
     layout->setSpacing(kGap);
     layout->addWidget(new IconView(QStringLiteral("user"), QSize(kIconSize, kIconSize)));
     _label->setFont(AppTextStyles::body1Regular.font());
+    _label->setElided(true);
     layout->addWidget(_label, 1);
     if (onTap) {
         _arrow = new IconView(QStringLiteral("arrow-right"), QSize(kIconSize, kIconSize));
@@ -38,6 +39,10 @@ AccountButton::AccountButton(const QString& text, std::function<void()> onTap, Q
 
 QString AccountButton::text() const {
     return _label->text();
+}
+
+QString AccountButton::shownText() const {
+    return _label->shownText();
 }
 
 } // namespace kavex

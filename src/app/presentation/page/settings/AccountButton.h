@@ -2,8 +2,7 @@
 #pragma once
 
 #include "presentation/page/settings/TapArea.h"
-
-class QLabel;
+#include "presentation/shared/ThemedLabel.h"
 
 namespace kavex {
 
@@ -21,11 +20,13 @@ public:
                            QWidget* parent = nullptr);
 
     [[nodiscard]] QString text() const;
+    // The label as painted: elided when the card is too narrow for it.
+    [[nodiscard]] QString shownText() const;
     [[nodiscard]] bool showsArrow() const { return _arrow != nullptr; }
     [[nodiscard]] CustomCard* card() const { return _card; }
 
 private:
-    QLabel* _label;
+    ThemedLabel* _label;
     QWidget* _arrow = nullptr;
     CustomCard* _card;
 };

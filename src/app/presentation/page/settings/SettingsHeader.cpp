@@ -2,8 +2,8 @@
 #include "presentation/page/settings/SettingsHeader.h"
 
 #include "presentation/page/dialogs/IconButton.h"
-#include "presentation/page/settings/ThemedLabel.h"
 #include "presentation/router/RouteStack.h"
+#include "presentation/shared/ThemedLabel.h"
 #include "presentation/style/AppTextStyles.h"
 
 #include <QHBoxLayout>
@@ -17,7 +17,7 @@ SettingsHeader::SettingsHeader(const QString& title, const QString& iconName,
     , _button(new IconButton(iconName, kSlotSize, buttonName)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new ThemedLabel(title, &AppThemeData::textAbsolutedark);
+    auto* label = new ThemedLabel(title, &AppThemeRoles::text);
     label->setFont(AppTextStyles::title3Bold.font());
     label->setAlignment(Qt::AlignCenter);
     auto* blank = new QWidget;

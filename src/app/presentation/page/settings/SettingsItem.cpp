@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/settings/SettingsItem.h"
 
-#include "presentation/page/settings/ThemedLabel.h"
 #include "presentation/shared/HoverableOpacity.h"
 #include "presentation/shared/IconView.h"
+#include "presentation/shared/ThemedLabel.h"
 #include "presentation/style/AppTextStyles.h"
 
 #include <QHBoxLayout>
@@ -21,7 +21,7 @@ SettingsItem::SettingsItem(const QString& iconName, const QString& text,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kGap);
     layout->addWidget(new IconView(iconName, QSize(kIconSize, kIconSize)));
-    auto* label = new ThemedLabel(text, &AppThemeData::backgroundBlack);
+    auto* label = new ThemedLabel(text, &AppThemeRoles::onSurface);
     label->setFont(AppTextStyles::body1Regular.font());
     layout->addWidget(label, 1);
     _fader = new HoverableOpacity(row, kHoverOpacity, kFadeMs);

@@ -6,13 +6,14 @@
 #include "presentation/controllers/OAuthCubit.h"
 #include "presentation/controllers/UserCubit.h"
 #include "presentation/page/settings/AccountButton.h"
+#include "presentation/page/settings/AppearanceSelector.h"
 #include "presentation/page/settings/SettingsHeader.h"
 #include "presentation/page/settings/SettingsList.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
+#include "presentation/shared/AppScrollArea.h"
 #include "presentation/shared/CustomProgressIndicator.h"
 
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -46,10 +47,9 @@ SettingsPage::SettingsPage(UserCubit& user, ConfigCubit& config, OAuthCubit& oau
     _body->addWidget(_content);
     column->addLayout(_body, 1);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new AppScrollArea;
     scroll->setWidget(page);
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -92,6 +92,8 @@ void SettingsPage::_follow() {
     if (_list == nullptr) {
         _list = new SettingsList(_websiteOrigin);
         _contentLayout->addWidget(_list);
+        _appearance = new AppearanceSelector;
+        _contentLayout->addWidget(_appearance);
         _contentLayout->addStretch(1);
     }
     _body->setCurrentIndex(1);

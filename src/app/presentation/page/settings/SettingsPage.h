@@ -14,6 +14,7 @@ class CustomProgressIndicator;
 class OAuthCubit;
 class SettingsHeader;
 class SettingsList;
+class AppearanceSelector;
 class UserCubit;
 
 // The first page of the settings card: the account entry and the website links, behind a
@@ -33,6 +34,7 @@ public:
     // Null while busy.
     [[nodiscard]] AccountButton* accountButton() const { return _account; }
     [[nodiscard]] SettingsList* settingsList() const { return _list; }
+    [[nodiscard]] AppearanceSelector* appearanceSelector() const { return _appearance; }
     [[nodiscard]] SettingsHeader* header() const { return _header; }
 
 private:
@@ -50,6 +52,7 @@ private:
     QStackedLayout* _body;
     AccountButton* _account = nullptr;
     SettingsList* _list = nullptr;
+    AppearanceSelector* _appearance = nullptr;
 };
 
 } // namespace kavex

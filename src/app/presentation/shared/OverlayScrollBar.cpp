@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/shared/OverlayScrollBar.h"
+
+#include "presentation/theme/AppTheme.h"
+
+#include <QAbstractScrollArea>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace kavex {
+
+OverlayScrollBar* OverlayScrollBar::attach(QAbstractScrollArea* area) {
+    if (auto* existing =
+            area->findChild<OverlayScrollBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        return existing;
+    }
+    return new OverlayScrollBar(area);
+}
+
+OverlayScrollBar::OverlayScrollBar(QAbstractScrollArea* area)
+    : QWidget(area)
+    , _area(area) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setCursor(Qt::ArrowCursor);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->installEventFilter(this);
+    QScrollBar* bar = area->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, &OverlayScrollBar::_sync);
+    connect(bar, &QScrollBar::valueChanged, this, [this] { update(); });
+    _place();
+    _sync();
+}
+
+QScrollBar* OverlayScrollBar::_bar() const {
+    return _area ? _area->verticalScrollBar() : nullptr;
+}
+
+bool OverlayScrollBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _area && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        _place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverlayScrollBar::_place() {
+    if (!_area) {
+        return;
+    }
+    const QRect port = _area->viewport()->geometry();
+    setGeometry(port.right() + 1 - kHoverWidth - kMargin, port.top(), kHoverWidth + kMargin,
+                port.height());
+    raise();
+}
+
+void OverlayScrollBar::_sync() {
+    const QScrollBar* bar = _bar();
+    setVisible(bar != nullptr && bar->maximum() > bar->minimum());
+    raise();
+    update();
+}
+
+QRect OverlayScrollBar::handleRect() const {
+    const QScrollBar* bar = _bar();
+    if (bar == nullptr || bar->maximum() <= bar->minimum()) {
+        return {};
+    }
+    const int range = bar->maximum() - bar->minimum();
+    const int track = height() - 2 * kMargin;
+    const double visibleShare = double(bar->pageStep()) / double(range + bar->pageStep());
+    const int length = std::clamp(int(track * visibleShare), std::min(kMinHandle, track), track);
+    const int top = kMargin + int(double(track - length) * (bar->value() - bar->minimum()) / range);
+    const int w = (_hovered || _dragging) ? kHoverWidth : kThinWidth;
+    return {width() - kMargin - w, top, w, length};
+}
+
+void OverlayScrollBar::paintEvent(QPaintEvent*) {
+    const QRect handle = handleRect();
+    if (handle.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const double radius = handle.width() / 2.0;
+    path.addRoundedRect(QRectF(handle), radius, radius);
+    painter.fillPath(path, AppTheme::rolesOf(this).scrollHandle);
+}
+
+void OverlayScrollBar::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    _hovered = true;
+    update();
+}
+
+void OverlayScrollBar::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    _hovered = false;
+    update();
+}
+
+void OverlayScrollBar::mousePressEvent(QMouseEvent* event) {
+    QScrollBar* bar = _bar();
+    const QRect handle = handleRect();
+    if (bar == nullptr || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const int y = event->position().toPoint().y();
+    if (y >= handle.top() && y <= handle.bottom()) {
+        _dragging = true;
+        _dragOffset = y - handle.top();
+        bar->setSliderDown(true);
+    } else {
+        // A click beside the handle pages towards it, as a native bar does.
+        bar->triggerAction(y < handle.top() ? QAbstractSlider::SliderPageStepSub
+                                            : QAbstractSlider::SliderPageStepAdd);
+    }
+    event->accept();
+    update();
+}
+
+void OverlayScrollBar::mouseMoveEvent(QMouseEvent* event) {
+    QScrollBar* bar = _bar();
+    if (!_dragging || bar == nullptr) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QRect handle = handleRect();
+    const int free = height() - 2 * kMargin - handle.height();
+    if (free <= 0) {
+        return;
+    }
+    const int top = event->position().toPoint().y() - _dragOffset - kMargin;
+    const int range = bar->maximum() - bar->minimum();
+    bar->setSliderPosition(bar->minimum() + int(double(top) * range / free));
+    event->accept();
+}
+
+void OverlayScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (_dragging) {
+        _dragging = false;
+        if (QScrollBar* bar = _bar()) {
+            bar->setSliderDown(false);
+        }
+        update();
+    }
+    event->accept();
+}
+
+} // namespace kavex

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+// The main window's own layout under ordinary desktop use: the greeting as the drawer
+// opens and closes, seen in the window's picture.
+#include "ScreensFixture.h"
+#include "presentation/page/chat/ChatScreen.h"
+#include "presentation/page/main/HelloScreen.h"
+
+#include <QImage>
+
+using namespace kavex;
+using namespace kavex::test;
+
+namespace {
+
+// The horizontal middle of what is drawn in a band of the picture: the columns whose
+// pixels differ from the background.
+double drawnCentreX(const QImage& image, const QRect& band, const QColor& background) {
+    int left = -1;
+    int right = -1;
+    for (int x = band.left(); x <= band.right(); ++x) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
+                    std::abs(pixel.blue() - background.blue()) >
+                60) {
+                if (left < 0) {
+                    left = x;
+                }
+                right = x;
+                break;
+            }
+        }
+    }
+    return left < 0 ? -1 : (left + right) / 2.0;
+}
+
+} // namespace
+
+class TestWindowLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theGreetingStaysCentredInTheColumnWhenTheDrawerToggles() {
+        ScreensFixture app;
+        animations::setEnabled(true); // the greeting's fade and the drawer's slide run
+        const auto off = qScopeGuard([] { animations::setEnabled(false); });
+        app.show({1100, 700});
+        HelloScreen* hello = nullptr;
+        QTRY_VERIFY((hello = app.window.findChild<HelloScreen*>()) != nullptr &&
+                    hello->isVisible());
+        QTest::qWait(HelloScreen::kFadeMs + 100); // faded in
+        MacosDrawerCubit& drawer = app.read<MacosDrawerCubit>();
+        for (const double end : {0.0, 1.0}) {
+            drawer.toggle();
+            QTRY_COMPARE(drawer.state().animationValue, end);
+            QTest::qWait(50); // the last frame of the slide is drawn
+            const QImage picture = app.window.grab().toImage();
+            const QRect column(hello->mapTo(&app.window, QPoint(0, 0)), hello->size());
+            // The logo's band, from the top of the greeting.
+            const QRect band(column.left(), column.top() + HelloScreen::kTopSpace + 8,
+                             column.width(), HelloScreen::kLogoHeight - 16);
+            const double centre = drawnCentreX(picture, band, QColor(Qt::white));
+            QVERIFY2(std::abs(centre - (column.left() + column.width() / 2.0)) <= 2,
+                     qPrintable(u"drawer %1: logo at %2, column centre %3"_qs.arg(end)
+                                    .arg(centre)
+                                    .arg(column.left() + column.width() / 2.0)));
+        }
+    }
+};
+
+QTEST_MAIN(TestWindowLayout)
+#include "tst_windowlayout.moc"
