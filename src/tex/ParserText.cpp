@@ -43,7 +43,7 @@ NodeList Parser::parseTextRest() {
 }
 
 NodeList Parser::_parseText(bool braced, bool consumeClose) {
-    _enter();
+    _enter(true);
     NodeList list;
     QString run;
     auto flush = [&] {
@@ -116,7 +116,7 @@ NodeList Parser::_parseText(bool braced, bool consumeClose) {
         break;
     }
     flush();
-    _leave();
+    _leave(true);
     return list;
 }
 

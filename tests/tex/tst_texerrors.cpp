@@ -69,6 +69,9 @@ private slots:
                                                  << "ParseError: Missing body for \\a";
         QTest::newRow("unclosed substack") << "\\sum_{\\substack{a \\\\ b"
                                            << "ParseError: Missing close brace '}'";
+        QTest::newRow("alignment tab outside an environment")
+            << "a & b"
+            << "ParseError: Misplaced alignment tab '&' outside an environment";
         QTest::newRow("delimited macro parameter")
             << "\\def\\a#1.{#1}"
             << "ParseError: Delimited macro parameters are not supported in \\a";
@@ -92,6 +95,9 @@ private slots:
                                                    << "LimitError: Too many macro expansions";
         QTest::newRow("deep braces")
             << QString(500, u'{') + QString(500, u'}') << "LimitError: Formula nests too deeply";
+        QTest::newRow("one group more than the limit")
+            << QString(61, u'{') + QString(61, u'}')
+            << "LimitError: Formula nests too deeply (more than 60 levels)";
         QTest::newRow("deep unbraced arguments")
             << QStringLiteral("\\sqrt").repeated(500) + QStringLiteral("x")
             << "LimitError: Formula nests too deeply";
@@ -118,6 +124,12 @@ private slots:
         const tex::Formula f = tex::layout(source, tex::Style::Display);
         QVERIFY(!f.isValid());
         QVERIFY2(f.errorMessage().startsWith(messageStart), qPrintable(f.errorMessage()));
+    }
+
+    void nestingWithinTheLimitIsAccepted() {
+        const tex::Formula f =
+            tex::layout(QString(60, u'{') + u'x' + QString(60, u'}'), tex::Style::Text);
+        QVERIFY2(f.isValid(), qPrintable(f.errorMessage()));
     }
 
     void hugeStretchStaysBounded() {

@@ -46,6 +46,12 @@ constexpr EnvironmentForm kEnvironments[] = {
     {u"Bmatrix", Layout::Grid, T, U'{', U'}', 1, 1, 0, false, false, u"c"},
     {u"vmatrix", Layout::Grid, T, U'|', U'|', 1, 1, 0, false, false, u"c"},
     {u"Vmatrix", Layout::Grid, T, 0x2016, 0x2016, 1, 1, 0, false, false, u"c"},
+    {u"matrix*", Layout::Grid, T, 0, 0, 1, 1, 0, false, false, u"c"},
+    {u"pmatrix*", Layout::Grid, T, U'(', U')', 1, 1, 0, false, false, u"c"},
+    {u"bmatrix*", Layout::Grid, T, U'[', U']', 1, 1, 0, false, false, u"c"},
+    {u"Bmatrix*", Layout::Grid, T, U'{', U'}', 1, 1, 0, false, false, u"c"},
+    {u"vmatrix*", Layout::Grid, T, U'|', U'|', 1, 1, 0, false, false, u"c"},
+    {u"Vmatrix*", Layout::Grid, T, 0x2016, 0x2016, 1, 1, 0, false, false, u"c"},
     {u"smallmatrix", Layout::Grid, S, 0, 0, 0.2778, 0.5, 0, false, false, u"c"},
     {u"array", Layout::Grid, T, 0, 0, 1, 1, 0, true, true, u"c"},
     {u"darray", Layout::Grid, D, 0, 0, 1, 1, 0, true, true, u"c"},
@@ -53,6 +59,7 @@ constexpr EnvironmentForm kEnvironments[] = {
     {u"cases", Layout::Grid, T, U'{', 0, 1, 1, 0, false, false, u"ll"},
     {u"dcases", Layout::Grid, D, U'{', 0, 1, 1, 0, false, false, u"ll"},
     {u"rcases", Layout::Grid, T, 0, U'}', 1, 1, 0, false, false, u"ll"},
+    {u"drcases", Layout::Grid, D, 0, U'}', 1, 1, 0, false, false, u"ll"},
     {u"aligned", Layout::Aligned, D, 0, 0, 1, 1, 0.3, false, false, u"rl"},
     {u"align", Layout::Aligned, D, 0, 0, 1, 1, 0.3, false, false, u"rl"},
     {u"align*", Layout::Aligned, D, 0, 0, 1, 1, 0.3, false, false, u"rl"},
@@ -249,8 +256,11 @@ Grid parseRows(Parser& p, const EnvironmentForm& form, QStringView name,
         if (++cells > kMaxMatrixCells || row.size() > static_cast<size_t>(kMaxMatrixColumns))
             limitError(QStringLiteral("Too many cells in an array"));
         const Token t = p.nextToken();
-        if (t.is(TokenKind::AlignTab))
+        if (t.is(TokenKind::AlignTab)) {
+            if (name == u"\n")
+                parseError(QStringLiteral("Misplaced alignment tab '&' outside an environment"));
             continue;
+        }
         if (t.isCommand(u"\\") || t.isCommand(u"cr")) {
             Dimension gap;
             p.skipSpaces();
@@ -338,7 +348,13 @@ NodePtr parseBegin(Parser& p, QStringView, int) {
         p.parseOptionalString();
     if (form->columnTemplate)
         parseColumnTemplate(p.parseStringArgument(u"begin", 2), columns);
-    else if (QStringView(form->name).startsWith(u"alignat"))
+    else if (name.endsWith(u"matrix*") && p.peekToken().isChar(U'[')) {
+        // The starred matrices take one alignment for all their columns: [r].
+        const QString align = p.parseOptionalString()->trimmed();
+        if (align != u"l" && align != u"c" && align != u"r")
+            parseError(QStringLiteral("Unknown column alignment: %1").arg(align));
+        columns.align = align;
+    } else if (QStringView(form->name).startsWith(u"alignat"))
         p.parseStringArgument(u"begin", 2);
     Grid grid = parseRows(p, *form, name, std::nullopt);
     grid.align = columns.align.isEmpty() ? QString::fromUtf16(form->align) : columns.align;
