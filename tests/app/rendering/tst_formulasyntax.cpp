@@ -29,7 +29,7 @@ private slots:
         const auto none = QStringList();
         QTest::newRow("two prices") << "It costs $5 and $10 today" << none;
         QTest::newRow("dollars followed by full stop") << "Let $x+1$." << QStringList{"t:x+1"};
-        QTest::newRow("dollars followed by a letter") << "Let $x+1$a" << none;
+        QTest::newRow("dollars followed by a letter") << "Let $x+1$a" << QStringList{"t:x+1"};
         QTest::newRow("dollars at line end") << "Let $x$" << QStringList{"t:x"};
         QTest::newRow("full-width comma") << "式 $x$，" << QStringList{"t:x"};
         QTest::newRow("double dollars inline") << "so $$a^2$$ here" << QStringList{"d:a^2"};

@@ -71,12 +71,12 @@ void InlineFlow::measure(std::vector<Measured>& pieces, qreal width) const {
         const Item& item = _items[size_t(index)];
         const int end = item.start + int(item.text.size());
         if (item.type == Type::Break) {
-            pieces.push_back({index, item.start, end, 0, 0, 0, true});
+            pieces.push_back({index, item.start, end, 0, 0, 0, 0, true});
             continue;
         }
         if (item.type == Type::Formula) {
-            pieces.push_back({index, item.start, end, item.formula.width(), item.formula.ascent(),
-                              item.formula.descent(), false});
+            pieces.push_back({index, item.start, end, item.formula.width(), 0,
+                              item.formula.ascent(), item.formula.descent(), false});
             continue;
         }
         const QFont& font = item.type == Type::Code ? item.code.font : item.style.font;
@@ -96,23 +96,32 @@ void InlineFlow::measure(std::vector<Measured>& pieces, qreal width) const {
                 while (to < end && _text[to].isSpace())
                     ++to;
             }
+            int wordEnd = to;
+            while (wordEnd > from && _text[wordEnd - 1].isSpace())
+                --wordEnd;
             qreal w = widths.advance(QStringView(_text).mid(from, to - from));
-            if (w > width && to - from > 1) {
+            qreal trailing = 0;
+            if (wordEnd < to)
+                trailing = w - widths.advance(QStringView(_text).mid(from, wordEnd - from));
+            if (w - trailing > width && wordEnd - from > 1) {
                 // Too wide for any line: as many characters as fit, at least one.
                 int fit = from + 1;
                 qreal fitWidth = metrics.horizontalAdvance(_text[from]);
-                while (fit < to) {
+                while (fit < wordEnd) {
                     const qreal next = fitWidth + metrics.horizontalAdvance(_text[fit]);
                     if (next > width)
                         break;
                     fitWidth = next;
                     ++fit;
                 }
-                to = fit;
-                w = fitWidth;
+                if (fit < wordEnd) {
+                    to = fit;
+                    w = fitWidth;
+                    trailing = 0;
+                }
             }
-            pieces.push_back(
-                {index, from, to, w + 2 * pad, ascent, descent, _text[to - 1].isSpace()});
+            pieces.push_back({index, from, to, w + 2 * pad, trailing, ascent, descent,
+                              _text[to - 1].isSpace()});
             from = to;
         }
     }
@@ -142,7 +151,8 @@ void InlineFlow::layout(qreal width, qreal minLineHeight) {
                 ++lineEnd;
                 break;
             }
-            if (lineWidth + piece.width > width && lineEnd > i) {
+            // Blanks at a line's end hang past it: a word that fits stays on the line.
+            if (lineWidth + piece.width - piece.trailing > width && lineEnd > i) {
                 if (lastBreak > i) {
                     lineEnd = lastBreak;
                     lineWidth = widthAtBreak;
@@ -232,6 +242,23 @@ void InlineFlow::collectRuns() {
                          ShapedText(_text.mid(first.from, to - first.from), font)});
         k = end;
     }
+}
+
+qreal InlineFlow::longestWord() const {
+    std::vector<Measured> pieces;
+    measure(pieces, 1e9);
+    qreal longest = 0;
+    qreal run = 0;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        // Pieces joined without a blank (a word in two styles) break only together.
+        run += pieces[k].width - pieces[k].trailing;
+        const bool breaks = pieces[k].space || k + 1 == pieces.size() ||
+                            _items[size_t(pieces[k].item)].type != Type::Text ||
+                            _items[size_t(pieces[k + 1].item)].type != Type::Text;
+        longest = std::max(longest, run);
+        run = breaks ? 0 : run + pieces[k].trailing;
+    }
+    return longest;
 }
 
 qreal InlineFlow::naturalWidth() const {

@@ -47,6 +47,7 @@ public:
     [[nodiscard]] qreal height() const { return _height; }
     [[nodiscard]] qreal firstBaseline() const { return _firstBaseline; }
     [[nodiscard]] qreal naturalWidth() const; // the widest unbroken line
+    [[nodiscard]] qreal longestWord() const;  // the widest piece no line break may split
     [[nodiscard]] qreal usedWidth() const { return _usedWidth; }
 
     // Paints at origin; characters in the range get the selection fill.
@@ -97,6 +98,7 @@ private:
         int from;
         int to;
         qreal width;
+        qreal trailing; // of the blanks at the end, which may hang past a line's end
         qreal ascent;
         qreal descent;
         bool space; // ends at a blank where the line may break

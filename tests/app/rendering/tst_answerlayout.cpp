@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// How answers are laid out in narrow columns: table cells, footnotes, wide formulas.
+#include "rendering/layout/AnswerStyle.h"
+#include "rendering/layout/BlockLayouter.h"
+#include "rendering/layout/InlineFlow.h"
+#include "rendering/markdown/MarkdownParser.h"
+
+#include <QFontMetricsF>
+#include <QTest>
+
+using namespace kavex::rendering;
+
+class TestAnswerLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void aWordThatFitsKeepsItsLineWithoutItsBlank() {
+        const AnswerStyle style = AnswerStyle::light();
+        InlineFlow flow;
+        flow.addText(QStringLiteral("ab cd"), {style.body, style.text, {}, false});
+        const QFontMetricsF metrics(style.body);
+        flow.layout(metrics.horizontalAdvance(QStringLiteral("ab")) + 0.5, 10);
+        flow.layout(metrics.horizontalAdvance(QStringLiteral("ab")) + 0.5, 10);
+        const qreal line = metrics.ascent() + metrics.descent();
+        QCOMPARE(flow.height(), 2 * line);
+        QCOMPARE(flow.longestWord(), std::max(metrics.horizontalAdvance(QStringLiteral("ab")),
+                                              metrics.horizontalAdvance(QStringLiteral("cd"))));
+    }
+
+    void columnsShareTheWidthByTheirLongestWord_data() {
+        QTest::addColumn<QList<qreal>>("natural");
+        QTest::addColumn<QList<qreal>>("words");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<QList<qreal>>("expected");
+        QTest::newRow("fits") << QList<qreal>{50, 60} << QList<qreal>{20, 30} << 200.0
+                              << QList<qreal>{50, 60};
+        // A short header with a long word and a long sentence of short words.
+        QTest::newRow("long word first") << QList<qreal>{120, 400} << QList<qreal>{120, 40}
+                                         << 300.0 << QList<qreal>{120, 180};
+        QTest::newRow("spare in proportion")
+            << QList<qreal>{100, 300} << QList<qreal>{50, 100} << 250.0 << QList<qreal>{70, 180};
+        QTest::newRow("words do not fit")
+            << QList<qreal>{300, 300} << QList<qreal>{200, 200} << 200.0
+            << QList<qreal>{100, 100};
+    }
+    void columnsShareTheWidthByTheirLongestWord() {
+        QFETCH(QList<qreal>, natural);
+        QFETCH(QList<qreal>, words);
+        QFETCH(qreal, width);
+        QFETCH(QList<qreal>, expected);
+        const std::vector<qreal> got = BlockLayouter::columnWidths(
+            {natural.begin(), natural.end()}, {words.begin(), words.end()}, width, 20);
+        QCOMPARE(QList<qreal>(got.begin(), got.end()), expected);
+    }
+
+    void footnotesShowTheirNumbers() {
+        const ParsedAnswer parsed =
+            MarkdownParser::parse(u"Текст[^note] и ещё[^b].\n\n[^b]: Вторая.\n[^note]: Первая.");
+        const auto& blocks = parsed.document.children;
+        QCOMPARE(blocks.size(), size_t(3));
+        const AnswerStyle style = AnswerStyle::light();
+        const BlockLayouter layouter(style);
+        const LaidOutBlock paragraph = layouter.layout(blocks[0], 400);
+        QCOMPARE(paragraph.units.front().flow->text(), QStringLiteral("Текст[1] и ещё[2]."));
+        for (size_t i = 1; i < 3; ++i) {
+            const LaidOutBlock definition = layouter.layout(blocks[i], 400);
+            QCOMPARE(definition.labels.size(), size_t(1));
+            QCOMPARE(definition.labels.front().text, QStringLiteral("[%1]").arg(i));
+        }
+        QCOMPARE(layouter.layout(blocks[1], 400).units.front().flow->text(),
+                 QStringLiteral("Первая."));
+    }
+};
+
+QTEST_MAIN(TestAnswerLayout)
+#include "tst_answerlayout.moc"
