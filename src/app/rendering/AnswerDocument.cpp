@@ -312,6 +312,30 @@ AnswerSelection AnswerDocument::wordAt(QPointF point) const {
     return {{at.part, from}, {at.part, to}};
 }
 
+std::pair<LaidOutBlock::Unit*, qreal> AnswerDocument::_scrollingAt(QPointF point) const {
+    for (const Block& block : _blocks) {
+        if (!block.laidOut || point.y() < block.y || point.y() >= block.y + block.laidOut->height)
+            continue;
+        for (LaidOutBlock::Unit& unit : block.laidOut->units) {
+            if (unit.viewWidth > 0 && unit.bounds().contains(point - QPointF(0, block.y)))
+                return {&unit, block.y};
+        }
+    }
+    return {nullptr, 0};
+}
+
+bool AnswerDocument::scrollsAt(QPointF point) const {
+    return _scrollingAt(point).first != nullptr;
+}
+
+bool AnswerDocument::scrollAt(QPointF point, qreal dx) {
+    const auto [unit, top] = _scrollingAt(point);
+    if (!unit || !unit->scrollBy(dx))
+        return false;
+    _changedTop = std::min(_changedTop, top);
+    return true;
+}
+
 std::vector<QRectF> AnswerDocument::formulaBounds() const {
     std::vector<QRectF> rects;
     for (const Block& block : _blocks) {

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 // How answers are laid out in narrow columns: table cells, footnotes, wide formulas.
+#include "rendering/AnswerDocument.h"
 #include "rendering/layout/AnswerStyle.h"
 #include "rendering/layout/BlockLayouter.h"
 #include "rendering/layout/InlineFlow.h"
 #include "rendering/markdown/MarkdownParser.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
+
+#include <cmath>
 
 using namespace kavex::rendering;
 
@@ -34,13 +39,12 @@ private slots:
         QTest::newRow("fits") << QList<qreal>{50, 60} << QList<qreal>{20, 30} << 200.0
                               << QList<qreal>{50, 60};
         // A short header with a long word and a long sentence of short words.
-        QTest::newRow("long word first") << QList<qreal>{120, 400} << QList<qreal>{120, 40}
-                                         << 300.0 << QList<qreal>{120, 180};
+        QTest::newRow("long word first")
+            << QList<qreal>{120, 400} << QList<qreal>{120, 40} << 300.0 << QList<qreal>{120, 180};
         QTest::newRow("spare in proportion")
             << QList<qreal>{100, 300} << QList<qreal>{50, 100} << 250.0 << QList<qreal>{70, 180};
         QTest::newRow("words do not fit")
-            << QList<qreal>{300, 300} << QList<qreal>{200, 200} << 200.0
-            << QList<qreal>{100, 100};
+            << QList<qreal>{300, 300} << QList<qreal>{200, 200} << 200.0 << QList<qreal>{100, 100};
     }
     void columnsShareTheWidthByTheirLongestWord() {
         QFETCH(QList<qreal>, natural);
@@ -50,6 +54,55 @@ private slots:
         const std::vector<qreal> got = BlockLayouter::columnWidths(
             {natural.begin(), natural.end()}, {words.begin(), words.end()}, width, 20);
         QCOMPARE(QList<qreal>(got.begin(), got.end()), expected);
+    }
+
+    void aWideDisplayFormulaShrinksToEightyPercentThenScrolls() {
+        QString sum = QStringLiteral("S = a_{1}");
+        for (int i = 2; i <= 24; ++i)
+            sum += QStringLiteral(" + a_{%1}").arg(i);
+        AnswerDocument document;
+        document.setText(QStringLiteral("До.\n\n$$\n") + sum + QStringLiteral("\n$$\n\nПосле."));
+        document.layout(10000);
+        const QRectF full = document.formulaBounds().front();
+        document.layout(360);
+        const std::vector<QRectF> formulas = document.formulaBounds();
+        QCOMPARE(formulas.size(), size_t(1));
+        const QRectF box = formulas.front();
+        QCOMPARE(box.width(), 360.0);
+        QVERIFY(full.width() * 0.8 > 360);
+        // Its height is that of the formula at 80 %, not a third of it.
+        QVERIFY(std::abs(box.height() - full.height() * 0.8) < 0.5);
+
+        const QPointF inside = box.center();
+        QVERIFY(document.scrollsAt(inside));
+        QVERIFY(!document.scrollsAt(QPointF(5, 5)));
+        QVERIFY(!document.scrollAt(inside, -10)); // already at the start
+        QVERIFY(document.scrollAt(inside, 1e6));
+        QVERIFY(!document.scrollAt(inside, 1)); // at the end
+        QVERIFY(document.scrollAt(inside, -50));
+
+        // The fade and the clipped formula paint inside the box only.
+        QImage image(400, int(document.height()) + 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            document.paint(painter, QPointF(0, 0), QRectF(image.rect()));
+        }
+        for (int y = int(box.top()); y < int(box.bottom()); ++y) {
+            for (int x = 362; x < image.width(); ++x)
+                QCOMPARE(image.pixelColor(x, y), QColor(Qt::white));
+        }
+    }
+
+    void aFormulaThatFitsAtEightyPercentShrinksAndDoesNotScroll() {
+        AnswerDocument document;
+        document.setText(QStringLiteral("$$\na + b + c + d + e + f + g + h + i + j + k\n$$"));
+        document.layout(10000);
+        const QRectF full = document.formulaBounds().front();
+        document.layout(full.width() * 0.9);
+        const QRectF box = document.formulaBounds().front();
+        QVERIFY(std::abs(box.width() - full.width() * 0.9) < 0.5);
+        QVERIFY(!document.scrollsAt(box.center()));
     }
 
     void footnotesShowTheirNumbers() {

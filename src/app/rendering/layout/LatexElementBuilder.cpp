@@ -3,6 +3,8 @@
 
 #include <QCache>
 
+#include <algorithm>
+
 namespace kavex::rendering {
 
 tex::Formula LatexElementBuilder::formula(const QString& source, bool display) const {
@@ -47,8 +49,12 @@ LaidOutBlock::Unit LatexElementBuilder::displayUnit(const SelectableLatex& latex
     unit.origin = at;
     unit.formula = latex.math;
     unit.source = latex.text;
-    if (latex.math.width() > width && latex.math.width() > 0)
-        unit.scale = width / latex.math.width();
+    // A wide formula shrinks, but not below what stays readable; past that it scrolls.
+    if (latex.math.width() > width && latex.math.width() > 0) {
+        unit.scale = std::max(kMinDisplayScale, width / latex.math.width());
+        if (latex.math.width() * unit.scale > width)
+            unit.viewWidth = width;
+    }
     return unit;
 }
 

@@ -25,6 +25,8 @@ struct SelectableLatex {
 // engine's message as plain text in its place.
 class LatexElementBuilder {
 public:
+    // The least a display formula shrinks to before it scrolls.
+    static constexpr qreal kMinDisplayScale = 0.8;
     struct TextStyle {
         QFont font;
         QColor colour;

@@ -41,6 +41,8 @@ public:
     [[nodiscard]] AnswerContent& content() { return *_content; }
     // Passes a click to the content (a code block's copy button); true when it took it.
     bool clickContent(QPointF local);
+    [[nodiscard]] bool scrollsContentAt(QPointF local) const;
+    bool scrollContent(QPointF local, qreal dx);
 
     [[nodiscard]] rendering::SelectionPosition selectionEnd() const override {
         return _content->selectionEnd();

@@ -47,6 +47,10 @@ public:
     [[nodiscard]] virtual bool clickableAt(QPointF local) const { return !linkAt(local).isEmpty(); }
     // A click the content handles itself (a code block's copy button); true when handled.
     virtual bool click(QPointF /*local*/) { return false; }
+    // Something under the point that scrolls sideways on its own (a wide formula), and
+    // scrolling it by dx; true when it moved.
+    [[nodiscard]] virtual bool scrollsAt(QPointF /*local*/) const { return false; }
+    virtual bool scrollAt(QPointF /*local*/, qreal /*dx*/) { return false; }
     // Asks the list to repaint (late highlight colours and the like).
     void setRepaintRequest(std::function<void()> request) { _repaint = std::move(request); }
 

@@ -32,6 +32,8 @@ public:
     [[nodiscard]] QString linkAt(QPointF local) const override;
     [[nodiscard]] bool clickableAt(QPointF local) const override;
     bool click(QPointF local) override;
+    [[nodiscard]] bool scrollsAt(QPointF local) const override;
+    bool scrollAt(QPointF local, qreal dx) override;
 
 private:
     rendering::AnswerDocument _document;
