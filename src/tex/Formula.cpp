@@ -17,6 +17,7 @@ namespace tex {
 
 struct Formula::Data {
     std::shared_ptr<const Box> root;
+    std::vector<std::pair<qreal, qreal>> breaks;
     QString error;
     QColor colour;
     // Gathered at the first paint, then reused by every copy.
@@ -57,6 +58,10 @@ void Formula::paint(QPainter& painter, QPointF baselineOrigin) const {
     _d->paintList->paint(painter, baselineOrigin, _d->colour);
 }
 
+std::vector<std::pair<qreal, qreal>> Formula::lineBreaks() const {
+    return isValid() ? _d->breaks : std::vector<std::pair<qreal, qreal>>{};
+}
+
 QString Formula::dump() const {
     return isValid() ? dumpBox(*_d->root) : errorMessage() + QLatin1Char('\n');
 }
@@ -69,10 +74,12 @@ Formula Formula::fromError(const QString& message) {
     return f;
 }
 
-Formula Formula::fromBox(std::shared_ptr<const Box> root, const Options& options) {
+Formula Formula::fromBox(std::shared_ptr<const Box> root, const Options& options,
+                         std::vector<std::pair<qreal, qreal>> breaks) {
     Formula f;
     auto d = std::make_shared<Data>();
     d->root = std::move(root);
+    d->breaks = std::move(breaks);
     d->colour = options.colour;
     f._d = std::move(d);
     return f;
@@ -94,7 +101,9 @@ Formula layout(QStringView source, Style style, const Options& options) {
         env.fonts = fonts;
         env.style = MathStyle(style == Style::Display ? MathStyle::Display : MathStyle::Text);
         env.baseSize = options.pixelSize;
-        BoxPtr body = layoutList(list, env, "formula");
+        std::vector<LineBreak> breaks;
+        BoxPtr body = layoutList(list, env, "formula",
+                                 style == Style::Text && !parser.tag() ? &breaks : nullptr);
         if (parser.tag()) {
             HBuilder row;
             row.add(std::move(body));
@@ -102,7 +111,11 @@ Formula layout(QStringView source, Style style, const Options& options) {
             row.add(layoutList(*parser.tag(), env, "tag"));
             body = row.finish("formula");
         }
-        return Formula::fromBox(std::shared_ptr<const Box>(std::move(body)), options);
+        std::vector<std::pair<qreal, qreal>> lineBreaks;
+        for (const LineBreak& b : breaks)
+            lineBreaks.emplace_back(b.end, b.resume);
+        return Formula::fromBox(std::shared_ptr<const Box>(std::move(body)), options,
+                                std::move(lineBreaks));
     } catch (const TexError& e) {
         return Formula::fromError(e.message());
     } catch (const std::bad_alloc&) {

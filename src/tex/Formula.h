@@ -8,6 +8,8 @@
 #include <QStringView>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -37,11 +39,17 @@ public:
     /// Paints with the left end of the baseline at baselineOrigin.
     void paint(QPainter& painter, QPointF baselineOrigin) const;
 
+    /// Where an inline formula may break across lines, as KaTeX's output does: after its
+    /// top-level relations and binary operators. Each pair is the x where a line ends and
+    /// the x where the next one resumes. Display formulas have none.
+    [[nodiscard]] std::vector<std::pair<qreal, qreal>> lineBreaks() const;
+
     /// A stable, human-readable dump of the box tree (for golden tests).
     [[nodiscard]] QString dump() const;
 
     static Formula fromError(const QString& message);
-    static Formula fromBox(std::shared_ptr<const Box> root, const Options& options);
+    static Formula fromBox(std::shared_ptr<const Box> root, const Options& options,
+                           std::vector<std::pair<qreal, qreal>> breaks = {});
 
 private:
     struct Data;

@@ -132,6 +132,34 @@ private slots:
         QVERIFY2(f.isValid(), qPrintable(f.errorMessage()));
     }
 
+    void inlineFormulasBreakAfterRelationsAndOperators_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("breaks");
+        const int text = int(tex::Style::Text);
+        QTest::newRow("operator and relation") << "a + b = c" << text << 2;
+        QTest::newRow("unary minus is no operator") << "a = -b" << text << 1;
+        QTest::newRow("a run of relations breaks once") << "a := b" << text << 1;
+        QTest::newRow("nothing inside a group") << "{a + b} \\left( c = d \\right)" << text << 0;
+        QTest::newRow("last operator ends the formula") << "a +" << text << 0;
+        QTest::newRow("display formulas do not break")
+            << "a + b = c" << int(tex::Style::Display) << 0;
+    }
+    void inlineFormulasBreakAfterRelationsAndOperators() {
+        QFETCH(QString, source);
+        QFETCH(int, style);
+        QFETCH(int, breaks);
+        const tex::Formula f = tex::layout(source, static_cast<tex::Style>(style));
+        QVERIFY2(f.isValid(), qPrintable(f.errorMessage()));
+        const auto points = f.lineBreaks();
+        QCOMPARE(int(points.size()), breaks);
+        qreal last = 0;
+        for (const auto& [end, resume] : points) {
+            QVERIFY(end > last && resume >= end && resume < f.width());
+            last = resume;
+        }
+    }
+
     void hugeStretchStaysBounded() {
         // A delimiter around a very tall matrix is an assembly of bounded size.
         const QString tall = QStringLiteral("\\left(\\begin{matrix}") +

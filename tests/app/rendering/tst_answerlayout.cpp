@@ -4,6 +4,7 @@
 #include "rendering/layout/AnswerStyle.h"
 #include "rendering/layout/BlockLayouter.h"
 #include "rendering/layout/InlineFlow.h"
+#include "rendering/layout/LatexElementBuilder.h"
 #include "rendering/markdown/MarkdownParser.h"
 
 #include <QFontMetricsF>
@@ -103,6 +104,34 @@ private slots:
         const QRectF box = document.formulaBounds().front();
         QVERIFY(std::abs(box.width() - full.width() * 0.9) < 0.5);
         QVERIFY(!document.scrollsAt(box.center()));
+    }
+
+    void aLongInlineFormulaBreaksAfterItsOperators() {
+        QString sum = QStringLiteral("a_{1}");
+        for (int i = 2; i <= 24; ++i)
+            sum += QStringLiteral(" + a_{%1}").arg(i);
+        sum += QStringLiteral(" = S");
+        AnswerDocument document;
+        document.setText(QStringLiteral("Пусть $") + sum + QStringLiteral("$, где все слагаемые."));
+        document.layout(200);
+        const std::vector<QRectF> pieces = document.formulaBounds();
+        QVERIFY(pieces.size() > 3);
+        for (const QRectF& piece : pieces)
+            QVERIFY2(piece.right() <= 200.5, qPrintable(QString::number(piece.right())));
+        // Copying still gives the formula once, as written.
+        QCOMPARE(document.selectedText(document.selectAll()),
+                 QStringLiteral("Пусть ") + sum + QStringLiteral(", где все слагаемые."));
+    }
+
+    void inlineMathHasTheXHeightOfTheText() {
+        const QFont body = AnswerStyle::light().body;
+        const qreal size = LatexElementBuilder::mathPixelSize(body);
+        QVERIFY(size >= body.pixelSize());
+        const tex::Formula x = tex::layout(u"\\mathrm{x}", tex::Style::Text, {size, Qt::black});
+        const qreal wanted = QFontMetricsF(body).xHeight();
+        if (size < body.pixelSize() * 1.4)
+            QVERIFY2(std::abs(x.ascent() - wanted) < 0.5,
+                     qPrintable(QStringLiteral("%1 vs %2").arg(x.ascent()).arg(wanted)));
     }
 
     void footnotesShowTheirNumbers() {

@@ -75,8 +75,16 @@ void InlineFlow::measure(std::vector<Measured>& pieces, qreal width) const {
             continue;
         }
         if (item.type == Type::Formula) {
-            pieces.push_back({index, item.start, end, item.formula.width(), 0,
-                              item.formula.ascent(), item.formula.descent(), false});
+            // Lines may break after the formula's relations and operators; the glue after a
+            // break hangs at the line's end.
+            qreal start = 0;
+            for (const auto& [breakEnd, resume] : item.formula.lineBreaks()) {
+                pieces.push_back({index, item.start, end, resume - start, resume - breakEnd,
+                                  item.formula.ascent(), item.formula.descent(), true, start});
+                start = resume;
+            }
+            pieces.push_back({index, item.start, end, item.formula.width() - start, 0,
+                              item.formula.ascent(), item.formula.descent(), false, start});
             continue;
         }
         const QFont& font = item.type == Type::Code ? item.code.font : item.style.font;
@@ -120,8 +128,8 @@ void InlineFlow::measure(std::vector<Measured>& pieces, qreal width) const {
                     trailing = 0;
                 }
             }
-            pieces.push_back({index, from, to, w + 2 * pad, trailing, ascent, descent,
-                              _text[to - 1].isSpace()});
+            pieces.push_back(
+                {index, from, to, w + 2 * pad, trailing, ascent, descent, _text[to - 1].isSpace()});
             from = to;
         }
     }
@@ -195,6 +203,8 @@ void InlineFlow::layout(qreal width, qreal minLineHeight) {
             const Item& item = _items[size_t(piece.item)];
             if (item.type == Type::Formula && piece.width > width && piece.width > 0)
                 fragment.scale = width / piece.width;
+            fragment.offset = piece.offset;
+            fragment.piece = item.type == Type::Formula && !item.formula.lineBreaks().empty();
             fragment.rect.setWidth(piece.width * fragment.scale);
             x += fragment.rect.width();
             _fragments.push_back(fragment);
@@ -278,7 +288,11 @@ void InlineFlow::paint(QPainter& painter, QPointF origin, const UnitRange& selec
             continue;
         if (item.type == Type::Formula) {
             painter.save();
-            painter.translate(rect.left(), origin.y() + fragment.baseline);
+            if (fragment.piece)
+                painter.setClipRect(rect.adjusted(0, -rect.height(), 0, rect.height()),
+                                    Qt::IntersectClip);
+            painter.translate(rect.left() - fragment.offset * fragment.scale,
+                              origin.y() + fragment.baseline);
             painter.scale(fragment.scale, fragment.scale);
             item.formula.paint(painter, QPointF(0, 0));
             painter.restore();

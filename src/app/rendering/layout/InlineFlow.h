@@ -83,6 +83,8 @@ private:
         QRectF rect;
         qreal baseline = 0;
         qreal scale = 1;
+        qreal offset = 0; // a piece of a formula broken across lines: its start in it
+        bool piece = false;
     };
     [[nodiscard]] LatexRenderSelectableAdapter _formulaSelection(const Item& item, QSizeF size,
                                                                  const UnitRange& range,
@@ -101,7 +103,8 @@ private:
         qreal trailing; // of the blanks at the end, which may hang past a line's end
         qreal ascent;
         qreal descent;
-        bool space; // ends at a blank where the line may break
+        bool space;       // ends at a blank where the line may break
+        qreal offset = 0; // a formula's piece: where in the formula it starts
     };
 
     void append(Item item);

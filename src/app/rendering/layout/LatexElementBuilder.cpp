@@ -2,10 +2,25 @@
 #include "rendering/layout/LatexElementBuilder.h"
 
 #include <QCache>
+#include <QFontMetricsF>
 
 #include <algorithm>
 
 namespace kavex::rendering {
+
+qreal LatexElementBuilder::mathPixelSize(const QFont& font) {
+    // The math font's x-height in ems, measured once on an upright x.
+    static const qreal mathXHeight = [] {
+        const tex::Formula x = tex::layout(u"\\mathrm{x}", tex::Style::Text, {100, Qt::black});
+        return x.isValid() && x.ascent() > 0 ? x.ascent() / 100 : 0.43;
+    }();
+    const qreal px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+    const qreal bodyXHeight = QFontMetricsF(font).xHeight();
+    if (bodyXHeight <= 0)
+        return px;
+    // Formulas next to text look as large as it when their x-heights agree.
+    return std::clamp(bodyXHeight / mathXHeight, px, px * 1.4);
+}
 
 tex::Formula LatexElementBuilder::formula(const QString& source, bool display) const {
     static QCache<QString, tex::Formula> cache(2000);
@@ -15,7 +30,7 @@ tex::Formula LatexElementBuilder::formula(const QString& source, bool display) c
     if (const tex::Formula* cached = cache.object(key))
         return *cached;
     tex::Options options;
-    options.pixelSize = _textStyle.font.pixelSize();
+    options.pixelSize = mathPixelSize(_textStyle.font);
     options.colour = _textStyle.colour;
     const tex::Formula laidOut =
         tex::layout(source, display ? tex::Style::Display : tex::Style::Text, options);
