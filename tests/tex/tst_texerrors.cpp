@@ -160,6 +160,17 @@ private slots:
         }
     }
 
+    void cyrillicTextTakesTheLatinModernDesign() {
+        const tex::Formula f = tex::layout(u"\\text{ж}\\textbf{ж}\\textit{ж}", tex::Style::Text);
+        QVERIFY2(f.isValid(), qPrintable(f.errorMessage()));
+        const QString dump = f.dump();
+        QVERIFY2(dump.contains(QStringLiteral("glyph wd:")) &&
+                     dump.contains(QStringLiteral("glyph wdbf:")) &&
+                     dump.contains(QStringLiteral("glyph wdit:")),
+                 qPrintable(dump));
+        QVERIFY(!dump.contains(QStringLiteral("glyph fb")));
+    }
+
     void hugeStretchStaysBounded() {
         // A delimiter around a very tall matrix is an assembly of bounded size.
         const QString tall = QStringLiteral("\\left(\\begin{matrix}") +
