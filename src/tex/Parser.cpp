@@ -26,7 +26,7 @@ bool isTerminator(const Token& t, bool stopAtBracket) {
         return true;
     case TokenKind::Command:
         return t.name == u"\\" || t.name == u"cr" || t.name == u"right" || t.name == u"middle" ||
-               t.name == u"end";
+               t.name == u"end" || t.name == u")"; // \) closes math inside \text{…\(…\)…}
     case TokenKind::Other:
         return stopAtBracket && t.ch == U']';
     default:
