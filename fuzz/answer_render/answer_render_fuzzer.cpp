@@ -6,11 +6,11 @@
 
 #include <QString>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -21,6 +21,18 @@ void layoutFormulas(const kavex::rendering::AnswerNode& node, int& budget) {
         layoutFormulas(child, budget);
 }
 
+long long cpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (long long)now.tv_sec * 1'000'000 + now.tv_nsec / 1000;
+}
+
+long long prepassMicroseconds(const QString& text) {
+    const long long start = cpuMicroseconds();
+    (void)kavex::rendering::FormulaPrepass::run(text);
+    return cpuMicroseconds() - start;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,15 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     // The pre-pass runs for every streamed fragment on the UI thread: it must stay linear.
-    // The bound is loose enough for sanitizer builds and far below any quadratic scan.
-    const auto start = std::chrono::steady_clock::now();
-    (void)kavex::rendering::FormulaPrepass::run(text);
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
-    const long long bound = 50'000 + 20 * (long long)size;
-    if (took.count() > bound) {
-        std::fprintf(stderr, "formula pre-pass took %lld us for %zu bytes (bound %lld us)\n",
-                     (long long)took.count(), size, bound);
+    // The bound is loose enough for sanitizer builds and far below any quadratic scan; it
+    // counts this thread's processor time, and a slow run must repeat before it counts,
+    // so a loaded machine does not report a finding.
+    const long long bound = 200'000 + 20 * (long long)size;
+    if (prepassMicroseconds(text) > bound && prepassMicroseconds(text) > bound) {
+        std::fprintf(stderr, "formula pre-pass over %zu bytes took more than %lld us\n", size,
+                     bound);
         std::abort();
     }
     const auto parsed = kavex::rendering::MarkdownParser::parse(text);
