@@ -4,6 +4,7 @@
 #include "tex/Options.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringView>
 
@@ -16,6 +17,12 @@ class QPainter;
 namespace tex {
 
 class Box;
+
+/// Where a \href or \url lies, relative to the left end of the baseline, and its target.
+struct FormulaLink {
+    QRectF rect;
+    QString target;
+};
 
 /**
  * A laid-out formula, or the error that stopped its layout.
@@ -44,6 +51,9 @@ public:
     /// the x where the next one resumes. Display formulas have none.
     [[nodiscard]] std::vector<std::pair<qreal, qreal>> lineBreaks() const;
 
+    /// The formula's links (\href, \url), for clicks on them.
+    [[nodiscard]] std::vector<FormulaLink> links() const;
+
     /// A stable, human-readable dump of the box tree (for golden tests).
     [[nodiscard]] QString dump() const;
 
@@ -52,6 +62,7 @@ public:
                            std::vector<std::pair<qreal, qreal>> breaks = {});
 
 private:
+    friend Formula layout(QStringView source, Style style, const Options& options);
     struct Data;
     std::shared_ptr<const Data> _d;
 };

@@ -171,6 +171,18 @@ private slots:
         QVERIFY(!dump.contains(QStringLiteral("glyph fb")));
     }
 
+    void linksKeepTheirTargetsAndPlaces() {
+        const tex::Formula f = tex::layout(
+            u"a + \\href{https://a.example}{b} + \\url{mailto:x@y.z}", tex::Style::Text);
+        QVERIFY2(f.isValid(), qPrintable(f.errorMessage()));
+        const auto links = f.links();
+        QCOMPARE(links.size(), size_t(2));
+        QCOMPARE(links[0].target, QStringLiteral("https://a.example"));
+        QCOMPARE(links[1].target, QStringLiteral("mailto:x@y.z"));
+        QVERIFY(links[0].rect.right() <= links[1].rect.left());
+        QVERIFY(links[0].rect.top() < 0 && links[0].rect.left() > 0);
+    }
+
     void hugeStretchStaysBounded() {
         // A delimiter around a very tall matrix is an assembly of bounded size.
         const QString tall = QStringLiteral("\\left(\\begin{matrix}") +

@@ -195,7 +195,16 @@ AnswerHit AnswerDocument::hitTest(QPointF point) const {
                     for (const QRectF& rect : unit.flow->formulaRects())
                         hit.overFormula |= rect.translated(unit.origin).contains(local);
                 }
-                hit.overFormula |= unit.type == LaidOutBlock::Unit::Type::Formula;
+                if (unit.type == LaidOutBlock::Unit::Type::Formula) {
+                    hit.overFormula = true;
+                    const QPointF at =
+                        (local - unit.origin + QPointF(unit.scrollX, 0)) / unit.scale -
+                        QPointF(0, unit.formula.ascent());
+                    for (const tex::FormulaLink& link : unit.formula.links()) {
+                        if (link.rect.contains(at))
+                            hit.link = link.target;
+                    }
+                }
             }
         }
         return hit;

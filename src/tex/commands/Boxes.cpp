@@ -238,15 +238,33 @@ NodePtr parseVerb(Parser& p, QStringView name, int) {
         p.parseGenerated(QStringLiteral("\\texttt{%1}").arg(literalText(text))));
 }
 
-// \href{url}{content} and \url{url}: underlined like a link.
+// \href{url}{content} and \url{url}: underlined, and a link the answer can open.
+class LinkNode : public Node {
+public:
+    LinkNode(NodeList body, QString target)
+        : _body(std::move(body))
+        , _target(std::move(target)) {}
+    [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override {
+        BoxPtr box = layoutList(_body, env);
+        if (!env.links)
+            return box;
+        env.links->push_back(_target);
+        return Box::link(std::move(box), quint32(env.links->size()));
+    }
+
+private:
+    NodeList _body;
+    QString _target;
+};
+
 NodePtr parseLink(Parser& p, QStringView name, int withText) {
-    const QString url = p.parseStringArgument(name, 1);
+    const QString url = p.parseStringArgument(name, 1).trimmed();
     if (url.size() > 2000)
         limitError(QStringLiteral("\\%1 target too long").arg(name));
     const QString content = withText ? p.parseStringArgument(name, 2)
                                      : QStringLiteral("\\texttt{%1}").arg(literalText(url));
-    return std::make_unique<ListNode>(
-        p.parseGenerated(QStringLiteral("\\underline{%1}").arg(content)));
+    return std::make_unique<LinkNode>(
+        p.parseGenerated(QStringLiteral("\\underline{%1}").arg(content)), url);
 }
 
 } // namespace

@@ -134,6 +134,21 @@ private slots:
                      qPrintable(QStringLiteral("%1 vs %2").arg(x.ascent()).arg(wanted)));
     }
 
+    void linksInsideFormulasAreLinks() {
+        AnswerDocument document;
+        document.setText(QStringLiteral("См. $\\href{https://example.com/a}{x^2}$ тут.\n\n"
+                                        "$$\n\\url{https://example.org}\n$$"));
+        document.layout(400);
+        const std::vector<QRectF> formulas = document.formulaBounds();
+        QCOMPARE(formulas.size(), size_t(2));
+        QCOMPARE(document.hitTest(formulas[0].center()).link,
+                 QStringLiteral("https://example.com/a"));
+        QCOMPARE(document.hitTest(formulas[1].center()).link,
+                 QStringLiteral("https://example.org"));
+        QVERIFY(document.hitTest(QPointF(formulas[1].right() + 5, formulas[1].center().y()))
+                    .link.isEmpty());
+    }
+
     void footnotesShowTheirNumbers() {
         const ParsedAnswer parsed =
             MarkdownParser::parse(u"Текст[^note] и ещё[^b].\n\n[^b]: Вторая.\n[^note]: Первая.");

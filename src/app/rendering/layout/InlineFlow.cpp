@@ -329,8 +329,19 @@ void InlineFlow::paint(QPainter& painter, QPointF origin, const UnitRange& selec
 
 QString InlineFlow::linkAt(QPointF local) const {
     for (const Fragment& fragment : _fragments) {
-        if (fragment.rect.contains(local))
-            return _items[size_t(fragment.item)].style.link;
+        if (!fragment.rect.contains(local))
+            continue;
+        const Item& item = _items[size_t(fragment.item)];
+        if (item.type == Type::Formula) {
+            // A \href inside the formula, in the formula's own coordinates.
+            const QPointF at((local.x() - fragment.rect.left()) / fragment.scale + fragment.offset,
+                             (local.y() - fragment.baseline) / fragment.scale);
+            for (const tex::FormulaLink& link : item.formula.links()) {
+                if (link.rect.contains(at))
+                    return link.target;
+            }
+        }
+        return item.style.link;
     }
     return {};
 }
