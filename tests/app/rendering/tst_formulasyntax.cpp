@@ -149,10 +149,19 @@ private slots:
         QCOMPARE(tree.children.front().children.front().text, shown);
     }
 
-    void findsNoFormulaInALongLineOfPrices() {
-        QString line;
-        for (int i = 0; i < 20000; ++i)
-            line += QStringLiteral("$5 ");
+    // Long lines of openers without closers: each opener's search must not run to the end
+    // of the line again (the speed itself is bounded by the fuzz target).
+    void findsNoFormulaInALongLineOfOpeners_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("prices") << "$5 ";
+        QTest::newRow("backslash parentheses") << "\\(a ";
+        QTest::newRow("bracket pairs") << "[ a ";
+        QTest::newRow("chemistry") << "\\ce{a ";
+        QTest::newRow("backtick runs") << "`` ` ";
+    }
+    void findsNoFormulaInALongLineOfOpeners() {
+        QFETCH(QString, opener);
+        const QString line = opener.repeated(20000);
         QVERIFY(formulasOf(MarkdownParser::parse(line).document).isEmpty());
     }
 
