@@ -69,8 +69,8 @@ private slots:
     // a character at a time, lays out as a fresh render of that prefix does.
     void everyPrefixOfAModelAnswerRendersAsAFullRender_data() {
         QTest::addColumn<QString>("name");
-        for (const QString& answer : QDir(answersDir())
-                                         .entryList({QStringLiteral("model_*.md")}, QDir::Files))
+        for (const QString& answer :
+             QDir(answersDir()).entryList({QStringLiteral("model_*.md")}, QDir::Files))
             QTest::newRow(qPrintable(answer)) << answer.chopped(3);
     }
     void everyPrefixOfAModelAnswerRendersAsAFullRender() {
