@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
 
 namespace kavex::screenshot_scenes {
 
@@ -154,6 +156,47 @@ bool clickLastPicture(const QWidget& window) {
                         Qt::NoModifier);
     QCoreApplication::sendEvent(target, &release);
     return true;
+}
+
+void showModelStyleAnswer(const QWidget& window) {
+    MessageListView* list = shown<MessageListView>(window);
+    if (!list) {
+        return;
+    }
+    QString sum = QStringLiteral("S_{30} = a_1");
+    for (int i = 2; i <= 40; ++i) {
+        sum += QStringLiteral(" + a_{%1}").arg(i);
+    }
+    Message question;
+    question.id = Message::newId();
+    question.fromUser = true;
+    question.message = QStringLiteral("Объясни сходимость ряда и реакцию железа");
+    Message answer;
+    answer.id = Message::newId();
+    answer.hasActionButtons = true;
+    answer.message =
+        QStringLiteral("Пусть $n$-й член ряда равен $a_n = \\frac{1}{n^2}$ (где $n > 0$). "
+                       "Тогда частичная сумма $a_1 + a_2 + a_3 + a_4 + a_5 + a_6 + a_7 + a_8 "
+                       "+ a_9 + a_{10} = S_{10}$ ограничена.\n\n"
+                       "\\[\n\\sum_{n=1}^{\\infty} \\frac{1}{n^2} = \\frac{\\pi^2}{6}\n\\]\n\n"
+                       "**Ответ: $S = \\frac{\\pi^2}{6}$**; при этом $f'_n \\to 0$.\n\n"
+                       "> $$\n> ") +
+        sum +
+        QStringLiteral("\n> $$\n\n"
+                       "Реакция: \\ce{Fe^{3+} + e- -> Fe^{2+}}, осадок \\ce{Ag+ + Cl- -> AgCl v}; "
+                       "цена реактивов $5 и $10.");
+    list->setEntries({question, answer}, false, true);
+    // Once laid out: Shift+wheel down the middle of the list, which only the wide formula
+    // answers.
+    QTimer::singleShot(300, list, [list] {
+        QWidget* viewport = list->viewport();
+        for (int y = 0; y < viewport->height(); y += 6) {
+            const QPointF at(viewport->width() / 2.0, y);
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -480),
+                              Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &wheel);
+        }
+    });
 }
 
 } // namespace kavex::screenshot_scenes

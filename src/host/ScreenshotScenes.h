@@ -43,6 +43,11 @@ bool revealLastPicture(const QWidget& window);
 // Clicks that picture where it is painted.
 bool clickLastPicture(const QWidget& window);
 
+// Shows a question and an answer written the way chat models write formulas (inline $…$
+// next to punctuation, \[ … \] blocks, chemistry, a formula too wide for the column), and
+// scrolls the wide formula part of the way so its edge fades show.
+void showModelStyleAnswer(const QWidget& window);
+
 } // namespace screenshot_scenes
 
 } // namespace kavex

@@ -119,6 +119,16 @@ ScreenshotTour::ScreenshotTour(QWidget& window, ServiceRegistry& registry, const
              }
          },
          QStringLiteral("10-model-panel.png")},
+        // An answer as models write it: formulas next to punctuation, \[ \] blocks,
+        // chemistry and a wide formula scrolled in its own box.
+        {[this] {
+             if (auto* pill = _window.findChild<GptModelSwitcher*>()) {
+                 pill->toggle();
+             }
+             _window.resize(900, 760);
+             showModelStyleAnswer(_window);
+         },
+         QStringLiteral("18-model-style-answer.png")},
     };
     if (!_signInLink.isEmpty()) {
         _addAccountSteps();

@@ -64,6 +64,23 @@ BoxPtr Box::list(const char* tag, std::vector<Child> children, double width, dou
     return BoxPtr(b);
 }
 
+BoxPtr Box::link(BoxPtr body, quint32 target) {
+    const double w = body->width();
+    const double h = body->height();
+    const double d = body->depth();
+    std::vector<Child> children;
+    children.push_back({std::move(body), 0, 0});
+    auto* b = new Box;
+    b->_kind = Kind::List;
+    b->_tag = "link";
+    b->_glyph = target;
+    b->_children = std::move(children);
+    b->_width = w;
+    b->_height = h;
+    b->_depth = d;
+    return BoxPtr(b);
+}
+
 BoxPtr shifted(BoxPtr box, double shiftDown, const char* tag) {
     const double w = box->width();
     const double h = box->height() - shiftDown;

@@ -38,6 +38,10 @@ public:
     static BoxPtr list(const char* tag, std::vector<Child> children, double width, double height,
                        double depth);
 
+    /// A link around a box: index + 1 into the formula's link targets (0 for no link).
+    static BoxPtr link(BoxPtr body, quint32 target);
+    [[nodiscard]] quint32 linkTarget() const { return _kind == Kind::List ? _glyph : 0; }
+
     [[nodiscard]] Kind kind() const { return _kind; }
     [[nodiscard]] double width() const { return _width; }
     [[nodiscard]] double height() const { return _height; }

@@ -17,8 +17,9 @@ QString number(double v) {
 }
 
 const char* fontName(FontId id) {
-    static constexpr const char* kNames[] = {"math", "rm",   "bf",   "it",    "bfit",
-                                             "fb",   "fbbf", "fbit", "fbbfit"};
+    static constexpr const char* kNames[] = {"math", "rm",   "bf",    "it",     "bfit",
+                                             "wd",   "wdbf", "wdit",  "wdbfit", "fb",
+                                             "fbbf", "fbit", "fbbfit"};
     return kNames[static_cast<int>(id)];
 }
 

@@ -13,6 +13,7 @@ const CommandRegistry& CommandRegistry::instance() {
 CommandRegistry::CommandRegistry() {
     _commands.reserve(512);
     registerAccents(*this);
+    registerBoxes(*this);
     registerChemistry(*this);
     registerColour(*this);
     registerDecorations(*this);

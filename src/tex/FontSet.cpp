@@ -17,9 +17,10 @@ QByteArray readResource(const char* name) {
 }
 
 constexpr const char* kFileNames[] = {
-    "latinmodern-math.otf", "text-regular.otf",    "text-bold.otf",
-    "text-italic.otf",      "text-bolditalic.otf", "fallback-regular.ttf",
-    "fallback-bold.ttf",    "fallback-italic.ttf", "fallback-bolditalic.ttf",
+    "latinmodern-math.otf",    "text-regular.otf",     "text-bold.otf",     "text-italic.otf",
+    "text-bolditalic.otf",     "wide-regular.ttf",     "wide-bold.ttf",     "wide-italic.ttf",
+    "wide-bolditalic.ttf",     "fallback-regular.ttf", "fallback-bold.ttf", "fallback-italic.ttf",
+    "fallback-bolditalic.ttf",
 };
 
 } // namespace
@@ -44,7 +45,7 @@ FontSet::FontSet() {
     const double reference = xHeight(*_fonts[static_cast<int>(FontId::Regular)]);
     for (int i = 0; i < static_cast<int>(FontId::Count); ++i) {
         const double own = xHeight(*_fonts[i]);
-        const bool fallback = i >= static_cast<int>(FontId::FallbackRegular);
+        const bool fallback = i >= static_cast<int>(FontId::WideRegular);
         _sizeFactor[i] = fallback && own > 0 && reference > 0 ? reference / own : 1.0;
     }
 }
@@ -63,9 +64,14 @@ ResolvedGlyph FontSet::mathGlyph(char32_t codePoint) const {
 ResolvedGlyph FontSet::textGlyph(char32_t codePoint, TextShape shape) const {
     const int offset = static_cast<int>(shape);
     const auto primary = static_cast<FontId>(static_cast<int>(FontId::Regular) + offset);
+    const auto wide = static_cast<FontId>(static_cast<int>(FontId::WideRegular) + offset);
     const auto fallback = static_cast<FontId>(static_cast<int>(FontId::FallbackRegular) + offset);
     if (const quint32 g = font(primary).glyphFor(codePoint))
         return {primary, g};
+    if (_fonts[static_cast<int>(wide)]->isValid()) {
+        if (const quint32 g = font(wide).glyphFor(codePoint))
+            return {wide, g};
+    }
     if (const quint32 g = font(fallback).glyphFor(codePoint))
         return {fallback, g};
     if (const quint32 g = math().glyphFor(codePoint))

@@ -15,6 +15,11 @@ enum class FontId : quint8 {
     Bold,
     Italic,
     BoldItalic,
+    // Computer Modern Unicode: Latin Modern's design with Cyrillic and Greek.
+    WideRegular,
+    WideBold,
+    WideItalic,
+    WideBoldItalic,
     FallbackRegular,
     FallbackBold,
     FallbackItalic,

@@ -17,6 +17,8 @@ namespace tex {
 
 struct Formula::Data {
     std::shared_ptr<const Box> root;
+    std::vector<std::pair<qreal, qreal>> breaks;
+    std::vector<QString> linkTargets;
     QString error;
     QColor colour;
     // Gathered at the first paint, then reused by every copy.
@@ -57,6 +59,30 @@ void Formula::paint(QPainter& painter, QPointF baselineOrigin) const {
     _d->paintList->paint(painter, baselineOrigin, _d->colour);
 }
 
+std::vector<std::pair<qreal, qreal>> Formula::lineBreaks() const {
+    return isValid() ? _d->breaks : std::vector<std::pair<qreal, qreal>>{};
+}
+
+namespace {
+
+void collectLinks(const Box& box, double x, double y, const std::vector<QString>& targets,
+                  std::vector<FormulaLink>& out) {
+    if (const quint32 t = box.linkTarget(); t > 0 && t <= targets.size())
+        out.push_back(
+            {QRectF(x, y - box.height(), box.width(), box.height() + box.depth()), targets[t - 1]});
+    for (const Box::Child& child : box.children())
+        collectLinks(*child.box, x + child.x, y + child.y, targets, out);
+}
+
+} // namespace
+
+std::vector<FormulaLink> Formula::links() const {
+    std::vector<FormulaLink> out;
+    if (isValid() && !_d->linkTargets.empty())
+        collectLinks(*_d->root, 0, 0, _d->linkTargets, out);
+    return out;
+}
+
 QString Formula::dump() const {
     return isValid() ? dumpBox(*_d->root) : errorMessage() + QLatin1Char('\n');
 }
@@ -69,10 +95,12 @@ Formula Formula::fromError(const QString& message) {
     return f;
 }
 
-Formula Formula::fromBox(std::shared_ptr<const Box> root, const Options& options) {
+Formula Formula::fromBox(std::shared_ptr<const Box> root, const Options& options,
+                         std::vector<std::pair<qreal, qreal>> breaks) {
     Formula f;
     auto d = std::make_shared<Data>();
     d->root = std::move(root);
+    d->breaks = std::move(breaks);
     d->colour = options.colour;
     f._d = std::move(d);
     return f;
@@ -94,7 +122,11 @@ Formula layout(QStringView source, Style style, const Options& options) {
         env.fonts = fonts;
         env.style = MathStyle(style == Style::Display ? MathStyle::Display : MathStyle::Text);
         env.baseSize = options.pixelSize;
-        BoxPtr body = layoutList(list, env, "formula");
+        std::vector<QString> links;
+        env.links = &links;
+        std::vector<LineBreak> breaks;
+        BoxPtr body = layoutList(list, env, "formula",
+                                 style == Style::Text && !parser.tag() ? &breaks : nullptr);
         if (parser.tag()) {
             HBuilder row;
             row.add(std::move(body));
@@ -102,7 +134,14 @@ Formula layout(QStringView source, Style style, const Options& options) {
             row.add(layoutList(*parser.tag(), env, "tag"));
             body = row.finish("formula");
         }
-        return Formula::fromBox(std::shared_ptr<const Box>(std::move(body)), options);
+        std::vector<std::pair<qreal, qreal>> lineBreaks;
+        for (const LineBreak& b : breaks)
+            lineBreaks.emplace_back(b.end, b.resume);
+        Formula formula = Formula::fromBox(std::shared_ptr<const Box>(std::move(body)), options,
+                                           std::move(lineBreaks));
+        if (!links.empty())
+            std::const_pointer_cast<Formula::Data>(formula._d)->linkTargets = std::move(links);
+        return formula;
     } catch (const TexError& e) {
         return Formula::fromError(e.message());
     } catch (const std::bad_alloc&) {

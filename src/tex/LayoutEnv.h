@@ -5,6 +5,9 @@
 #include "MathStyle.h"
 
 #include <QRgb>
+#include <QString>
+
+#include <vector>
 
 namespace tex {
 
@@ -14,6 +17,8 @@ struct LayoutEnv {
     MathStyle style;
     double baseSize = 20;
     QRgb colour = 0;
+    /// Targets of \href and \url, gathered while the formula is laid out.
+    std::vector<QString>* links = nullptr;
 
     /// The em of the current style, in pixels.
     [[nodiscard]] double size() const {

@@ -58,7 +58,8 @@ bool isBinBreaker(AtomType t) {
 
 } // namespace
 
-BoxPtr layoutList(const NodeList& list, const LayoutEnv& env, const char* tag) {
+BoxPtr layoutList(const NodeList& list, const LayoutEnv& env, const char* tag,
+                  std::vector<LineBreak>* breaks) {
     std::vector<Item> items;
     items.reserve(list.size());
     flatten(list, env, items);
@@ -82,6 +83,7 @@ BoxPtr layoutList(const NodeList& list, const LayoutEnv& env, const char* tag) {
 
     HBuilder row;
     AtomType last = AtomType::None;
+    double breakEnd = -1; // after a relation or binary operator: where a line may end
     for (const Item& item : items) {
         if (item.type != AtomType::None) {
             if (last != AtomType::None) {
@@ -89,9 +91,15 @@ BoxPtr layoutList(const NodeList& list, const LayoutEnv& env, const char* tag) {
                 if (mu > 0)
                     row.kern(mu * item.env.mu());
             }
+            // A run of relations (=:, <=) breaks only after its last one.
+            if (breaks && breakEnd >= 0 && !(last == AtomType::Rel && item.type == AtomType::Rel))
+                breaks->push_back({breakEnd, row.width()});
+            breakEnd = -1;
             last = item.type;
         }
         row.add(item.node->build(item.env));
+        if (item.type == AtomType::Bin || item.type == AtomType::Rel)
+            breakEnd = row.width();
     }
     return row.finish(tag);
 }

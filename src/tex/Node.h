@@ -40,8 +40,17 @@ public:
     [[nodiscard]] virtual LayoutEnv inlineEnv(const LayoutEnv& env) const { return env; }
 };
 
-/// Lays out a math list with TeX's inter-atom spacing (MathList.cpp).
-BoxPtr layoutList(const NodeList& list, const LayoutEnv& env, const char* tag = "hlist");
+/// Where a line may break inside a formula: it ends at `end`, the next line resumes at
+/// `resume` (the glue between is dropped).
+struct LineBreak {
+    double end = 0;
+    double resume = 0;
+};
+
+/// Lays out a math list with TeX's inter-atom spacing (MathList.cpp); breaks, when given,
+/// receives the places after the list's own relations and binary operators.
+BoxPtr layoutList(const NodeList& list, const LayoutEnv& env, const char* tag = "hlist",
+                  std::vector<LineBreak>* breaks = nullptr);
 /// The box of a node, or an empty box for null.
 BoxPtr buildOrEmpty(const Node* node, const LayoutEnv& env);
 /// A glyph box for a code point of the math font at the current size.

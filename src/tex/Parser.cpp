@@ -2,6 +2,7 @@
 #include "Parser.h"
 
 #include "CommandRegistry.h"
+#include "Dimension.h"
 #include "Lexer.h"
 #include "Limits.h"
 #include "ListNode.h"
@@ -25,7 +26,7 @@ bool isTerminator(const Token& t, bool stopAtBracket) {
         return true;
     case TokenKind::Command:
         return t.name == u"\\" || t.name == u"cr" || t.name == u"right" || t.name == u"middle" ||
-               t.name == u"end";
+               t.name == u"end" || t.name == u")"; // \) closes math inside \text{…\(…\)…}
     case TokenKind::Other:
         return stopAtBracket && t.ch == U']';
     default:
@@ -36,7 +37,7 @@ bool isTerminator(const Token& t, bool stopAtBracket) {
 bool isInfixFraction(const Token& t) {
     return t.is(TokenKind::Command) &&
            (t.name == u"over" || t.name == u"choose" || t.name == u"atop" || t.name == u"brack" ||
-            t.name == u"brace");
+            t.name == u"brace" || t.name == u"above");
 }
 
 // TeX replaces a group holding one ordinary character by that character (so \mathrm{O}_4
@@ -135,8 +136,11 @@ void Parser::countAtoms(int count) {
         limitError(QStringLiteral("Formula has too many atoms (more than %1)").arg(kMaxAtoms));
 }
 
-void Parser::_enter() {
-    if (++_depth > kMaxDepth)
+void Parser::_enter(bool level) {
+    // Levels are groups and arguments as the writer sees them; the recursion between them
+    // (an atom, then its argument's list) has a bound of its own.
+    _levels += level ? 1 : 0;
+    if (_levels > kMaxDepth || ++_depth > 2 * kMaxDepth + 4)
         limitError(QStringLiteral("Formula nests too deeply (more than %1 levels)").arg(kMaxDepth));
 }
 
@@ -156,7 +160,9 @@ void Parser::skipSpaces() {
 NodeList Parser::parseFormula() {
     NodeList list = parseExpression();
     const Token& t = peekToken();
-    if (t.is(TokenKind::AlignTab) || t.isCommand(u"\\") || t.isCommand(u"cr")) {
+    if (t.is(TokenKind::AlignTab))
+        parseError(QStringLiteral("Misplaced alignment tab '&' outside an environment"));
+    if (t.isCommand(u"\\") || t.isCommand(u"cr")) {
         NodeList whole;
         whole.push_back(parseTopLevelAlignment(*this, std::move(list)));
         list = std::move(whole);
@@ -184,7 +190,7 @@ NodeList Parser::parseFormula() {
 }
 
 NodeList Parser::parseExpression(bool stopAtBracket) {
-    _enter();
+    _enter(true);
     NodeList list;
     for (;;) {
         skipSpaces();
@@ -193,16 +199,24 @@ NodeList Parser::parseExpression(bool stopAtBracket) {
             break;
         if (isInfixFraction(t)) {
             const Token op = nextToken();
+            std::optional<Dimension> thickness;
+            if (op.name == u"above") {
+                const QString text = parseDimensionText();
+                thickness = parseDimension(text);
+                if (!thickness)
+                    parseError(QStringLiteral("Invalid dimension '%1' after \\above").arg(text));
+            }
             NodeList rest = parseExpression(stopAtBracket);
             NodeList wrapped;
-            wrapped.push_back(makeInfixFraction(op.name, std::move(list), std::move(rest)));
-            _leave();
+            wrapped.push_back(
+                makeInfixFraction(op.name, std::move(list), std::move(rest), thickness));
+            _leave(true);
             return wrapped;
         }
         if (NodePtr atom = _parseAtom())
             list.push_back(std::move(atom));
     }
-    _leave();
+    _leave(true);
     return list;
 }
 
@@ -250,13 +264,15 @@ NodePtr Parser::_parseAtom() {
             break;
         }
     }
-    if (primes > 0)
+    // As in TeX, f'_n puts the subscript under the prime: both scripts belong to the base.
+    if (primes > 0 && !sub)
         base = makePrimed(std::move(base), primes);
     if (!sup && !sub)
         return base;
     if (_mode == ParseMode::Text)
         parseError(QStringLiteral("Scripts are only allowed in math mode"));
-    return std::make_unique<ScriptsNode>(std::move(base), std::move(sup), std::move(sub));
+    return std::make_unique<ScriptsNode>(std::move(base), std::move(sup), std::move(sub),
+                                         sub ? primes : 0);
 }
 
 bool Parser::_unicodeScriptAhead(const Token& t, bool& superscript) const {
@@ -339,6 +355,7 @@ QString Parser::parseStringArgument(QStringView command, int index) {
     }
     QString out;
     int depth = 1;
+    bool afterWord = false;
     for (;;) {
         t = _expander.nextRaw();
         if (t.is(TokenKind::End))
@@ -348,10 +365,34 @@ QString Parser::parseStringArgument(QStringView command, int index) {
             ++depth;
         if (t.is(TokenKind::EndGroup) && --depth == 0)
             return out;
+        // The lexer dropped the blank that ended a control word: put it back where a letter
+        // would otherwise run into the word (\mu m, ^\circ C).
+        if (afterWord && t.is(TokenKind::Letter))
+            out += QLatin1Char(' ');
+        afterWord = t.is(TokenKind::Command) && !t.name.isEmpty() && t.name.back().isLetter();
         out += tokenText(t);
         if (out.size() > kMaxSourceLength)
             limitError(QStringLiteral("Argument too long"));
     }
+}
+
+QString Parser::parseDimensionText() {
+    skipSpaces();
+    QString out;
+    Token t = _expander.nextRaw();
+    while (t.is(TokenKind::Other) &&
+           (t.ch == U'-' || t.ch == U'+' || t.ch == U'.' || (t.ch >= U'0' && t.ch <= U'9'))) {
+        out += tokenText(t);
+        t = _expander.nextRaw();
+    }
+    while (t.is(TokenKind::Space))
+        t = _expander.nextRaw();
+    for (int letters = 0; letters < 2 && t.is(TokenKind::Letter); ++letters) {
+        out += tokenText(t);
+        t = _expander.nextRaw();
+    }
+    _expander.unget(t);
+    return out;
 }
 
 std::optional<QString> Parser::parseOptionalString() {
@@ -413,7 +454,7 @@ NodePtr Parser::makeCharacter(char32_t ch) {
 }
 
 NodePtr Parser::_parseBase() {
-    _enter();
+    _enter(false);
     const Token& peeked = peekToken();
     NodePtr result;
     switch (peeked.kind) {
@@ -450,7 +491,7 @@ NodePtr Parser::_parseBase() {
         parseError(QStringLiteral("Unexpected %1").arg(describe(t)));
     }
     }
-    _leave();
+    _leave(false);
     return result;
 }
 

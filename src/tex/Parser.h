@@ -34,6 +34,8 @@ public:
     std::optional<NodeList> parseOptionalArgument();
     /// The raw text of a required argument ({red}, {pmatrix}, {2em}).
     QString parseStringArgument(QStringView command, int index);
+    /// A dimension written without braces (\above 1pt, \kern-2mu): its text.
+    QString parseDimensionText();
     /// The raw text of an optional [argument].
     std::optional<QString> parseOptionalString();
     /// A required argument read as text (\text, \mbox).
@@ -68,8 +70,11 @@ private:
     NodePtr _parseCommand(const Token& token);
     NodeList _parseGroupBody();
     NodeList _parseText(bool braced, bool consumeClose = true);
-    void _enter();
-    void _leave() { --_depth; }
+    void _enter(bool level);
+    void _leave(bool level) {
+        --_depth;
+        _levels -= level ? 1 : 0;
+    }
 
     std::deque<QString> _kept;
     MacroExpander _expander;
@@ -78,6 +83,7 @@ private:
     TextShape _textShape = TextShape::Regular;
     std::optional<NodeList> _tag;
     int _depth = 0;
+    int _levels = -1; // the formula's own list is level 0
     int _atoms = 0;
 };
 

@@ -43,7 +43,7 @@ NodeList Parser::parseTextRest() {
 }
 
 NodeList Parser::_parseText(bool braced, bool consumeClose) {
-    _enter();
+    _enter(true);
     NodeList list;
     QString run;
     auto flush = [&] {
@@ -104,6 +104,17 @@ NodeList Parser::_parseText(bool braced, bool consumeClose) {
                 continue;
             }
             flush();
+            if (c.name == u"(") {
+                // \( … \): math inside text, as $ … $ is.
+                const ParseMode saved = _mode;
+                _mode = ParseMode::Math;
+                NodeList math = parseExpression();
+                if (!nextToken().isCommand(u")"))
+                    parseError(QStringLiteral("Missing closing '\\)' in text"));
+                _mode = saved;
+                list.push_back(std::make_unique<ListNode>(std::move(math)));
+                continue;
+            }
             if (NodePtr n = _parseCommand(c))
                 list.push_back(std::move(n));
             continue;
@@ -116,7 +127,7 @@ NodeList Parser::_parseText(bool braced, bool consumeClose) {
         break;
     }
     flush();
-    _leave();
+    _leave(true);
     return list;
 }
 

@@ -69,6 +69,9 @@ private slots:
                                                  << "ParseError: Missing body for \\a";
         QTest::newRow("unclosed substack") << "\\sum_{\\substack{a \\\\ b"
                                            << "ParseError: Missing close brace '}'";
+        QTest::newRow("alignment tab outside an environment")
+            << "a & b"
+            << "ParseError: Misplaced alignment tab '&' outside an environment";
         QTest::newRow("delimited macro parameter")
             << "\\def\\a#1.{#1}"
             << "ParseError: Delimited macro parameters are not supported in \\a";
@@ -92,6 +95,9 @@ private slots:
                                                    << "LimitError: Too many macro expansions";
         QTest::newRow("deep braces")
             << QString(500, u'{') + QString(500, u'}') << "LimitError: Formula nests too deeply";
+        QTest::newRow("one group more than the limit")
+            << QString(61, u'{') + QString(61, u'}')
+            << "LimitError: Formula nests too deeply (more than 60 levels)";
         QTest::newRow("deep unbraced arguments")
             << QStringLiteral("\\sqrt").repeated(500) + QStringLiteral("x")
             << "LimitError: Formula nests too deeply";
@@ -118,6 +124,63 @@ private slots:
         const tex::Formula f = tex::layout(source, tex::Style::Display);
         QVERIFY(!f.isValid());
         QVERIFY2(f.errorMessage().startsWith(messageStart), qPrintable(f.errorMessage()));
+    }
+
+    void nestingWithinTheLimitIsAccepted() {
+        const tex::Formula f =
+            tex::layout(QString(60, u'{') + u'x' + QString(60, u'}'), tex::Style::Text);
+        QVERIFY2(f.isValid(), qPrintable(f.errorMessage()));
+    }
+
+    void inlineFormulasBreakAfterRelationsAndOperators_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("breaks");
+        const int text = int(tex::Style::Text);
+        QTest::newRow("operator and relation") << "a + b = c" << text << 2;
+        QTest::newRow("unary minus is no operator") << "a = -b" << text << 1;
+        QTest::newRow("a run of relations breaks once") << "a := b" << text << 1;
+        QTest::newRow("nothing inside a group") << "{a + b} \\left( c = d \\right)" << text << 0;
+        QTest::newRow("last operator ends the formula") << "a +" << text << 0;
+        QTest::newRow("display formulas do not break")
+            << "a + b = c" << int(tex::Style::Display) << 0;
+    }
+    void inlineFormulasBreakAfterRelationsAndOperators() {
+        QFETCH(QString, source);
+        QFETCH(int, style);
+        QFETCH(int, breaks);
+        const tex::Formula f = tex::layout(source, static_cast<tex::Style>(style));
+        QVERIFY2(f.isValid(), qPrintable(f.errorMessage()));
+        const auto points = f.lineBreaks();
+        QCOMPARE(int(points.size()), breaks);
+        qreal last = 0;
+        for (const auto& [end, resume] : points) {
+            QVERIFY(end > last && resume >= end && resume < f.width());
+            last = resume;
+        }
+    }
+
+    void cyrillicTextTakesTheLatinModernDesign() {
+        const tex::Formula f = tex::layout(u"\\text{ж}\\textbf{ж}\\textit{ж}", tex::Style::Text);
+        QVERIFY2(f.isValid(), qPrintable(f.errorMessage()));
+        const QString dump = f.dump();
+        QVERIFY2(dump.contains(QStringLiteral("glyph wd:")) &&
+                     dump.contains(QStringLiteral("glyph wdbf:")) &&
+                     dump.contains(QStringLiteral("glyph wdit:")),
+                 qPrintable(dump));
+        QVERIFY(!dump.contains(QStringLiteral("glyph fb")));
+    }
+
+    void linksKeepTheirTargetsAndPlaces() {
+        const tex::Formula f = tex::layout(
+            u"a + \\href{https://a.example}{b} + \\url{mailto:x@y.z}", tex::Style::Text);
+        QVERIFY2(f.isValid(), qPrintable(f.errorMessage()));
+        const auto links = f.links();
+        QCOMPARE(links.size(), size_t(2));
+        QCOMPARE(links[0].target, QStringLiteral("https://a.example"));
+        QCOMPARE(links[1].target, QStringLiteral("mailto:x@y.z"));
+        QVERIFY(links[0].rect.right() <= links[1].rect.left());
+        QVERIFY(links[0].rect.top() < 0 && links[0].rect.left() > 0);
     }
 
     void hugeStretchStaysBounded() {

@@ -198,7 +198,16 @@ AnswerHit AnswerDocument::hitTest(QPointF point) const {
                     for (const QRectF& rect : unit.flow->formulaRects())
                         hit.overFormula |= rect.translated(unit.origin).contains(local);
                 }
-                hit.overFormula |= unit.type == LaidOutBlock::Unit::Type::Formula;
+                if (unit.type == LaidOutBlock::Unit::Type::Formula) {
+                    hit.overFormula = true;
+                    const QPointF at =
+                        (local - unit.origin + QPointF(unit.scrollX, 0)) / unit.scale -
+                        QPointF(0, unit.formula.ascent());
+                    for (const tex::FormulaLink& link : unit.formula.links()) {
+                        if (link.rect.contains(at))
+                            hit.link = link.target;
+                    }
+                }
             }
         }
         return hit;
@@ -313,6 +322,30 @@ AnswerSelection AnswerDocument::wordAt(QPointF point) const {
         return {};
     const auto [from, to] = unit->wordAt(at.offset);
     return {{at.part, from}, {at.part, to}};
+}
+
+std::pair<LaidOutBlock::Unit*, qreal> AnswerDocument::_scrollingAt(QPointF point) const {
+    for (const Block& block : _blocks) {
+        if (!block.laidOut || point.y() < block.y || point.y() >= block.y + block.laidOut->height)
+            continue;
+        for (LaidOutBlock::Unit& unit : block.laidOut->units) {
+            if (unit.viewWidth > 0 && unit.bounds().contains(point - QPointF(0, block.y)))
+                return {&unit, block.y};
+        }
+    }
+    return {nullptr, 0};
+}
+
+bool AnswerDocument::scrollsAt(QPointF point) const {
+    return _scrollingAt(point).first != nullptr;
+}
+
+bool AnswerDocument::scrollAt(QPointF point, qreal dx) {
+    const auto [unit, top] = _scrollingAt(point);
+    if (!unit || !unit->scrollBy(dx))
+        return false;
+    _changedTop = std::min(_changedTop, top);
+    return true;
 }
 
 std::vector<QRectF> AnswerDocument::formulaBounds() const {

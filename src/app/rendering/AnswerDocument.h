@@ -75,6 +75,10 @@ public:
     // Selected units' text in reading order, blocks on their own lines; a formula touched
     // by the selection gives its whole TeX source.
     [[nodiscard]] QString selectedText(const AnswerSelection& selection) const;
+    // A display formula too wide for the column scrolls inside its box: whether one lies
+    // under the point, and moving it by dx (true when it moved; then it needs a repaint).
+    [[nodiscard]] bool scrollsAt(QPointF point) const;
+    bool scrollAt(QPointF point, qreal dx);
     // Rectangles of the display formulas (selection handles anchor at their corners).
     [[nodiscard]] std::vector<QRectF> formulaBounds() const;
 
@@ -99,6 +103,8 @@ private:
     };
     void _reparseFrom(qsizetype blockIndex);
     [[nodiscard]] size_t _firstBlockEndingBelow(qreal y) const;
+    // The scrolling formula under a point, and the top of its block.
+    [[nodiscard]] std::pair<LaidOutBlock::Unit*, qreal> _scrollingAt(QPointF point) const;
     void _onHighlighted(quint64 key);
     [[nodiscard]] std::pair<size_t, size_t> _unitSpan(size_t block) const;
     // A unit by its index in reading order and the top of its block; none past the end.

@@ -5,8 +5,17 @@
 
 namespace kavex::rendering {
 
+namespace {
+
+// Links as answers write them: a '|' in a query, a blank, a stray '%' are mended, not refused.
+QUrl parsedLink(const QString& target) {
+    return QUrl(target.trimmed(), QUrl::TolerantMode);
+}
+
+} // namespace
+
 bool isOpenableLink(const QString& target) {
-    const QUrl url(target.trimmed(), QUrl::StrictMode);
+    const QUrl url = parsedLink(target);
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
@@ -19,7 +28,7 @@ bool isOpenableLink(const QString& target) {
 bool openAnswerLink(const QString& target, const UrlOpener& opener) {
     if (!isOpenableLink(target))
         return false;
-    const QUrl url(target.trimmed(), QUrl::StrictMode);
+    const QUrl url = parsedLink(target);
     return opener ? opener(url) : QDesktopServices::openUrl(url);
 }
 

@@ -164,6 +164,15 @@ void registerAccents(CommandRegistry& r) {
     r.add(u"underrightarrow", parseAccent, accent(0x2192, ArrowUnder));
     r.add(u"underleftarrow", parseAccent, accent(0x2190, ArrowUnder));
     r.add(u"underleftrightarrow", parseAccent, accent(0x2194, ArrowUnder));
+    r.add(u"Overrightarrow", parseAccent, accent(0x21D2, ArrowOver));
+    r.add(u"overleftharpoon", parseAccent, accent(0x21BC, ArrowOver));
+    r.add(u"overrightharpoon", parseAccent, accent(0x21C0, ArrowOver));
+    r.add(u"overgroup", parseAccent, accent(0x23E0, ArrowOver));
+    r.add(u"undergroup", parseAccent, accent(0x23E1, ArrowUnder));
+    r.add(u"utilde", parseAccent, accent(0x0303, ArrowUnder));
+    r.add(u"ddddot", parseAccent, accent(0x20DC, Plain));
+    r.add(u"overlinesegment", parseBar, 1);
+    r.add(u"underlinesegment", parseBar, 0);
     r.add(u"overline", parseBar, 1);
     r.add(u"underline", parseBar, 0);
 }

@@ -104,6 +104,10 @@ private:
             } else {
                 _out += digits;
             }
+        } else if (c == u'v' && endsToken(_i + 1) && (_i == 0 || _s[_i - 1].isSpace())) {
+            // A precipitate: "v" standing alone.
+            _out += QStringLiteral("\\downarrow");
+            ++_i;
         } else if (c.isLetter() && c.unicode() < 128) {
             QString name(c);
             ++_i;
@@ -127,6 +131,12 @@ private:
             _inFormula = true;
         } else if ((c == u'+' || c == u'-') && _inFormula && endsToken(_i + 1)) {
             _out += QStringLiteral("^{%1}").arg(c);
+            ++_i;
+        } else if ((c == u'-' || c == u'=' || c == u'#') && _inFormula && !endsToken(_i + 1)) {
+            // A bond between two parts of a formula: CH3-CH3, CH2=CH2, HC#CH.
+            _out += c == u'-'   ? QStringLiteral("{-}")
+                    : c == u'=' ? QStringLiteral("{=}")
+                                : QStringLiteral("{\\equiv}");
             ++_i;
         } else if (c == u'^' && endsToken(_i + 1)) {
             _out += QStringLiteral("\\uparrow");
@@ -153,9 +163,6 @@ private:
                 ++end;
             _out += _s.mid(_i, end - _i).toString() + QLatin1Char(' ');
             _i = end;
-        } else if (c == u'v' && endsToken(_i + 1)) {
-            _out += QStringLiteral("\\downarrow");
-            ++_i;
         } else {
             _out += c;
             ++_i;
@@ -203,7 +210,7 @@ QString unitsToTex(QStringView in) {
                 ++i;
             // A thin space between a number and a unit or between units, none around
             // an operator such as \times.
-            const bool beforeOperator = i < n && (in[i] == u'\\' || in[i] == u'/');
+            const bool beforeOperator = i < n && (in[i] == u'\\' || in[i] == u'/' || in[i] == u'^');
             if (!beforeOperator && !out.endsWith(u' ') && !out.isEmpty())
                 out += QStringLiteral("\\,");
             number = false;
@@ -219,7 +226,14 @@ QString unitsToTex(QStringView in) {
         } else if (c == u'^') {
             out += c;
             ++i;
-            if (i < n && in[i] != u'{') {
+            if (i < n && in[i] == u'\\') {
+                // ^\circ: the command is the exponent.
+                qsizetype end = i + 1;
+                while (end < n && in[end].isLetter())
+                    ++end;
+                out += QLatin1Char('{') + in.mid(i, end - i).toString() + QLatin1Char('}');
+                i = end;
+            } else if (i < n && in[i] != u'{') {
                 QString e;
                 while (i < n && (in[i].isDigit() || in[i] == u'-'))
                     e += in[i++];

@@ -334,6 +334,15 @@ void registerDecorations(CommandRegistry& r) {
     r.add(u"xrightleftharpoons", parseExtensibleArrow, 0x21CC);
     r.add(u"xleftrightharpoons", parseExtensibleArrow, 0x21CB);
     r.add(u"xlongequal", parseExtensibleArrow, 0x3D);
+    r.add(u"xrightharpoonup", parseExtensibleArrow, 0x21C0);
+    r.add(u"xrightharpoondown", parseExtensibleArrow, 0x21C1);
+    r.add(u"xleftharpoonup", parseExtensibleArrow, 0x21BC);
+    r.add(u"xleftharpoondown", parseExtensibleArrow, 0x21BD);
+    r.add(u"xtwoheadrightarrow", parseExtensibleArrow, 0x21A0);
+    r.add(u"xtwoheadleftarrow", parseExtensibleArrow, 0x219E);
+    r.add({u"xrightleftarrows", u"xtofrom"}, parseExtensibleArrow, 0x21C4);
+    r.add(u"xrightequilibrium", parseExtensibleArrow, 0x21CC);
+    r.add(u"xleftequilibrium", parseExtensibleArrow, 0x21CB);
 }
 
 } // namespace tex

@@ -46,6 +46,12 @@ constexpr EnvironmentForm kEnvironments[] = {
     {u"Bmatrix", Layout::Grid, T, U'{', U'}', 1, 1, 0, false, false, u"c"},
     {u"vmatrix", Layout::Grid, T, U'|', U'|', 1, 1, 0, false, false, u"c"},
     {u"Vmatrix", Layout::Grid, T, 0x2016, 0x2016, 1, 1, 0, false, false, u"c"},
+    {u"matrix*", Layout::Grid, T, 0, 0, 1, 1, 0, false, false, u"c"},
+    {u"pmatrix*", Layout::Grid, T, U'(', U')', 1, 1, 0, false, false, u"c"},
+    {u"bmatrix*", Layout::Grid, T, U'[', U']', 1, 1, 0, false, false, u"c"},
+    {u"Bmatrix*", Layout::Grid, T, U'{', U'}', 1, 1, 0, false, false, u"c"},
+    {u"vmatrix*", Layout::Grid, T, U'|', U'|', 1, 1, 0, false, false, u"c"},
+    {u"Vmatrix*", Layout::Grid, T, 0x2016, 0x2016, 1, 1, 0, false, false, u"c"},
     {u"smallmatrix", Layout::Grid, S, 0, 0, 0.2778, 0.5, 0, false, false, u"c"},
     {u"array", Layout::Grid, T, 0, 0, 1, 1, 0, true, true, u"c"},
     {u"darray", Layout::Grid, D, 0, 0, 1, 1, 0, true, true, u"c"},
@@ -53,6 +59,7 @@ constexpr EnvironmentForm kEnvironments[] = {
     {u"cases", Layout::Grid, T, U'{', 0, 1, 1, 0, false, false, u"ll"},
     {u"dcases", Layout::Grid, D, U'{', 0, 1, 1, 0, false, false, u"ll"},
     {u"rcases", Layout::Grid, T, 0, U'}', 1, 1, 0, false, false, u"ll"},
+    {u"drcases", Layout::Grid, D, 0, U'}', 1, 1, 0, false, false, u"ll"},
     {u"aligned", Layout::Aligned, D, 0, 0, 1, 1, 0.3, false, false, u"rl"},
     {u"align", Layout::Aligned, D, 0, 0, 1, 1, 0.3, false, false, u"rl"},
     {u"align*", Layout::Aligned, D, 0, 0, 1, 1, 0.3, false, false, u"rl"},
@@ -249,8 +256,11 @@ Grid parseRows(Parser& p, const EnvironmentForm& form, QStringView name,
         if (++cells > kMaxMatrixCells || row.size() > static_cast<size_t>(kMaxMatrixColumns))
             limitError(QStringLiteral("Too many cells in an array"));
         const Token t = p.nextToken();
-        if (t.is(TokenKind::AlignTab))
+        if (t.is(TokenKind::AlignTab)) {
+            if (name == u"\n")
+                parseError(QStringLiteral("Misplaced alignment tab '&' outside an environment"));
             continue;
+        }
         if (t.isCommand(u"\\") || t.isCommand(u"cr")) {
             Dimension gap;
             p.skipSpaces();
@@ -325,8 +335,111 @@ void parseColumnTemplate(const QString& form, Grid& grid) {
         limitError(QStringLiteral("Too many columns in an array"));
 }
 
+// The body of \begin{CD} as written, up to its \end{CD}.
+QString readCdSource(Parser& p) {
+    MacroExpander& x = p.expander();
+    QString out;
+    int depth = 0;
+    for (;;) {
+        const Token t = x.nextRaw();
+        if (t.is(TokenKind::End))
+            parseError(QStringLiteral("Missing \\end{CD}"));
+        if (depth == 0 && t.isCommand(u"end")) {
+            const QString closing = p.parseStringArgument(u"end", 1).trimmed();
+            if (closing != u"CD")
+                parseError(
+                    QStringLiteral("Mismatch: \\begin{CD} matched by \\end{%1}").arg(closing));
+            return out;
+        }
+        depth += t.is(TokenKind::BeginGroup) ? 1 : t.is(TokenKind::EndGroup) ? -1 : 0;
+        out += tokenText(t);
+        if (t.is(TokenKind::Command) && !t.name.isEmpty() && t.name.back().isLetter())
+            out += u' ';
+        if (out.size() > kMaxSourceLength)
+            limitError(QStringLiteral("Argument too long"));
+    }
+}
+
+// Text up to the next `stop` outside braces, from i; i moves past the stop.
+QString cdLabel(const QString& row, qsizetype& i, QChar stop) {
+    QString label;
+    int depth = 0;
+    for (; i < row.size(); ++i) {
+        const QChar c = row[i];
+        if (depth == 0 && c == stop) {
+            ++i;
+            return label;
+        }
+        depth += c == u'{' ? 1 : c == u'}' ? -1 : 0;
+        label += c;
+    }
+    parseError(QStringLiteral("Unclosed arrow in CD: missing '%1'").arg(stop));
+}
+
+// A commutative diagram: objects joined by @>>>, @<<<, @=, @. in their rows, and
+// @VVV, @AAA, @| between the rows, rewritten as an array of arrows.
+QString cdToArray(const QString& source) {
+    QStringList rows;
+    int columns = 1;
+    for (const QString& row : source.split(QStringLiteral("\\\\"))) {
+        QStringList texts{QString()};
+        QStringList arrows;
+        bool vertical = false;
+        for (qsizetype i = 0; i < row.size();) {
+            if (row[i] != u'@' || i + 1 >= row.size()) {
+                texts.back() += row[i++];
+                continue;
+            }
+            const QChar kind = row[i + 1];
+            i += 2;
+            QString arrow;
+            if (kind == u'>' || kind == u'<') {
+                const QString above = cdLabel(row, i, kind);
+                const QString below = cdLabel(row, i, kind);
+                arrow = QStringLiteral("\\%1[%2]{%3}")
+                            .arg(kind == u'>' ? u"xrightarrow" : u"xleftarrow", below, above);
+            } else if (kind == u'=') {
+                arrow = QStringLiteral("\\xlongequal{}");
+            } else if (kind == u'V' || kind == u'A') {
+                vertical = true;
+                const QString left = cdLabel(row, i, kind);
+                const QString right = cdLabel(row, i, kind);
+                arrow =
+                    QStringLiteral("\\llap{$\\scriptstyle %1$}\\Big\\%2\\rlap{$\\scriptstyle %3$}")
+                        .arg(left, kind == u'V' ? u"downarrow" : u"uparrow", right);
+            } else if (kind == u'|') {
+                vertical = true;
+                arrow = QStringLiteral("\\Big\\Vert");
+            } else if (kind != u'.') {
+                parseError(QStringLiteral("Unknown arrow '@%1' in CD").arg(kind));
+            }
+            arrows.append(arrow);
+            texts.append(QString());
+        }
+        QStringList cells;
+        if (vertical) {
+            // Vertical arrows stand under the objects, empty cells under the arrows.
+            cells = arrows;
+            rows.append(cells.join(QStringLiteral("&&")));
+            columns = std::max(columns, int(cells.size() * 2 - 1));
+            continue;
+        }
+        for (qsizetype k = 0; k < texts.size(); ++k) {
+            cells.append(texts[k]);
+            if (k < arrows.size())
+                cells.append(arrows[k]);
+        }
+        columns = std::max(columns, int(cells.size()));
+        rows.append(cells.join(u'&'));
+    }
+    return QStringLiteral("\\begin{array}{%1}%2\\end{array}")
+        .arg(QString(columns, u'c'), rows.join(QStringLiteral("\\\\")));
+}
+
 NodePtr parseBegin(Parser& p, QStringView, int) {
     const QString name = p.parseStringArgument(u"begin", 1).trimmed();
+    if (name == u"CD")
+        return std::make_unique<ListNode>(p.parseGenerated(cdToArray(readCdSource(p))));
     const EnvironmentForm* form = findEnvironment(name);
     if (!form)
         parseError(QStringLiteral("No such environment: %1").arg(name));
@@ -338,7 +451,13 @@ NodePtr parseBegin(Parser& p, QStringView, int) {
         p.parseOptionalString();
     if (form->columnTemplate)
         parseColumnTemplate(p.parseStringArgument(u"begin", 2), columns);
-    else if (QStringView(form->name).startsWith(u"alignat"))
+    else if (name.endsWith(u"matrix*") && p.peekToken().isChar(U'[')) {
+        // The starred matrices take one alignment for all their columns: [r].
+        const QString align = p.parseOptionalString()->trimmed();
+        if (align != u"l" && align != u"c" && align != u"r")
+            parseError(QStringLiteral("Unknown column alignment: %1").arg(align));
+        columns.align = align;
+    } else if (QStringView(form->name).startsWith(u"alignat"))
         p.parseStringArgument(u"begin", 2);
     Grid grid = parseRows(p, *form, name, std::nullopt);
     grid.align = columns.align.isEmpty() ? QString::fromUtf16(form->align) : columns.align;

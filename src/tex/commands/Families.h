@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "tex/Dimension.h"
 #include "tex/Node.h"
+
+#include <optional>
 
 namespace tex {
 
@@ -9,6 +12,7 @@ class CommandRegistry;
 class Parser;
 
 void registerAccents(CommandRegistry& registry);
+void registerBoxes(CommandRegistry& registry);
 void registerChemistry(CommandRegistry& registry);
 void registerColour(CommandRegistry& registry);
 void registerDecorations(CommandRegistry& registry);
@@ -22,8 +26,9 @@ void registerRadicals(CommandRegistry& registry);
 void registerSpacing(CommandRegistry& registry);
 void registerText(CommandRegistry& registry);
 
-/// \over, \choose, \atop: the infix forms of fractions (Fractions.cpp).
-NodePtr makeInfixFraction(QStringView name, NodeList numerator, NodeList denominator);
+/// \over, \choose, \atop, \above: the infix forms of fractions (Fractions.cpp).
+NodePtr makeInfixFraction(QStringView name, NodeList numerator, NodeList denominator,
+                          std::optional<Dimension> thickness = std::nullopt);
 /// f', f'': the nucleus followed by prime glyphs, which the font draws raised (Scripts.cpp).
 NodePtr makePrimed(NodePtr base, int primes);
 /// A large operator for its code point typed directly (∑, ∫), or null (Operators.cpp).

@@ -6,6 +6,8 @@
 #include "tex/Parser.h"
 #include "tex/StackBuilder.h"
 #include "tex/Stretchy.h"
+#include "tex/Symbols.h"
+#include "tex/TexError.h"
 
 #include <algorithm>
 #include <optional>
@@ -21,14 +23,16 @@ enum FractionKind { Frac, DFrac, TFrac, CFrac, Binom, DBinom, TBinom, GenAtop };
 class FractionNode : public Node {
 public:
     FractionNode(NodeList num, NodeList den, bool bar, char32_t left, char32_t right,
-                 std::optional<MathStyle::Level> forced, bool continued)
+                 std::optional<MathStyle::Level> forced, bool continued,
+                 std::optional<Dimension> thickness = std::nullopt)
         : _num(std::move(num))
         , _den(std::move(den))
-        , _bar(bar)
+        , _bar(bar && (!thickness || thickness->value > 0))
         , _left(left)
         , _right(right)
         , _forced(forced)
-        , _continued(continued) {}
+        , _continued(continued)
+        , _thickness(thickness) {}
 
     // Rule 15e: a generalised fraction is an Inner atom.
     [[nodiscard]] AtomType atomType() const override { return AtomType::Inner; }
@@ -42,6 +46,7 @@ private:
     char32_t _right;
     std::optional<MathStyle::Level> _forced;
     bool _continued;
+    std::optional<Dimension> _thickness; // \genfrac and \above give their own
 };
 
 BoxPtr FractionNode::build(const LayoutEnv& outer) const {
@@ -57,7 +62,8 @@ BoxPtr FractionNode::build(const LayoutEnv& outer) const {
     double u = 0;
     double v = 0;
     const double axis = env.axis();
-    const double theta = env.constant(MathConstant::FractionRuleThickness);
+    const double theta =
+        _thickness ? _thickness->toPixels(env) : env.constant(MathConstant::FractionRuleThickness);
     if (_bar) {
         // Rule 15d.
         u = env.constant(display ? MathConstant::FractionNumeratorDisplayStyleShiftUp
@@ -132,9 +138,53 @@ NodePtr parseFraction(Parser& p, QStringView name, int kind) {
                                           binom ? U')' : 0, forced, kind == CFrac);
 }
 
+// A delimiter of \genfrac given as text: empty or "." for none.
+char32_t delimiterOf(Parser& p, const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == u".")
+        return 0;
+    if (t.startsWith(u'\\')) {
+        if (const Symbol* s = findSymbol(QStringView(t).mid(1)))
+            return s->codePoint;
+    } else if (t.size() == 1) {
+        return t == u"<" ? 0x27E8 : t == u">" ? 0x27E9 : t[0].unicode();
+    }
+    (void)p;
+    parseError(QStringLiteral("Invalid delimiter '%1' in \\genfrac").arg(t));
+}
+
+NodePtr parseGenfrac(Parser& p, QStringView name, int) {
+    const char32_t left = delimiterOf(p, p.parseStringArgument(name, 1));
+    const char32_t right = delimiterOf(p, p.parseStringArgument(name, 2));
+    const QString thicknessText = p.parseStringArgument(name, 3).trimmed();
+    std::optional<Dimension> thickness;
+    if (!thicknessText.isEmpty()) {
+        thickness = parseDimension(thicknessText);
+        if (!thickness)
+            parseError(QStringLiteral("Invalid dimension '%1' in \\genfrac").arg(thicknessText));
+    }
+    const QString styleText = p.parseStringArgument(name, 4).trimmed();
+    std::optional<MathStyle::Level> forced;
+    if (!styleText.isEmpty()) {
+        bool ok = false;
+        const int level = styleText.toInt(&ok);
+        if (!ok || level < 0 || level > 3)
+            parseError(QStringLiteral("Invalid style '%1' in \\genfrac").arg(styleText));
+        forced = static_cast<MathStyle::Level>(level);
+    }
+    NodeList num = asList(p.parseArgument(name, 5));
+    NodeList den = asList(p.parseArgument(name, 6));
+    return std::make_unique<FractionNode>(std::move(num), std::move(den), true, left, right, forced,
+                                          false, thickness);
+}
+
 } // namespace
 
-NodePtr makeInfixFraction(QStringView name, NodeList numerator, NodeList denominator) {
+NodePtr makeInfixFraction(QStringView name, NodeList numerator, NodeList denominator,
+                          std::optional<Dimension> thickness) {
+    if (name == u"above")
+        return std::make_unique<FractionNode>(std::move(numerator), std::move(denominator), true, 0,
+                                              0, std::nullopt, false, thickness);
     const bool bar = name == u"over";
     char32_t left = 0;
     char32_t right = 0;
@@ -156,6 +206,7 @@ void registerFractions(CommandRegistry& r) {
     r.add(u"binom", parseFraction, Binom);
     r.add(u"dbinom", parseFraction, DBinom);
     r.add(u"tbinom", parseFraction, TBinom);
+    r.add(u"genfrac", parseGenfrac);
 }
 
 } // namespace tex

@@ -12,6 +12,18 @@ namespace tex {
 
 namespace {
 
+void addPrimes(HBuilder& row, const LayoutEnv& env, int primes) {
+    static constexpr char32_t kPrimes[] = {0x2032, 0x2033, 0x2034, 0x2057};
+    for (int left = primes; left > 0; left -= 4)
+        row.add(mathGlyphBox(env, kPrimes[std::min(left, 4) - 1], false));
+}
+
+BoxPtr buildPrimes(const LayoutEnv& env, int primes) {
+    HBuilder row;
+    addPrimes(row, env, primes);
+    return row.finish("primes");
+}
+
 // The math font's prime glyphs sit high at full size, so primes follow the nucleus instead
 // of becoming a superscript; the nucleus keeps its class and its character-ness for scripts.
 class PrimedNode : public Node {
@@ -34,9 +46,7 @@ public:
             row.add(_base->buildNucleus(env, baseItalic));
             row.kern(baseItalic);
         }
-        static constexpr char32_t kPrimes[] = {0x2032, 0x2033, 0x2034, 0x2057};
-        for (int left = _primes; left > 0; left -= 4)
-            row.add(mathGlyphBox(env, kPrimes[std::min(left, 4) - 1], false));
+        addPrimes(row, env, _primes);
         italic = 0;
         return row.finish("primed");
     }
@@ -110,12 +120,20 @@ BoxPtr ScriptsNode::build(const LayoutEnv& env) const {
     double width = baseWidth;
     StackBuilder stack;
     stack.place(std::move(base), 0, 0);
+    double supX = baseWidth + (op ? 0 : italic);
+    if (_primes > 0) {
+        // The primes keep their full size and place; a superscript follows them.
+        BoxPtr primes = buildPrimes(env, _primes);
+        const double primesWidth = primes->width();
+        stack.place(std::move(primes), supX, 0);
+        supX += primesWidth;
+        width = std::max(width, supX);
+    }
     if (sup) {
         // A large operator's italic correction only pulls its subscript in; on other
         // characters it pushes the superscript out.
-        const double x = baseWidth + (op ? 0 : italic);
-        width = std::max(width, x + sup->width());
-        stack.place(std::move(sup), x, -u);
+        width = std::max(width, supX + sup->width());
+        stack.place(std::move(sup), supX, -u);
     }
     if (sub) {
         const double x = baseWidth - (op ? italic : 0);

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace kavex;
 
@@ -405,6 +406,49 @@ private slots:
         QCOMPARE(list.viewport()->grab(icon).toImage(), up);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("x = 1\n"));
         QVERIFY(!list.selection().hasSelection());
+    }
+
+    // A display formula too wide for the column scrolls in its own box: Shift+wheel and a
+    // drag on it move only the formula, and the drag selects nothing.
+    void aWideFormulaScrollsSidewaysAlone() {
+        MessageListView list;
+        list.setAnswerContentFactory([] {
+            return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
+        });
+        list.resize(420, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QString sum = QStringLiteral("a_1");
+        for (int i = 2; i <= 40; ++i) {
+            sum += QStringLiteral(" + a_{%1}").arg(i);
+        }
+        list.setEntries({answer(QStringLiteral("a1"), QStringLiteral("Сумма:\n\n$$\n") + sum +
+                                                          QStringLiteral("\n$$\n\nКонец."))},
+                        false, false);
+        QCoreApplication::processEvents();
+        QWidget* viewport = list.viewport();
+        const int scrolled = list.verticalScrollBar()->value();
+        const QImage before = list.grab().toImage();
+        for (int y = 0; y < viewport->height(); y += 4) {
+            const QPointF at(viewport->width() / 2.0, y);
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -240),
+                              Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &wheel);
+        }
+        const QImage wheeled = list.grab().toImage();
+        QVERIFY(wheeled != before);
+        QCOMPARE(list.verticalScrollBar()->value(), scrolled);
+
+        // Drag back at every height: over the formula it scrolls, elsewhere it would select.
+        bool dragged = false;
+        for (int y = 0; y < viewport->height() && !dragged; y += 4) {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(200, y));
+            QTest::mouseMove(viewport, QPoint(390, y));
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(390, y));
+            dragged = list.grab().toImage() != wheeled && !list.selection().hasSelection();
+            list.selection().clear();
+        }
+        QVERIFY(dragged);
     }
 
     void aStreamingAnswerKeepsItsEntryAndItsSelection() {

@@ -26,6 +26,11 @@ private slots:
         QTest::newRow("javascript") << "javascript:alert(1)" << false;
         QTest::newRow("file") << "file:///etc/passwd" << false;
         QTest::newRow("relative") << "/docs" << false;
+        QTest::newRow("bar in a query") << "https://example.com/s?q=a|b" << true;
+        QTest::newRow("blank in a path") << "https://example.com/a b" << true;
+        QTest::newRow("stray percent") << "https://example.com/%zz" << true;
+        QTest::newRow("javascript tolerated is still refused") << "javascript:a|b" << false;
+        QTest::newRow("web link without a host") << "https:///path" << false;
     }
     void opensOnlyWebAndMailLinks() {
         QFETCH(QString, target);

@@ -65,6 +65,32 @@ private slots:
         }
     }
 
+    // Answers as models write them (quotes, lists, \\[ blocks, chemistry): every prefix,
+    // a character at a time, lays out as a fresh render of that prefix does.
+    void everyPrefixOfAModelAnswerRendersAsAFullRender_data() {
+        QTest::addColumn<QString>("name");
+        for (const QString& answer :
+             QDir(answersDir()).entryList({QStringLiteral("model_*.md")}, QDir::Files))
+            QTest::newRow(qPrintable(answer)) << answer.chopped(3);
+    }
+    void everyPrefixOfAModelAnswerRendersAsAFullRender() {
+        QFETCH(QString, name);
+        const QString text = read(answersDir() + "/" + name + ".md");
+        AnswerDocument streamed;
+        for (qsizetype end = 1; end <= text.size(); ++end) {
+            const QString prefix = text.left(end);
+            streamed.setText(prefix);
+            streamed.layout(360);
+            AnswerDocument full;
+            full.setText(prefix);
+            full.layout(360);
+            QCOMPARE(streamed.dump(), full.dump());
+            QCOMPARE(streamed.height(), full.height());
+            QCOMPARE(streamed.selectedText(streamed.selectAll()),
+                     full.selectedText(full.selectAll()));
+        }
+    }
+
     void streamingReparsesOnlyTheLastBlocks() {
         AnswerDocument document;
         QString text;

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kavex::rendering {
 namespace {
@@ -16,6 +17,34 @@ bool isDisplayFormulaParagraph(const AnswerNode& node) {
 }
 
 } // namespace
+
+std::vector<qreal> BlockLayouter::columnWidths(const std::vector<qreal>& natural,
+                                               const std::vector<qreal>& words, qreal width,
+                                               qreal least) {
+    qreal total = 0;
+    qreal wordTotal = 0;
+    for (size_t c = 0; c < natural.size(); ++c) {
+        total += natural[c];
+        wordTotal += std::min(words[c], natural[c]);
+    }
+    std::vector<qreal> widths = natural;
+    if (total <= width)
+        return widths;
+    if (wordTotal >= width) {
+        // Not even the longest words fit: they share the width and break.
+        for (size_t c = 0; c < widths.size(); ++c)
+            widths[c] = std::max(least, std::min(words[c], natural[c]) * width / wordTotal);
+        return widths;
+    }
+    // Every column gets its longest word; what is left goes where the text wants more.
+    const qreal spare = width - wordTotal;
+    const qreal wanted = total - wordTotal;
+    for (size_t c = 0; c < widths.size(); ++c) {
+        const qreal word = std::min(words[c], natural[c]);
+        widths[c] = word + (natural[c] - word) * spare / wanted;
+    }
+    return widths;
+}
 
 LaidOutBlock BlockLayouter::layout(const AnswerNode& block, qreal width) const {
     LaidOutBlock out;
@@ -59,7 +88,8 @@ void BlockLayouter::_inlines(const AnswerNode& node, Inline style, InlineFlow& f
         case Kind::FootnoteReference: {
             QFont small = style.font;
             small.setPixelSize(std::max(8, style.font.pixelSize() * 3 / 4));
-            flow.addText(QStringLiteral("[%1]").arg(child.text), {small, _style.link, {}, false});
+            const QString label = child.text.isEmpty() ? QStringLiteral("*") : child.text;
+            flow.addText(QStringLiteral("[%1]").arg(label), {small, _style.link, {}, false});
             break;
         }
         default:
@@ -108,9 +138,10 @@ qreal BlockLayouter::_displayFormula(const AnswerNode& latex, QPointF at, qreal 
 qreal BlockLayouter::_block(const AnswerNode& node, QPointF at, qreal width,
                             LaidOutBlock& out) const {
     switch (node.kind) {
+    case Kind::FootnoteDefinition:
+        return _footnote(node, at, width, out);
     case Kind::Document:
-    case Kind::Item:
-    case Kind::FootnoteDefinition: {
+    case Kind::Item: {
         qreal y = 0;
         for (const AnswerNode& child : node.children) {
             if (y > 0)
@@ -192,6 +223,20 @@ qreal BlockLayouter::_list(const AnswerNode& node, QPointF at, qreal width,
     return y;
 }
 
+qreal BlockLayouter::_footnote(const AnswerNode& node, QPointF at, qreal width,
+                               LaidOutBlock& out) const {
+    // A definition reads like a list item whose marker is its number.
+    AnswerNode inner = node;
+    inner.kind = Kind::Item;
+    const size_t firstUnit = out.units.size();
+    const QPointF bodyAt = at + QPointF(_style.listIndent, 0);
+    const qreal h = _block(inner, bodyAt, width - _style.listIndent, out);
+    const qreal baseline = _firstBaseline(out, firstUnit, at.y());
+    out.labels.push_back({QPointF(at.x(), baseline), QStringLiteral("[%1]").arg(node.text),
+                          _style.body, _style.link});
+    return std::max(h, _style.bodyLineHeight);
+}
+
 qreal BlockLayouter::_table(const AnswerNode& node, QPointF at, qreal width,
                             LaidOutBlock& out) const {
     size_t columns = 0;
@@ -203,6 +248,7 @@ qreal BlockLayouter::_table(const AnswerNode& node, QPointF at, qreal width,
     // Natural widths first; when they do not fit, columns share the width in proportion.
     std::vector<std::vector<std::shared_ptr<InlineFlow>>> cells;
     std::vector<qreal> natural(columns, 0);
+    std::vector<qreal> words(columns, 0);
     for (const AnswerNode& row : node.children) {
         QFont font = _style.body;
         if (row.flag)
@@ -212,17 +258,11 @@ qreal BlockLayouter::_table(const AnswerNode& node, QPointF at, qreal width,
             auto flow = _flow(row.children[c], font);
             flow->layout(1e6, _style.bodyLineHeight);
             natural[c] = std::max(natural[c], flow->naturalWidth() + 2 * pad + 1);
+            words[c] = std::max(words[c], std::ceil(flow->longestWord()) + 2 * pad + 1);
             flows.push_back(flow);
         }
     }
-    qreal total = 0;
-    for (qreal w : natural)
-        total += w;
-    std::vector<qreal> widths = natural;
-    if (total > width) {
-        for (qreal& w : widths)
-            w = std::max<qreal>(2 * pad + 16, w * width / total);
-    }
+    const std::vector<qreal> widths = columnWidths(natural, words, width, 2 * pad + 16);
     qreal tableWidth = 0;
     for (qreal w : widths)
         tableWidth += w;

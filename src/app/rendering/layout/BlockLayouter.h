@@ -7,11 +7,18 @@
 #include "rendering/layout/LatexElementBuilder.h"
 #include "rendering/markdown/AnswerNode.h"
 
+#include <vector>
+
 namespace kavex::rendering {
 
 // Lays out one top-level block of the tree for a width, with the answer's style.
 class BlockLayouter {
 public:
+    // Table columns: natural widths when they fit; else each column's longest word first and
+    // the rest in proportion to what the columns still want.
+    [[nodiscard]] static std::vector<qreal> columnWidths(const std::vector<qreal>& natural,
+                                                         const std::vector<qreal>& words,
+                                                         qreal width, qreal least);
     explicit BlockLayouter(const AnswerStyle& style)
         : _style(style)
         , _code(style)
@@ -32,6 +39,7 @@ private:
                      qreal lineHeight, LaidOutBlock& out) const;
     qreal _list(const AnswerNode& node, QPointF at, qreal width, LaidOutBlock& out) const;
     qreal _table(const AnswerNode& node, QPointF at, qreal width, LaidOutBlock& out) const;
+    qreal _footnote(const AnswerNode& node, QPointF at, qreal width, LaidOutBlock& out) const;
     qreal _displayFormula(const AnswerNode& latex, QPointF at, qreal width,
                           LaidOutBlock& out) const;
     void _inlines(const AnswerNode& node, Inline style, InlineFlow& flow) const;

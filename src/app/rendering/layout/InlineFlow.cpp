@@ -71,12 +71,20 @@ void InlineFlow::measure(std::vector<Measured>& pieces, qreal width) const {
         const Item& item = _items[size_t(index)];
         const int end = item.start + int(item.text.size());
         if (item.type == Type::Break) {
-            pieces.push_back({index, item.start, end, 0, 0, 0, true});
+            pieces.push_back({index, item.start, end, 0, 0, 0, 0, true});
             continue;
         }
         if (item.type == Type::Formula) {
-            pieces.push_back({index, item.start, end, item.formula.width(), item.formula.ascent(),
-                              item.formula.descent(), false});
+            // Lines may break after the formula's relations and operators; the glue after a
+            // break hangs at the line's end.
+            qreal start = 0;
+            for (const auto& [breakEnd, resume] : item.formula.lineBreaks()) {
+                pieces.push_back({index, item.start, end, resume - start, resume - breakEnd,
+                                  item.formula.ascent(), item.formula.descent(), true, start});
+                start = resume;
+            }
+            pieces.push_back({index, item.start, end, item.formula.width() - start, 0,
+                              item.formula.ascent(), item.formula.descent(), false, start});
             continue;
         }
         const QFont& font = item.type == Type::Code ? item.code.font : item.style.font;
@@ -96,23 +104,32 @@ void InlineFlow::measure(std::vector<Measured>& pieces, qreal width) const {
                 while (to < end && _text[to].isSpace())
                     ++to;
             }
+            int wordEnd = to;
+            while (wordEnd > from && _text[wordEnd - 1].isSpace())
+                --wordEnd;
             qreal w = widths.advance(QStringView(_text).mid(from, to - from));
-            if (w > width && to - from > 1) {
+            qreal trailing = 0;
+            if (wordEnd < to)
+                trailing = w - widths.advance(QStringView(_text).mid(from, wordEnd - from));
+            if (w - trailing > width && wordEnd - from > 1) {
                 // Too wide for any line: as many characters as fit, at least one.
                 int fit = from + 1;
                 qreal fitWidth = metrics.horizontalAdvance(_text[from]);
-                while (fit < to) {
+                while (fit < wordEnd) {
                     const qreal next = fitWidth + metrics.horizontalAdvance(_text[fit]);
                     if (next > width)
                         break;
                     fitWidth = next;
                     ++fit;
                 }
-                to = fit;
-                w = fitWidth;
+                if (fit < wordEnd) {
+                    to = fit;
+                    w = fitWidth;
+                    trailing = 0;
+                }
             }
             pieces.push_back(
-                {index, from, to, w + 2 * pad, ascent, descent, _text[to - 1].isSpace()});
+                {index, from, to, w + 2 * pad, trailing, ascent, descent, _text[to - 1].isSpace()});
             from = to;
         }
     }
@@ -142,7 +159,8 @@ void InlineFlow::layout(qreal width, qreal minLineHeight) {
                 ++lineEnd;
                 break;
             }
-            if (lineWidth + piece.width > width && lineEnd > i) {
+            // Blanks at a line's end hang past it: a word that fits stays on the line.
+            if (lineWidth + piece.width - piece.trailing > width && lineEnd > i) {
                 if (lastBreak > i) {
                     lineEnd = lastBreak;
                     lineWidth = widthAtBreak;
@@ -185,6 +203,8 @@ void InlineFlow::layout(qreal width, qreal minLineHeight) {
             const Item& item = _items[size_t(piece.item)];
             if (item.type == Type::Formula && piece.width > width && piece.width > 0)
                 fragment.scale = width / piece.width;
+            fragment.offset = piece.offset;
+            fragment.piece = item.type == Type::Formula && !item.formula.lineBreaks().empty();
             fragment.rect.setWidth(piece.width * fragment.scale);
             x += fragment.rect.width();
             _fragments.push_back(fragment);
@@ -234,6 +254,23 @@ void InlineFlow::collectRuns() {
     }
 }
 
+qreal InlineFlow::longestWord() const {
+    std::vector<Measured> pieces;
+    measure(pieces, 1e9);
+    qreal longest = 0;
+    qreal run = 0;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        // Pieces joined without a blank (a word in two styles) break only together.
+        run += pieces[k].width - pieces[k].trailing;
+        const bool breaks = pieces[k].space || k + 1 == pieces.size() ||
+                            _items[size_t(pieces[k].item)].type != Type::Text ||
+                            _items[size_t(pieces[k + 1].item)].type != Type::Text;
+        longest = std::max(longest, run);
+        run = breaks ? 0 : run + pieces[k].trailing;
+    }
+    return longest;
+}
+
 qreal InlineFlow::naturalWidth() const {
     return _naturalWidth;
 }
@@ -251,7 +288,11 @@ void InlineFlow::paint(QPainter& painter, QPointF origin, const UnitRange& selec
             continue;
         if (item.type == Type::Formula) {
             painter.save();
-            painter.translate(rect.left(), origin.y() + fragment.baseline);
+            if (fragment.piece)
+                painter.setClipRect(rect.adjusted(0, -rect.height(), 0, rect.height()),
+                                    Qt::IntersectClip);
+            painter.translate(rect.left() - fragment.offset * fragment.scale,
+                              origin.y() + fragment.baseline);
             painter.scale(fragment.scale, fragment.scale);
             item.formula.paint(painter, QPointF(0, 0));
             painter.restore();
@@ -288,8 +329,19 @@ void InlineFlow::paint(QPainter& painter, QPointF origin, const UnitRange& selec
 
 QString InlineFlow::linkAt(QPointF local) const {
     for (const Fragment& fragment : _fragments) {
-        if (fragment.rect.contains(local))
-            return _items[size_t(fragment.item)].style.link;
+        if (!fragment.rect.contains(local))
+            continue;
+        const Item& item = _items[size_t(fragment.item)];
+        if (item.type == Type::Formula) {
+            // A \href inside the formula, in the formula's own coordinates.
+            const QPointF at((local.x() - fragment.rect.left()) / fragment.scale + fragment.offset,
+                             (local.y() - fragment.baseline) / fragment.scale);
+            for (const tex::FormulaLink& link : item.formula.links()) {
+                if (link.rect.contains(at))
+                    return link.target;
+            }
+        }
+        return item.style.link;
     }
     return {};
 }

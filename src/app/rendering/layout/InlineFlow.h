@@ -47,6 +47,7 @@ public:
     [[nodiscard]] qreal height() const { return _height; }
     [[nodiscard]] qreal firstBaseline() const { return _firstBaseline; }
     [[nodiscard]] qreal naturalWidth() const; // the widest unbroken line
+    [[nodiscard]] qreal longestWord() const;  // the widest piece no line break may split
     [[nodiscard]] qreal usedWidth() const { return _usedWidth; }
 
     // Paints at origin; characters in the range get the selection fill.
@@ -82,6 +83,8 @@ private:
         QRectF rect;
         qreal baseline = 0;
         qreal scale = 1;
+        qreal offset = 0; // a piece of a formula broken across lines: its start in it
+        bool piece = false;
     };
     [[nodiscard]] LatexRenderSelectableAdapter _formulaSelection(const Item& item, QSizeF size,
                                                                  const UnitRange& range,
@@ -97,9 +100,11 @@ private:
         int from;
         int to;
         qreal width;
+        qreal trailing; // of the blanks at the end, which may hang past a line's end
         qreal ascent;
         qreal descent;
-        bool space; // ends at a blank where the line may break
+        bool space;       // ends at a blank where the line may break
+        qreal offset = 0; // a formula's piece: where in the formula it starts
     };
 
     void append(Item item);

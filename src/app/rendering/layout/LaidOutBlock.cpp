@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -84,6 +85,34 @@ bool fillAround(QPainter& painter, const QRectF& outer, qreal radius, const QRec
     return true;
 }
 
+// A formula that scrolls inside its box: the visible part, faded out towards an edge
+// where more of it lies, whatever the background below.
+void paintScrolledFormula(QPainter& painter, const LaidOutBlock::Unit& unit, QPointF at) {
+    constexpr qreal kFade = 24;
+    const QSizeF size = unit.bounds().size();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    QImage layer((size * ratio).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setRenderHints(painter.renderHints());
+        p.translate(-unit.scrollX, unit.formula.ascent() * unit.scale);
+        p.scale(unit.scale, unit.scale);
+        unit.formula.paint(p, QPointF(0, 0));
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.resetTransform();
+        QLinearGradient fade(0, 0, size.width(), 0);
+        const qreal edge = std::min<qreal>(0.45, kFade / std::max<qreal>(1, size.width()));
+        fade.setColorAt(0, unit.scrollX > 0 ? Qt::transparent : Qt::black);
+        fade.setColorAt(edge, Qt::black);
+        fade.setColorAt(1 - edge, Qt::black);
+        fade.setColorAt(1, unit.scrollX < unit.scrollRange() ? Qt::transparent : Qt::black);
+        p.fillRect(QRectF(QPointF(0, 0), size), fade);
+    }
+    painter.drawImage(at, layer);
+}
+
 } // namespace
 
 QRectF LaidOutBlock::Unit::bounds() const {
@@ -93,10 +122,18 @@ QRectF LaidOutBlock::Unit::bounds() const {
     case Type::Code:
         return QRectF(origin, QSizeF(code->naturalWidth(), code->height()));
     case Type::Formula:
-        return QRectF(origin,
-                      QSizeF(formula.width(), formula.ascent() + formula.descent()) * scale);
+        return QRectF(origin, QSizeF(viewWidth > 0 ? viewWidth : formula.width() * scale,
+                                     (formula.ascent() + formula.descent()) * scale));
     }
     return {};
+}
+
+bool LaidOutBlock::Unit::scrollBy(qreal dx) {
+    const qreal next = std::clamp(scrollX + dx, qreal(0), scrollRange());
+    if (next == scrollX)
+        return false;
+    scrollX = next;
+    return true;
 }
 
 int LaidOutBlock::Unit::length() const {
@@ -242,11 +279,15 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
             unit.code->paint(painter, at, from, to, selection);
             break;
         case Unit::Type::Formula:
-            painter.save();
-            painter.translate(at.x(), at.y() + unit.formula.ascent() * unit.scale);
-            painter.scale(unit.scale, unit.scale);
-            unit.formula.paint(painter, QPointF(0, 0));
-            painter.restore();
+            if (unit.viewWidth > 0) {
+                paintScrolledFormula(painter, unit, at);
+            } else {
+                painter.save();
+                painter.translate(at.x(), at.y() + unit.formula.ascent() * unit.scale);
+                painter.scale(unit.scale, unit.scale);
+                unit.formula.paint(painter, QPointF(0, 0));
+                painter.restore();
+            }
             unit.formulaSelection(range, selection).paintHighlight(painter, at);
             break;
         }

@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,6 +64,15 @@ struct LaidOutBlock {
         tex::Formula formula;
         QString source; // a formula's TeX
         qreal scale = 1;
+        // A display formula wider than the column even at its least scale shows this much of
+        // itself and scrolls horizontally by scrollX; 0 when the whole formula shows.
+        qreal viewWidth = 0;
+        qreal scrollX = 0;
+        [[nodiscard]] qreal scrollRange() const {
+            return viewWidth > 0 ? std::max<qreal>(0, formula.width() * scale - viewWidth) : 0;
+        }
+        // Moves a scrolling formula by dx within its range; true when it moved.
+        bool scrollBy(qreal dx);
         [[nodiscard]] QRectF bounds() const;
         [[nodiscard]] int length() const;
         [[nodiscard]] QString text(const UnitRange& range) const;

@@ -25,6 +25,10 @@ struct SelectableLatex {
 // engine's message as plain text in its place.
 class LatexElementBuilder {
 public:
+    // The least a display formula shrinks to before it scrolls.
+    static constexpr qreal kMinDisplayScale = 0.8;
+    // The em of formulas set in a text font: their x-height is the font's.
+    [[nodiscard]] static qreal mathPixelSize(const QFont& font);
     struct TextStyle {
         QFont font;
         QColor colour;

@@ -2,36 +2,82 @@
 #include "rendering/markdown/FormulaPrepass.h"
 
 #include "rendering/RenderLimits.h"
+#include "rendering/markdown/InlineFormulaScanner.h"
 
-#include <array>
+#include <QStringList>
+
+#include <map>
+#include <optional>
 
 namespace kavex::rendering {
 namespace {
 
-struct Delimiters {
-    QStringView open;
-    QStringView close;
-    bool display;
-    bool keepsCommand = false; // \ce{…} and \pu{…} are commands of the engine: kept whole
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+// What stands before a line's content: block quote markers, list markers and blanks.
+struct ContainerLine {
+    QStringView prefix;
+    QStringView body; // trimmed
+    int quotes = 0;
 };
 
-// Tried in this order: the first pair that opens and closes a match decides the style.
-constexpr std::array<Delimiters, 8> kInlinePairs{{
-    {u"$$", u"$$", true},
-    {u"$", u"$", false},
-    {u"\\pu{", u"}", false, true},
-    {u"\\ce{", u"}", false, true},
-    {u"\\(", u"\\)", false},
-    {u"( ", u" )", false},
-    {u"\\[", u"\\]", true},
-    {u"[ ", u" ]", true},
-}};
+ContainerLine splitContainer(QStringView line) {
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    int quotes = 0;
+    while (true) {
+        qsizetype j = i;
+        while (j < n && isBlank(line[j]))
+            ++j;
+        if (j < n && line[j] == u'>') {
+            ++quotes;
+            i = j + 1;
+            continue;
+        }
+        qsizetype marker = j;
+        if (marker < n && QStringView(u"-+*").contains(line[marker])) {
+            ++marker;
+        } else {
+            qsizetype digits = marker;
+            while (digits < n && digits - marker < 9 && line[digits].isDigit())
+                ++digits;
+            if (digits > marker && digits < n && (line[digits] == u'.' || line[digits] == u')'))
+                marker = digits + 1;
+        }
+        if (marker > j && marker < n && isBlank(line[marker])) {
+            i = marker;
+            continue;
+        }
+        i = j;
+        break;
+    }
+    return {line.left(i), line.mid(i).trimmed(), quotes};
+}
 
-bool mayFollowFormula(QStringView line, qsizetype pos) {
-    if (pos >= line.size())
-        return true;
-    const QChar c = line[pos];
-    return c.isSpace() || QStringView(u"?!.,:？！。，：").contains(c);
+// A line inside a formula block, without the quote markers of the block's container.
+QStringView stripQuotes(QStringView line, int quotes) {
+    qsizetype i = 0;
+    for (int q = 0; q < quotes; ++q) {
+        qsizetype j = i;
+        while (j < line.size() && isBlank(line[j]))
+            ++j;
+        if (j >= line.size() || line[j] != u'>')
+            break;
+        i = j + 1;
+    }
+    return line.mid(i).trimmed();
+}
+
+// The blank line of a container: its quote markers, with list markers turned to blanks.
+QString blankLineOf(QStringView prefix) {
+    QString out;
+    for (QChar c : prefix)
+        out += c == u'>' || c == u'\t' ? c : QChar(u' ');
+    while (!out.isEmpty() && out.back().isSpace())
+        out.chop(1);
+    return out;
 }
 
 struct Fence {
@@ -39,34 +85,47 @@ struct Fence {
     qsizetype length = 0;
 };
 
-// A fence line: up to three blanks beyond the list indentation are not tracked, so any
-// indentation is accepted, which matches how answers indent code inside list items.
-std::optional<Fence> fenceOf(QStringView line) {
-    const QStringView trimmed = line.trimmed();
-    if (trimmed.size() < 3 || (trimmed[0] != u'`' && trimmed[0] != u'~'))
+std::optional<Fence> fenceOf(QStringView body) {
+    if (body.size() < 3 || (body[0] != u'`' && body[0] != u'~'))
         return std::nullopt;
     qsizetype n = 0;
-    while (n < trimmed.size() && trimmed[n] == trimmed[0])
+    while (n < body.size() && body[n] == body[0])
         ++n;
     if (n < 3)
         return std::nullopt;
-    if (trimmed[0] == u'`' && trimmed.mid(n).contains(u'`'))
+    if (body[0] == u'`' && body.mid(n).contains(u'`'))
         return std::nullopt;
-    return Fence{trimmed[0], n};
+    return Fence{body[0], n};
 }
 
-bool closesFence(QStringView line, const Fence& fence) {
-    const QStringView trimmed = line.trimmed();
+bool closesFence(QStringView body, const Fence& fence) {
     qsizetype n = 0;
-    while (n < trimmed.size() && trimmed[n] == fence.mark)
+    while (n < body.size() && body[n] == fence.mark)
         ++n;
-    return n >= fence.length && n == trimmed.size();
+    return n >= fence.length && n == body.size();
 }
 
-bool isBlockDelimiterLine(QStringView line) {
-    const QStringView trimmed = line.trimmed();
-    return trimmed == u"$$" || trimmed == u"$";
+// Where an unescaped "\]" first stands in text, or -1.
+qsizetype closingBracket(QStringView text, qsizetype from) {
+    for (qsizetype i = from; i + 1 < text.size(); ++i) {
+        if (text[i] != u'\\')
+            continue;
+        if (text[i + 1] == u']')
+            return i;
+        ++i;
+    }
+    return -1;
 }
+
+// A formula block in progress: opened by a line of "$"/"$$" (or "$$" and formula text), or
+// by "\[" with formula text after it on the line or on the lines below.
+struct OpenBlock {
+    bool brackets = false;
+    QString prefix;
+    int quotes = 0;
+    qsizetype origin = 0;
+    QStringList lines;
+};
 
 class Scanner {
 public:
@@ -88,15 +147,20 @@ public:
         return FormulaPrepass::placeholder(int(result.formulas.size() - 1));
     }
 
-    void addBlock(QStringView indent, FoundFormula formula, qsizetype origin) {
-        // Blank lines around make the formula a paragraph of its own, even inside a list.
-        addLine(QString(), origin);
-        if (!formula.tex.isEmpty())
-            addLine(indent.toString() + keep(std::move(formula)), origin);
-        addLine(QString(), origin);
+    void addBlock(const OpenBlock& block) {
+        // Blank lines around make the formula a paragraph of its own, even inside a list or
+        // a quote.
+        const QString blank = blankLineOf(block.prefix);
+        const QString tex = block.lines.join(QLatin1Char('\n')).trimmed();
+        addLine(blank, block.origin);
+        if (!tex.isEmpty())
+            addLine(block.prefix + keep({tex, true, {}}), block.origin);
+        addLine(blank, block.origin);
     }
 
     QString scanInline(QStringView line) {
+        InlineFormulaScanner formulas(line);
+        indexBacktickRuns(line);
         QString out;
         out.reserve(line.size());
         qsizetype i = 0;
@@ -108,12 +172,15 @@ public:
                 i = end;
                 continue;
             }
-            if (auto match = FormulaPrepass::matchInline(line, i)) {
+            if (auto match = formulas.matchAt(i)) {
                 out += keep(std::move(match->formula));
                 i += match->length;
                 continue;
             }
             if (c == u'\\' && i + 1 < line.size()) {
+                // A refused "\(" or "\[" is shown as written, not as a Markdown escape.
+                if (QStringView(u"()[]").contains(line[i + 1]))
+                    out += QLatin1Char('\\');
                 out += line.mid(i, 2);
                 i += 2;
                 continue;
@@ -125,28 +192,83 @@ public:
     }
 
 private:
-    // A code span runs to the next run of exactly as many backticks; without one the
-    // backticks are literal.
-    static qsizetype codeSpanEnd(QStringView line, qsizetype start) {
-        qsizetype run = 0;
-        while (start + run < line.size() && line[start + run] == u'`')
-            ++run;
-        qsizetype i = start + run;
-        while (i < line.size()) {
+    // Runs of backticks of one line by their length, in order, with how far the scan got.
+    struct Runs {
+        std::vector<qsizetype> starts;
+        size_t next = 0;
+    };
+    std::map<qsizetype, Runs> _runs;
+
+    void indexBacktickRuns(QStringView line) {
+        _runs.clear();
+        for (qsizetype i = 0; i < line.size();) {
             if (line[i] != u'`') {
                 ++i;
                 continue;
             }
-            qsizetype other = 0;
-            while (i + other < line.size() && line[i + other] == u'`')
-                ++other;
-            if (other == run)
-                return i + other;
-            i += other;
+            qsizetype run = 0;
+            while (i + run < line.size() && line[i + run] == u'`')
+                ++run;
+            _runs[run].starts.push_back(i);
+            i += run;
         }
-        return start + run;
+    }
+
+    // A code span runs to the next run of exactly as many backticks; without one the
+    // backticks are literal.
+    qsizetype codeSpanEnd(QStringView line, qsizetype start) {
+        qsizetype run = 0;
+        while (start + run < line.size() && line[start + run] == u'`')
+            ++run;
+        Runs& runs = _runs[run];
+        while (runs.next < runs.starts.size() && runs.starts[runs.next] <= start)
+            ++runs.next;
+        if (runs.next >= runs.starts.size())
+            return start + run;
+        return runs.starts[runs.next++] + run;
     }
 };
+
+// A line that opens a formula block, with the formula text it already holds.
+std::optional<OpenBlock> blockOpenedBy(const ContainerLine& line) {
+    const QStringView body = line.body;
+    OpenBlock block;
+    block.prefix = line.prefix.toString();
+    block.quotes = line.quotes;
+    if (body == u"$$" || body == u"$")
+        return block;
+    if (body.startsWith(u"$$") && !body.mid(2).contains(u"$$")) {
+        block.lines.append(body.mid(2).toString());
+        return block;
+    }
+    if (body.startsWith(u"\\[") && closingBracket(body, 2) < 0) {
+        block.brackets = true;
+        block.lines.append(body.mid(2).toString());
+        return block;
+    }
+    return std::nullopt;
+}
+
+// Adds a line to an open block; true when the line closes it.
+bool closesBlock(OpenBlock& block, QStringView line) {
+    const QStringView text = stripQuotes(line, block.quotes);
+    if (block.brackets) {
+        if (!text.endsWith(u"\\]")) {
+            block.lines.append(text.toString());
+            return false;
+        }
+        block.lines.append(text.chopped(2).toString());
+        return true;
+    }
+    if (text == u"$" || text == u"$$")
+        return true;
+    if (!text.endsWith(u"$$")) {
+        block.lines.append(text.toString());
+        return false;
+    }
+    block.lines.append(text.chopped(2).toString());
+    return true;
+}
 
 } // namespace
 
@@ -156,32 +278,6 @@ QString FormulaPrepass::placeholder(int index) {
         out += QChar(char16_t(kDigitZero + digit.digitValue()));
     out += QChar(kClose);
     return out;
-}
-
-std::optional<InlineFormulaMatch> FormulaPrepass::matchInline(QStringView line, qsizetype pos) {
-    for (const Delimiters& pair : kInlinePairs) {
-        if (!line.mid(pos).startsWith(pair.open))
-            continue;
-        const qsizetype contentStart = pos + pair.open.size();
-        qsizetype k = contentStart;
-        while (k < line.size()) {
-            // A formula never reaches into a code span.
-            if (line[k] == u'`')
-                break;
-            if (k > contentStart && line.mid(k).startsWith(pair.close) &&
-                mayFollowFormula(line, k + pair.close.size())) {
-                const qsizetype end = k + pair.close.size();
-                const QStringView raw = line.mid(pos, end - pos);
-                FoundFormula formula{pair.keepsCommand
-                                         ? raw.toString()
-                                         : line.mid(contentStart, k - contentStart).toString(),
-                                     pair.display, raw.toString()};
-                return InlineFormulaMatch{std::move(formula), end - pos};
-            }
-            k += (line[k] == u'\\' && k + 1 < line.size()) ? 2 : 1;
-        }
-    }
-    return std::nullopt;
 }
 
 FormulaPrepass::Result FormulaPrepass::run(QStringView input, int formulasAbove) {
@@ -195,10 +291,7 @@ FormulaPrepass::Result FormulaPrepass::run(QStringView input, int formulasAbove)
     scanner.formulasAbove = formulasAbove;
     scanner.result.markdown.reserve(text.size() + 16);
     std::optional<Fence> fence;
-    QStringList blockLines;
-    bool inBlock = false;
-    QString blockIndent;
-    qsizetype blockOrigin = 0;
+    std::optional<OpenBlock> block;
 
     qsizetype start = 0;
     while (start <= text.size()) {
@@ -212,35 +305,28 @@ FormulaPrepass::Result FormulaPrepass::run(QStringView input, int formulasAbove)
         if (last && line.isEmpty() && start > 0)
             break;
         scanner.formulasBefore = int(scanner.result.formulas.size());
+        const ContainerLine parts = splitContainer(line);
 
-        if (inBlock) {
-            const QStringView trimmed = line.trimmed();
-            if (isBlockDelimiterLine(line)) {
-                scanner.addBlock(blockIndent,
-                                 {blockLines.join(QLatin1Char('\n')).trimmed(), true, {}},
-                                 blockOrigin);
-                inBlock = false;
-            } else {
-                blockLines.append(trimmed.toString());
+        if (block) {
+            if (closesBlock(*block, line)) {
+                scanner.addBlock(*block);
+                block.reset();
             }
         } else if (fence) {
             scanner.addLine(line.toString(), start);
-            if (closesFence(line, *fence))
+            if (closesFence(parts.body, *fence))
                 fence.reset();
-        } else if ((fence = fenceOf(line))) {
+        } else if ((fence = fenceOf(parts.body))) {
             scanner.addLine(line.toString(), start);
-        } else if (isBlockDelimiterLine(line)) {
-            inBlock = true;
-            blockLines.clear();
-            blockIndent = line.left(line.indexOf(line.trimmed())).toString();
-            blockOrigin = start;
-        } else if (const QStringView trimmed = line.trimmed();
-                   trimmed.size() >= 4 && trimmed.startsWith(u"\\[") && trimmed.endsWith(u"\\]")) {
-            const QString indent = line.left(line.indexOf(trimmed)).toString();
-            scanner.addBlock(
-                indent,
-                {trimmed.mid(2, trimmed.size() - 4).trimmed().toString(), true, trimmed.toString()},
-                start);
+        } else if (parts.body.size() >= 4 && parts.body.startsWith(u"\\[") &&
+                   closingBracket(parts.body, 2) == parts.body.size() - 2) {
+            OpenBlock one;
+            one.prefix = parts.prefix.toString();
+            one.origin = start;
+            one.lines.append(parts.body.mid(2, parts.body.size() - 4).toString());
+            scanner.addBlock(one);
+        } else if ((block = blockOpenedBy(parts))) {
+            block->origin = start;
         } else {
             scanner.addLine(scanner.scanInline(line), start);
         }
@@ -249,9 +335,8 @@ FormulaPrepass::Result FormulaPrepass::run(QStringView input, int formulasAbove)
         start = end + 1;
     }
     // An unclosed block runs to the end: that is what a streaming answer shows.
-    if (inBlock)
-        scanner.addBlock(blockIndent, {blockLines.join(QLatin1Char('\n')).trimmed(), true, {}},
-                         blockOrigin);
+    if (block)
+        scanner.addBlock(*block);
     return std::move(scanner.result);
 }
 

@@ -5,8 +5,6 @@
 #include <QStringView>
 #include <QVector>
 
-#include <optional>
-
 namespace kavex::rendering {
 
 // A formula found in an answer: its TeX source, its style and the text it replaced.
@@ -18,15 +16,9 @@ struct FoundFormula {
     bool operator==(const FoundFormula&) const = default;
 };
 
-// An inline formula matched at a position of one line.
-struct InlineFormulaMatch {
-    FoundFormula formula;
-    qsizetype length = 0; // characters consumed from the match position
-};
-
 // Finds formulas before Markdown sees the text, so TeX is never read as emphasis, and
 // swaps each for a placeholder of private-use characters that Markdown keeps as text.
-// Code spans and fenced code are left alone.
+// Code spans and fenced code are left alone. Linear in the length of the text.
 class FormulaPrepass {
 public:
     struct Result {
@@ -38,10 +30,6 @@ public:
 
     // formulasAbove: formulas in the text before this piece, which count towards the limit.
     [[nodiscard]] static Result run(QStringView text, int formulasAbove = 0);
-
-    // The inline rule alone: a formula starting exactly at pos, or nothing.
-    [[nodiscard]] static std::optional<InlineFormulaMatch> matchInline(QStringView line,
-                                                                       qsizetype pos);
 
     // Placeholders: kOpen, the index in private-use digits, kClose.
     static constexpr char16_t kOpen = 0xE000;

@@ -74,6 +74,7 @@ public:
 
 private:
     const QVector<FoundFormula>& _formulas;
+    int _footnotes = 0;
 
     static bool isBlockType(cmark_node* node) {
         return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
@@ -143,7 +144,7 @@ private:
         return Kind::Text;
     }
 
-    void fillAttributes(cmark_node* node, AnswerNode& out) const {
+    void fillAttributes(cmark_node* node, AnswerNode& out) {
         switch (cmark_node_get_type(node)) {
         case CMARK_NODE_HEADING:
             out.level = cmark_node_get_heading_level(node);
@@ -174,6 +175,10 @@ private:
             out.text = restore(literalOf(node)).trimmed();
             break;
         case CMARK_NODE_FOOTNOTE_DEFINITION:
+            // The parser keeps only referenced definitions, in the order of their numbers,
+            // and does not hand out their labels: the place is the number.
+            out.text = QString::number(++_footnotes);
+            break;
         case CMARK_NODE_FOOTNOTE_REFERENCE:
             out.text = literalOf(node);
             break;

@@ -157,6 +157,15 @@ void AiMessage::setPressedAt(std::optional<QPointF> local) {
                                  : std::nullopt);
 }
 
+bool AiMessage::scrollsContentAt(QPointF local) const {
+    return !_text.isEmpty() && _selectableRect.contains(local) &&
+           _content->scrollsAt(local - _selectableRect.topLeft());
+}
+
+bool AiMessage::scrollContent(QPointF local, qreal dx) {
+    return !_text.isEmpty() && _content->scrollAt(local - _selectableRect.topLeft(), dx);
+}
+
 bool AiMessage::clickContent(QPointF local) {
     return _content->click(local - _selectableRect.topLeft());
 }

@@ -43,6 +43,8 @@ public:
     bool clickContent(QPointF local);
     // The pointer is held down at local on the entry, or no longer (nothing).
     void setPressedAt(std::optional<QPointF> local);
+    [[nodiscard]] bool scrollsContentAt(QPointF local) const;
+    bool scrollContent(QPointF local, qreal dx);
 
     [[nodiscard]] rendering::SelectionPosition selectionEnd() const override {
         return _content->selectionEnd();

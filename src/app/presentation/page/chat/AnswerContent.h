@@ -49,6 +49,10 @@ public:
     virtual bool click(QPointF /*local*/) { return false; }
     // The pointer is held down at local (a copy button there looks pressed), or no longer.
     virtual void setPressedAt(std::optional<QPointF> /*local*/) {}
+    // Something under the point that scrolls sideways on its own (a wide formula), and
+    // scrolling it by dx; true when it moved.
+    [[nodiscard]] virtual bool scrollsAt(QPointF /*local*/) const { return false; }
+    virtual bool scrollAt(QPointF /*local*/, qreal /*dx*/) { return false; }
     // Asks the list to repaint (late highlight colours and the like).
     void setRepaintRequest(std::function<void()> request) { _repaint = std::move(request); }
 

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -303,6 +304,13 @@ void MessageListView::mousePressEvent(QMouseEvent* event) {
             viewport()->update();
         }
     }
+    if (_scrollingAnswerAt(content)) {
+        // A drag on a formula too wide for the column scrolls it instead of selecting.
+        _formulaPress = content;
+        _formulaDragX = content.x();
+        event->accept();
+        return;
+    }
     const bool onControl =
         _pressHit.control != ItemControl::none && _pressHit.control != ItemControl::content;
     _selecting = !onControl;
@@ -317,6 +325,15 @@ void MessageListView::mousePressEvent(QMouseEvent* event) {
 }
 
 void MessageListView::mouseMoveEvent(QMouseEvent* event) {
+    if (_formulaDragX >= 0 && event->buttons().testFlag(Qt::LeftButton)) {
+        const QPointF content = _toContent(event->position());
+        if (AiMessage* answer = _scrollingAnswerAt(_formulaPress);
+            answer && answer->scrollContent(_formulaPress - QPointF(0, answer->top()),
+                                            _formulaDragX - content.x()))
+            viewport()->update();
+        _formulaDragX = content.x();
+        return;
+    }
     if (_selecting && event->buttons().testFlag(Qt::LeftButton)) {
         const qreal y = event->position().y();
         // Dragging past an edge scrolls towards it.
@@ -330,7 +347,11 @@ void MessageListView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MessageListView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton && _formulaDragX >= 0) {
+        _formulaDragX = -1;
+        _pressIndex = -1;
+        Q_EMIT touched();
+    } else if (event->button() == Qt::LeftButton) {
         const QPointF content = _toContent(event->position());
         if (_pressHit.control == ItemControl::codeCopy && _pressIndex >= 0) {
             if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(_pressIndex)].get())) {
@@ -355,6 +376,33 @@ void MessageListView::mouseReleaseEvent(QMouseEvent* event) {
     }
     Q_EMIT pointerReleased();
     event->accept();
+}
+
+AiMessage* MessageListView::_scrollingAnswerAt(QPointF content) const {
+    const int index = _indexAt(content.y());
+    if (index < 0)
+        return nullptr;
+    auto* answer = dynamic_cast<AiMessage*>(_items[size_t(index)].get());
+    return answer && answer->scrollsContentAt(content - QPointF(0, answer->top())) ? answer
+                                                                                   : nullptr;
+}
+
+void MessageListView::wheelEvent(QWheelEvent* event) {
+    // Shift+wheel (or a sideways swipe) over a wide formula scrolls the formula alone.
+    const QPoint delta = event->angleDelta();
+    const bool sideways =
+        event->modifiers().testFlag(Qt::ShiftModifier) || std::abs(delta.x()) > std::abs(delta.y());
+    const QPointF content = _toContent(event->position());
+    if (sideways) {
+        if (AiMessage* answer = _scrollingAnswerAt(content)) {
+            const int steps = delta.x() != 0 ? delta.x() : delta.y();
+            if (answer->scrollContent(content - QPointF(0, answer->top()), -steps / 2.0))
+                viewport()->update();
+            event->accept();
+            return;
+        }
+    }
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 void MessageListView::mouseDoubleClickEvent(QMouseEvent* event) {

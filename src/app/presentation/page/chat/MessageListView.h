@@ -63,6 +63,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -78,6 +79,8 @@ private:
     void _activate(int index, const ItemHit& hit);
     void _loadImage(int index);
     void _tick();
+    // A wide formula under a content point scrolls sideways: the answer holding it, or null.
+    [[nodiscard]] AiMessage* _scrollingAnswerAt(QPointF content) const;
 
     std::vector<std::unique_ptr<MessageItem>> _items;
     QList<Message> _messages;
@@ -97,6 +100,8 @@ private:
     ItemHit _pressHit;
     QPointF _pressContent; // where the press was, in content coordinates
     bool _selecting = false;
+    QPointF _formulaPress;    // where a drag that scrolls a wide formula began
+    qreal _formulaDragX = -1; // where that drag was last, or -1
 };
 
 } // namespace kavex

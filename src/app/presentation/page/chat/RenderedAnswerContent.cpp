@@ -94,4 +94,12 @@ bool RenderedAnswerContent::click(QPointF local) {
     return true;
 }
 
+bool RenderedAnswerContent::scrollsAt(QPointF local) const {
+    return _document.scrollsAt(local);
+}
+
+bool RenderedAnswerContent::scrollAt(QPointF local, qreal dx) {
+    return _document.scrollAt(local, dx);
+}
+
 } // namespace kavex

@@ -33,6 +33,8 @@ public:
     [[nodiscard]] bool clickableAt(QPointF local) const override;
     bool click(QPointF local) override;
     void setPressedAt(std::optional<QPointF> local) override;
+    [[nodiscard]] bool scrollsAt(QPointF local) const override;
+    bool scrollAt(QPointF local, qreal dx) override;
 
 private:
     rendering::AnswerDocument _document;
