@@ -16,6 +16,7 @@ class Server;
 namespace kavex::server {
 
 class BoundedTcpServer;
+struct Guards;
 class QueryService;
 class RestApi;
 class WebSite;
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<Repository> _repository;
     QHttpServer _http;
     BoundedTcpServer* _tcp = nullptr;
+    std::unique_ptr<Guards> _guards;
     std::unique_ptr<sio::Server> _sockets;
     std::unique_ptr<QueryService> _queries;
     std::unique_ptr<RestApi> _rest;

@@ -1,21 +1,64 @@
 // SPDX-License-Identifier: MIT
 #include "http/BoundedTcpServer.h"
 
+#include "http/WebSocketUpgrade.h"
+
+#include <QFile>
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace kavex::server {
 
 namespace {
 
+// The request line and headers must fit in this much.
+constexpr qsizetype kMaxHead = 16 * 1024;
+constexpr int kRefusalGraceMs = 1000;
+
+QByteArray plainReply(const char* status, const QByteArray& json,
+                      const QByteArray& extraHeaders = {}) {
+    return QByteArray("HTTP/1.1 ") + status +
+           "\r\nContent-Type: application/json\r\nX-Content-Type-Options: nosniff\r\n"
+           "Cache-Control: no-store\r\n" +
+           extraHeaders + "Content-Length: " + QByteArray::number(json.size()) +
+           "\r\nConnection: close\r\n\r\n" + json;
+}
+
+// Answers and closes a connection we will not serve, without waiting long for the peer.
+void refuse(QTcpSocket* socket, const QByteArray& reply) {
+    socket->write(reply);
+    socket->disconnectFromHost();
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(kRefusalGraceMs, socket, [guard] {
+        if (guard) {
+            guard->abort();
+        }
+    });
+}
+
 // Watches one connection. Connected before the HTTP layer, so it sees each chunk first.
 class RequestBudget : public QObject {
 public:
-    RequestBudget(QTcpSocket* socket, qint64 limit)
+    RequestBudget(QTcpSocket* socket, const ConnectionLimits& limits)
         : QObject(socket)
         , _socket(socket)
-        , _limit(limit) {
+        , _limits(limits) {
         connect(socket, &QTcpSocket::readyRead, this, &RequestBudget::_onReadyRead);
-        connect(socket, &QTcpSocket::bytesWritten, this, [this] { _received = 0; });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+            // An answer went out: the next request starts afresh.
+            _received = 0;
+            _headChecked = false;
+            _deadline.start();
+        });
+        _deadline.setSingleShot(true);
+        _deadline.setInterval(limits.requestTimeoutMs);
+        connect(&_deadline, &QTimer::timeout, this, [this] {
+            _exceeded = true;
+            refuse(_socket, plainReply("408 Request Timeout",
+                                       "{\"error\":\"the request took too long to arrive\"}"));
+        });
+        _deadline.start();
     }
 
 private:
@@ -24,43 +67,96 @@ private:
             _socket->readAll();
             return;
         }
-        if (_received == 0) {
-            const QByteArray head = _socket->peek(8192).toLower();
-            if (head.contains("\r\nupgrade: websocket")) {
-                // From here on the WebSocket and its own limits own the connection.
-                QObject::disconnect(_socket, nullptr, this, nullptr);
-                return;
-            }
+        if (!_headChecked && !_checkHead()) {
+            return;
         }
         _received += _socket->bytesAvailable();
-        if (_received > _limit) {
-            _exceeded = true;
-            _socket->readAll();
-            _socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\n"
-                           "Content-Length: 36\r\nConnection: close\r\n\r\n"
-                           "{\"error\":\"the request is too large\"}");
-            _socket->disconnectFromHost();
+        if (_received > _limits.maxRequestBytes) {
+            _refuse(
+                plainReply("413 Payload Too Large", "{\"error\":\"the request is too large\"}"));
         }
     }
 
+    // False when the connection is no longer ours to watch.
+    bool _checkHead() {
+        const QByteArray head = _socket->peek(kMaxHead + 4);
+        const qsizetype end = head.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (head.size() > kMaxHead) {
+                _refuse(plainReply("431 Request Header Fields Too Large",
+                                   "{\"error\":\"the request head is too large\"}"));
+                return false;
+            }
+            return true;
+        }
+        _headChecked = true;
+        switch (classifyUpgrade(head.left(end), _limits.socketPath, _limits.allowedOrigins)) {
+        case UpgradeVerdict::NotAnUpgrade:
+            return true;
+        case UpgradeVerdict::WrongOrigin:
+            _refuse(plainReply("403 Forbidden",
+                               "{\"error\":\"WebSockets from this origin are not allowed\"}"));
+            return false;
+        case UpgradeVerdict::Accepted:
+            // From here on the WebSocket and its own limits own the connection.
+            _deadline.stop();
+            QObject::disconnect(_socket, nullptr, this, nullptr);
+            return false;
+        }
+        return true;
+    }
+
+    void _refuse(const QByteArray& reply) {
+        _exceeded = true;
+        _deadline.stop();
+        _socket->readAll();
+        refuse(_socket, reply);
+    }
+
     QTcpSocket* _socket;
-    qint64 _limit;
+    const ConnectionLimits& _limits;
+    QTimer _deadline;
     qint64 _received = 0;
+    bool _headChecked = false;
     bool _exceeded = false;
 };
 
 } // namespace
 
-BoundedTcpServer::BoundedTcpServer(qint64 maxRequestBytes, QObject* parent)
+BoundedTcpServer::BoundedTcpServer(ConnectionLimits limits, QObject* parent)
     : QTcpServer(parent)
-    , _maxRequestBytes(maxRequestBytes) {}
+    , _limits(std::move(limits)) {}
+
+int BoundedTcpServer::systemBacklog() {
+    QFile file(QStringLiteral("/proc/sys/net/core/somaxconn"));
+    bool ok = false;
+    const int value = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt(&ok) : 0;
+    return ok && value > 0 ? value : 4096;
+}
 
 QTcpSocket* BoundedTcpServer::nextPendingConnection() {
-    QTcpSocket* socket = QTcpServer::nextPendingConnection();
-    if (socket) {
-        new RequestBudget(socket, _maxRequestBytes);
+    while (QTcpSocket* socket = QTcpServer::nextPendingConnection()) {
+        const QString address = socket->peerAddress().toString();
+        if (_open >= _limits.maxConnections ||
+            _perAddress.value(address) >= _limits.maxConnectionsPerAddress) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            refuse(socket, plainReply("503 Service Unavailable",
+                                      "{\"error\":\"too many connections; try again later\"}",
+                                      "Retry-After: 5\r\n"));
+            continue;
+        }
+        ++_open;
+        ++_perAddress[address];
+        connect(socket, &QObject::destroyed, this, [this, address] {
+            --_open;
+            if (--_perAddress[address] <= 0) {
+                _perAddress.remove(address);
+            }
+        });
+        new RequestBudget(socket, _limits);
+        return socket;
     }
-    return socket;
+    return nullptr;
 }
 
 } // namespace kavex::server

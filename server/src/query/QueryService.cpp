@@ -3,16 +3,18 @@
 
 #include "app/Log.h"
 #include "query/AnswerSession.h"
+#include "storage/StorageError.h"
 
 namespace kavex::server {
 
 QueryService::QueryService(sio::Server& sockets, Repository& repository, const ServerConfig& config,
                            std::map<QString, std::unique_ptr<ModelProvider>> providers,
-                           QObject* parent)
+                           Guards& guards, QObject* parent)
     : QObject(parent)
     , _repository(repository)
     , _config(config)
-    , _providers(std::move(providers)) {
+    , _providers(std::move(providers))
+    , _guards(guards) {
     connect(&sockets, &sio::Server::newConnection, this, &QueryService::_onConnection);
 }
 
@@ -83,6 +85,30 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
         return;
     }
     QueryRequest request = std::get<QueryRequest>(std::move(parsed));
+    const QString address = socket->peerAddress().toString();
+    if (_guards.lookups.retryAfter(address) > 0) {
+        _refuse(socket, QStringLiteral("too_many_requests"),
+                QStringLiteral("Слишком много запросов с неизвестными идентификаторами. "
+                               "Попробуйте позже."));
+        return;
+    }
+    std::optional<QString> user;
+    try {
+        user = _guards.identity.resolve(request.userId);
+    } catch (const StorageError&) {
+        _refuse(socket, QStringLiteral("storage_unavailable"),
+                QStringLiteral("Сервер не смог сохранить вопрос: хранилище недоступно. "
+                               "Попробуйте позже."));
+        return;
+    }
+    if (!user) {
+        _guards.lookups.miss(address);
+        _refuse(socket, QStringLiteral("unknown_user"),
+                QStringLiteral("Сервер не принял вопрос: вход на этом устройстве отменён. "
+                               "Войдите снова."));
+        return;
+    }
+    request.userId = *user;
     const ModelConfig* model = _config.model(request.model);
     ModelProvider& provider = *_providers.at(model->provider);
     log::info(QStringLiteral("answer.start"),

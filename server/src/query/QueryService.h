@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/ServerConfig.h"
+#include "guard/Guards.h"
 #include "providers/Generation.h"
 #include "storage/Repository.h"
 
@@ -23,7 +24,7 @@ class QueryService : public QObject {
 
 public:
     QueryService(sio::Server& sockets, Repository& repository, const ServerConfig& config,
-                 std::map<QString, std::unique_ptr<ModelProvider>> providers,
+                 std::map<QString, std::unique_ptr<ModelProvider>> providers, Guards& guards,
                  QObject* parent = nullptr);
     ~QueryService() override;
 
@@ -39,6 +40,7 @@ private:
     Repository& _repository;
     const ServerConfig& _config;
     std::map<QString, std::unique_ptr<ModelProvider>> _providers;
+    Guards& _guards;
     QHash<AnswerSession*, sio::ServerSocket*> _sessions;
 };
 

@@ -61,6 +61,18 @@ struct UnfinishedPair {
     QString targetChatId;
 };
 
+// A signed-in app or browser. Its key is known only to the device; the id names it on
+// the account page.
+struct DeviceRecord {
+    QString id;
+    QString accountId;
+    QString kind;         // "app" or "web"
+    QDateTime createdAt;  // UTC
+    QDateTime lastSeenAt; // UTC
+
+    bool operator==(const DeviceRecord&) const = default;
+};
+
 // The outcome of finishing an answer: the chat the pair went to.
 struct CompletedPair {
     ChatRecord chat;

@@ -27,6 +27,13 @@ ChatRecord chatFrom(const QSqlQuery& row) {
             parseTime(row.value(3)), parseTime(row.value(4))};
 }
 
+DeviceRecord deviceFrom(const QSqlQuery& row) {
+    return {row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
+            parseTime(row.value(3)), parseTime(row.value(4))};
+}
+
+const QString kDeviceColumns = QStringLiteral("id, account_id, kind, created_at, last_seen_at");
+
 const QString kChatColumns = QStringLiteral("id, user_id, name, created_at, updated_at");
 
 } // namespace
@@ -321,8 +328,62 @@ bool SqlRepository::removeAccount(const QString& accountId) {
                  {accountId});
     _session.run("remove account chats", QStringLiteral("DELETE FROM chats WHERE user_id = ?"),
                  {accountId});
+    _session.run("remove account devices",
+                 QStringLiteral("DELETE FROM devices WHERE account_id = ?"), {accountId});
     transaction.commit();
     return existed;
+}
+
+void SqlRepository::setPassword(const QString& accountId, const QByteArray& hash,
+                                const QByteArray& salt, int iterations) {
+    _session.run("store password",
+                 QStringLiteral("UPDATE accounts SET password_hash = ?, password_salt = ?, "
+                                "password_iterations = ? WHERE id = ?"),
+                 {hash, salt, iterations, accountId});
+}
+
+void SqlRepository::addDevice(const DeviceRecord& device, const QByteArray& keyDigest) {
+    _session.run("add device",
+                 QStringLiteral("INSERT INTO devices (id, key_hash, account_id, kind, created_at, "
+                                "last_seen_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {device.id, QString::fromLatin1(keyDigest.toHex()), device.accountId, device.kind,
+                  timeText(device.createdAt), timeText(device.lastSeenAt)});
+}
+
+std::optional<DeviceRecord> SqlRepository::deviceByKey(const QByteArray& keyDigest) {
+    QSqlQuery row = _session.run(
+        "find device",
+        QStringLiteral("SELECT %1 FROM devices WHERE key_hash = ?").arg(kDeviceColumns),
+        {QString::fromLatin1(keyDigest.toHex())});
+    if (!row.next()) {
+        return std::nullopt;
+    }
+    return deviceFrom(row);
+}
+
+void SqlRepository::touchDevice(const QString& deviceId, const QDateTime& seenAt) {
+    _session.run("touch device", QStringLiteral("UPDATE devices SET last_seen_at = ? WHERE id = ?"),
+                 {timeText(seenAt), deviceId});
+}
+
+QList<DeviceRecord> SqlRepository::devicesOf(const QString& accountId) {
+    QSqlQuery rows = _session.run(
+        "list devices",
+        QStringLiteral("SELECT %1 FROM devices WHERE account_id = ? ORDER BY created_at DESC, id")
+            .arg(kDeviceColumns),
+        {accountId});
+    QList<DeviceRecord> devices;
+    while (rows.next()) {
+        devices.append(deviceFrom(rows));
+    }
+    return devices;
+}
+
+bool SqlRepository::removeDevice(const QString& accountId, const QString& deviceId) {
+    QSqlQuery removed = _session.run(
+        "remove device", QStringLiteral("DELETE FROM devices WHERE id = ? AND account_id = ?"),
+        {deviceId, accountId});
+    return removed.numRowsAffected() > 0;
 }
 
 } // namespace kavex::server

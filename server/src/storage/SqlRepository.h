@@ -36,6 +36,13 @@ public:
     std::optional<AccountRecord> account(const QString& accountId) override;
     std::optional<AccountRecord> accountByEmail(const QString& email) override;
     bool removeAccount(const QString& accountId) override;
+    void setPassword(const QString& accountId, const QByteArray& hash, const QByteArray& salt,
+                     int iterations) override;
+    void addDevice(const DeviceRecord& device, const QByteArray& keyDigest) override;
+    std::optional<DeviceRecord> deviceByKey(const QByteArray& keyDigest) override;
+    void touchDevice(const QString& deviceId, const QDateTime& seenAt) override;
+    QList<DeviceRecord> devicesOf(const QString& accountId) override;
+    bool removeDevice(const QString& accountId, const QString& deviceId) override;
 
     void close() override;
 
