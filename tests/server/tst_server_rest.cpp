@@ -241,6 +241,62 @@ private slots:
         QVERIFY2(result.json().value("error").isString(), result.body.left(200).constData());
     }
 
+    void guessingIdsRunsOutOfBudgetPerAddress_data() {
+        QTest::addColumn<QString>("guess");
+        QTest::newRow("chat ids") << "/chat_messages/%1";
+        QTest::newRow("image ids") << "/images/%1";
+        QTest::newRow("device keys") << "/get_info?userId=%1";
+        QTest::newRow("temporary ids") << "/chats/temp-user-c%1";
+    }
+    void guessingIdsRunsOutOfBudgetPerAddress() {
+        QFETCH(QString, guess);
+        _fixture = std::make_unique<ServerFixture>(0, QString(), [](ServerConfig& config) {
+            config.unknownIdBudget = 3;
+            config.unknownIdCoolingSeconds = 120;
+        });
+        const ChatRecord mine =
+            _fixture->server->repository().createChat("temp-user-cmine", "мой", {{"q", "a"}});
+        QNetworkAccessManager network;
+        for (int i = 0; i < 3; ++i) {
+            const HttpResult miss =
+                send(network, "GET",
+                     QUrl(_fixture->origin() + guess.arg(QStringLiteral("%1abc").arg(i))));
+            QVERIFY2(miss.status == 404 || miss.status == 200, QByteArray::number(miss.status));
+        }
+        const HttpResult refused =
+            send(network, "GET", QUrl(_fixture->origin() + "/chat_messages/" + mine.id));
+        QCOMPARE(refused.status, 429);
+        const int wait = refused.header("Retry-After").toInt();
+        QVERIFY(wait > 60 && wait <= 120);
+        QCOMPARE(send(network, "GET", QUrl(_fixture->origin() + "/chats/temp-user-cmine")).status,
+                 429);
+        // What needs no id is still served.
+        QCOMPARE(send(network, "GET", QUrl(_fixture->origin() + "/get_models")).status, 200);
+    }
+
+    void everydayUseStaysWithinTheBudget() {
+        QNetworkAccessManager network;
+        const ChatRecord mine =
+            _fixture->server->repository().createChat("temp-user-cmine", "мой", {{"q", "a"}});
+        for (int i = 0; i < 300; ++i) {
+            QCOMPARE(
+                send(network, "GET", QUrl(_fixture->origin() + "/chats/temp-user-cmine")).status,
+                200);
+            QCOMPARE(
+                send(network, "GET", QUrl(_fixture->origin() + "/chat_messages/" + mine.id)).status,
+                200);
+        }
+        // The app asks for the profile of its temporary id at every start.
+        for (int i = 0; i < 150; ++i) {
+            QCOMPARE(
+                send(network, "GET", QUrl(_fixture->origin() + "/get_info?userId=temp-user-cmine"))
+                    .status,
+                404);
+        }
+        QCOMPARE(send(network, "GET", QUrl(_fixture->origin() + "/chats/temp-user-cmine")).status,
+                 200);
+    }
+
     void anEndlessBodyIsCutOffBeforeItFillsMemory() {
         QNetworkAccessManager network;
         const HttpResult result =

@@ -6,6 +6,7 @@
 #include "storage/Repository.h"
 #include "storage/StorageError.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -184,6 +185,31 @@ private slots:
         QCOMPARE(_repository->chatsOf("someone").size(), 1);
     }
 
+    void devicesAreFoundByTheirKeyDigestAndGoWithTheirAccount() {
+        QVERIFY(_repository->createAccount(
+            {"acc", "a@example.org", "Имя", QByteArray(32, 'h'), QByteArray(16, 's'), 1000}));
+        const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-600);
+        const DeviceRecord laptop{"dev1", "acc", "app", start, start};
+        const DeviceRecord browser{"dev2", "acc", "web", start.addSecs(60), start.addSecs(60)};
+        _repository->addDevice(laptop, QByteArray(32, '\x01'));
+        _repository->addDevice(browser, QByteArray(32, '\x02'));
+        QCOMPARE(*_repository->deviceByKey(QByteArray(32, '\x01')), laptop);
+        QVERIFY(!_repository->deviceByKey(QByteArray(32, '\x03')));
+        const QDateTime seen = start.addSecs(300);
+        _repository->touchDevice("dev1", seen);
+        QCOMPARE(_repository->deviceByKey(QByteArray(32, '\x01'))->lastSeenAt, seen);
+        QCOMPARE(_repository->devicesOf("acc").size(), 2);
+        QCOMPARE(_repository->devicesOf("acc").front().id, QStringLiteral("dev2"));
+        QVERIFY(!_repository->removeDevice("someone-else", "dev1"));
+        QVERIFY(_repository->removeDevice("acc", "dev1"));
+        QVERIFY(!_repository->deviceByKey(QByteArray(32, '\x01')));
+        _repository->setPassword("acc", QByteArray(32, 'n'), QByteArray(16, 't'), 600000);
+        QCOMPARE(_repository->account("acc")->passwordIterations, 600000);
+        QVERIFY(_repository->removeAccount("acc"));
+        QVERIFY(_repository->devicesOf("acc").isEmpty());
+        QVERIFY(!_repository->deviceByKey(QByteArray(32, '\x02')));
+    }
+
     void textsTravelVerbatimAndNeverAsSql() {
         const QString hostile = QStringLiteral("'); DROP TABLE chats; -- \"ё\" \\ 😀 %1 ?");
         const ChatRecord chat = _repository->createChat("u1", hostile, {{hostile, hostile}});
@@ -199,6 +225,29 @@ private slots:
         _repository = openRepository(_location);
         QCOMPARE(_repository->chat(chat.id)->name, QStringLiteral("останется"));
         QCOMPARE(_repository->pairsOf(chat.id).size(), 1);
+    }
+
+    void theSqliteFolderAndFilesAreTheOwnersAlone() {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend != QLatin1String("sqlite")) {
+            QSKIP("files only SQLite makes");
+        }
+        const QString folder = _dir.filePath(QStringLiteral("private/nested"));
+        const QString path = folder + QStringLiteral("/kavex.sqlite");
+        std::unique_ptr<Repository> repository = openRepository(QStringLiteral("sqlite:") + path);
+        repository->createChat("u1", "чат", {{"q", "a"}});
+        constexpr QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ReadUser |
+                                                    QFile::WriteUser | QFile::ExeUser;
+        constexpr QFile::Permissions kOwnerFile =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        QCOMPARE(QFileInfo(folder).permissions(), kOwnerFolder);
+        QCOMPARE(QFileInfo(_dir.filePath(QStringLiteral("private"))).permissions(), kOwnerFolder);
+        for (const QString& file :
+             {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            QCOMPARE(QFileInfo(file).permissions(), kOwnerFile);
+        }
     }
 
     void unusableLocationsAreRefusedClearly_data() {

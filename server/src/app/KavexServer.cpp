@@ -78,6 +78,10 @@ int KavexServer::runningAnswers() const {
     return _queries ? _queries->runningAnswers() : 0;
 }
 
+int KavexServer::openConnections() const {
+    return _tcp ? _tcp->openConnections() : 0;
+}
+
 void KavexServer::start() {
     _repository = openRepository(_config.database);
     // Pairs begun and never finished were cut off by a crash. Several instances may share

@@ -44,6 +44,8 @@ public:
     [[nodiscard]] const ServerConfig& config() const { return _config; }
     [[nodiscard]] Repository& repository() { return *_repository; }
     [[nodiscard]] int runningAnswers() const;
+    // Connections the listener holds, WebSockets included.
+    [[nodiscard]] int openConnections() const;
 
 private:
     ServerConfig _config;
