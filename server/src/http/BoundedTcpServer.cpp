@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "http/BoundedTcpServer.h"
 
-#include "http/WebSocketUpgrade.h"
+#include "http/RequestMeter.h"
 
 #include <QFile>
 #include <QPointer>
@@ -12,8 +12,6 @@ namespace kavex::server {
 
 namespace {
 
-// The request line and headers must fit in this much.
-constexpr qsizetype kMaxHead = 16 * 1024;
 constexpr int kRefusalGraceMs = 1000;
 
 QByteArray plainReply(const char* status, const QByteArray& json,
@@ -43,82 +41,63 @@ public:
     RequestBudget(QTcpSocket* socket, const ConnectionLimits& limits)
         : QObject(socket)
         , _socket(socket)
-        , _limits(limits) {
+        , _meter(limits) {
         connect(socket, &QTcpSocket::readyRead, this, &RequestBudget::_onReadyRead);
         connect(socket, &QTcpSocket::bytesWritten, this, [this] {
-            // An answer went out: the next request starts afresh.
-            _received = 0;
-            _headChecked = false;
+            _meter.answered();
             _deadline.start();
         });
         _deadline.setSingleShot(true);
         _deadline.setInterval(limits.requestTimeoutMs);
         connect(&_deadline, &QTimer::timeout, this, [this] {
-            _exceeded = true;
-            refuse(_socket, plainReply("408 Request Timeout",
-                                       "{\"error\":\"the request took too long to arrive\"}"));
+            _refuse(plainReply("408 Request Timeout",
+                               "{\"error\":\"the request took too long to arrive\"}"));
         });
         _deadline.start();
     }
 
 private:
     void _onReadyRead() {
-        if (_exceeded) {
+        if (_refused) {
             _socket->readAll();
             return;
         }
-        if (!_headChecked && !_checkHead()) {
-            return;
-        }
-        _received += _socket->bytesAvailable();
-        if (_received > _limits.maxRequestBytes) {
-            _refuse(
-                plainReply("413 Payload Too Large", "{\"error\":\"the request is too large\"}"));
-        }
-    }
-
-    // False when the connection is no longer ours to watch.
-    bool _checkHead() {
-        const QByteArray head = _socket->peek(kMaxHead + 4);
-        const qsizetype end = head.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (head.size() > kMaxHead) {
-                _refuse(plainReply("431 Request Header Fields Too Large",
-                                   "{\"error\":\"the request head is too large\"}"));
-                return false;
-            }
-            return true;
-        }
-        _headChecked = true;
-        switch (classifyUpgrade(head.left(end), _limits.socketPath, _limits.allowedOrigins)) {
-        case UpgradeVerdict::NotAnUpgrade:
-            return true;
-        case UpgradeVerdict::WrongOrigin:
-            _refuse(plainReply("403 Forbidden",
-                               "{\"error\":\"WebSockets from this origin are not allowed\"}"));
-            return false;
-        case UpgradeVerdict::Accepted:
+        using Verdict = RequestMeter::Verdict;
+        switch (
+            _meter.onData(_socket->peek(RequestMeter::kMaxHead + 4), _socket->bytesAvailable())) {
+        case Verdict::Continue:
+            break;
+        case Verdict::HandOver:
             // From here on the WebSocket and its own limits own the connection.
             _deadline.stop();
             QObject::disconnect(_socket, nullptr, this, nullptr);
-            return false;
+            break;
+        case Verdict::TooLarge:
+            _refuse(
+                plainReply("413 Payload Too Large", "{\"error\":\"the request is too large\"}"));
+            break;
+        case Verdict::HeadTooLarge:
+            _refuse(plainReply("431 Request Header Fields Too Large",
+                               "{\"error\":\"the request head is too large\"}"));
+            break;
+        case Verdict::WrongOrigin:
+            _refuse(plainReply("403 Forbidden",
+                               "{\"error\":\"WebSockets from this origin are not allowed\"}"));
+            break;
         }
-        return true;
     }
 
     void _refuse(const QByteArray& reply) {
-        _exceeded = true;
+        _refused = true;
         _deadline.stop();
         _socket->readAll();
         refuse(_socket, reply);
     }
 
     QTcpSocket* _socket;
-    const ConnectionLimits& _limits;
+    RequestMeter _meter;
     QTimer _deadline;
-    qint64 _received = 0;
-    bool _headChecked = false;
-    bool _exceeded = false;
+    bool _refused = false;
 };
 
 } // namespace

@@ -38,7 +38,13 @@ UpgradeVerdict classifyUpgrade(const QByteArray& head, const QString& socketPath
     if (lines.isEmpty()) {
         return UpgradeVerdict::NotAnUpgrade;
     }
-    const QList<QByteArray> requestLine = lines.front().trimmed().split(' ');
+    QByteArray firstLine = lines.front();
+    if (firstLine.endsWith('\r')) {
+        firstLine.chop(1);
+    }
+    // Exactly "GET <target> HTTP/1.1": anything looser is no handshake the HTTP layer
+    // would upgrade, and must not leave the limits.
+    const QList<QByteArray> requestLine = firstLine.split(' ');
     QByteArray upgrade;
     QByteArray connection;
     QByteArray origin;
@@ -69,8 +75,8 @@ UpgradeVerdict classifyUpgrade(const QByteArray& head, const QString& socketPath
     }
     // A handshake is a bodiless GET; anything else that claims to be one is an ordinary
     // request and gets the ordinary limits.
-    if (requestLine.size() != 3 || requestLine.at(0) != "GET" || upgrade != "websocket" ||
-        !hasToken(connection, "upgrade") || !hasKey || hasBody ||
+    if (requestLine.size() != 3 || requestLine.at(0) != "GET" || requestLine.at(2) != "HTTP/1.1" ||
+        upgrade != "websocket" || !hasToken(connection, "upgrade") || !hasKey || hasBody ||
         !requestLine.at(1).startsWith(socketPath.toLatin1())) {
         return UpgradeVerdict::NotAnUpgrade;
     }
