@@ -42,7 +42,8 @@ std::optional<QString> UserIdentity::resolve(const QString& clientId) {
         return std::nullopt;
     }
     const std::optional<DeviceRecord> device = _accounts.deviceByKey(keyDigest(clientId));
-    if (!device) {
+    // A browser's session key opens the website only, never the app's endpoints.
+    if (!device || device->kind != QLatin1String("app")) {
         return std::nullopt;
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();

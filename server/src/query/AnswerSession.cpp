@@ -27,18 +27,14 @@ const QString kStorageTrouble =
 
 AnswerSession::AnswerSession(sio::ServerSocket* socket, Repository& repository,
                              ModelProvider& provider, QueryRequest request, QString upstreamModel,
-                             int saveIntervalMs, QObject* parent)
+                             QObject* parent)
     : QObject(parent)
     , _socket(socket)
     , _repository(repository)
     , _provider(provider)
     , _request(std::move(request))
     , _upstreamModel(std::move(upstreamModel))
-    , _generation(nullptr, &releaseGeneration) {
-    _saveTimer.setSingleShot(true);
-    _saveTimer.setInterval(saveIntervalMs);
-    connect(&_saveTimer, &QTimer::timeout, this, &AnswerSession::_saveProgress);
-}
+    , _generation(nullptr, &releaseGeneration) {}
 
 AnswerSession::~AnswerSession() = default;
 
@@ -92,23 +88,15 @@ void AnswerSession::_onFragment(const QString& text) {
     _text += text;
     ++_fragments;
     _emitResponse(QStringLiteral("message"), text);
-    if (!_saveTimer.isActive()) {
-        _saveTimer.start();
-    }
+    _grown = true;
 }
 
-void AnswerSession::_saveProgress() {
-    if (_over || _pairId == 0) {
-        return;
+std::optional<AnswerProgress> AnswerSession::takeProgress() {
+    if (_over || _pairId == 0 || !_grown) {
+        return std::nullopt;
     }
-    try {
-        _repository.saveProgress(_pairId, _text, _request.chatId);
-    } catch (const StorageError& error) {
-        // The answer goes on; only a crash before the next save would lose this part.
-        log::warning(QStringLiteral("answer.storage"),
-                     {{QStringLiteral("step"), QStringLiteral("progress")},
-                      {QStringLiteral("reason"), QString::fromStdString(error.what())}});
-    }
+    _grown = false;
+    return AnswerProgress{_pairId, _text, _request.chatId};
 }
 
 void AnswerSession::_onFinished() {
@@ -146,7 +134,6 @@ void AnswerSession::stop() {
         return;
     }
     _generation.reset();
-    _saveTimer.stop();
     if (std::optional<CompletedPair> completed = _store()) {
         _emitChat(*completed);
     }
@@ -166,7 +153,6 @@ void AnswerSession::abandon() {
     }
     _socket = nullptr;
     _generation.reset();
-    _saveTimer.stop();
     if (_pairId != 0) {
         _store();
     }
@@ -216,7 +202,6 @@ void AnswerSession::_emitError(const QString& code, const QString& message) {
 
 void AnswerSession::_finish(const char* outcome) {
     _generation.reset();
-    _saveTimer.stop();
     if (_socket) {
         _socket->emitEvent(QStringLiteral("end"));
     }

@@ -16,6 +16,8 @@ QueryService::QueryService(sio::Server& sockets, Repository& repository, const S
     , _providers(std::move(providers))
     , _guards(guards) {
     connect(&sockets, &sio::Server::newConnection, this, &QueryService::_onConnection);
+    _saveTimer.setInterval(config.answerSaveIntervalMs);
+    connect(&_saveTimer, &QTimer::timeout, this, &QueryService::_saveProgress);
 }
 
 QueryService::~QueryService() {
@@ -23,6 +25,29 @@ QueryService::~QueryService() {
         QObject::disconnect(session, nullptr, this, nullptr);
         session->abandon();
         delete session;
+    }
+}
+
+void QueryService::_saveProgress() {
+    QList<AnswerProgress> grown;
+    for (AnswerSession* session : _sessions.keys()) {
+        if (std::optional<AnswerProgress> progress = session->takeProgress()) {
+            grown.append(std::move(*progress));
+        }
+    }
+    if (_sessions.isEmpty()) {
+        _saveTimer.stop();
+    }
+    if (grown.isEmpty()) {
+        return;
+    }
+    try {
+        _repository.saveProgressOf(grown);
+    } catch (const StorageError& error) {
+        // The answers go on; only a crash before the next save would lose this part.
+        log::warning(QStringLiteral("answer.storage"),
+                     {{QStringLiteral("step"), QStringLiteral("progress")},
+                      {QStringLiteral("reason"), QString::fromStdString(error.what())}});
     }
 }
 
@@ -117,8 +142,11 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
                {QStringLiteral("history"), int(request.history.size())},
                {QStringLiteral("newChat"), request.chatId.isEmpty()}});
     auto* session = new AnswerSession(socket, _repository, provider, std::move(request),
-                                      model->upstreamModel, _config.answerSaveIntervalMs, this);
+                                      model->upstreamModel, this);
     _sessions.insert(session, socket);
+    if (!_saveTimer.isActive()) {
+        _saveTimer.start();
+    }
     connect(session, &AnswerSession::ended, this, [this, session] {
         _sessions.remove(session);
         session->deleteLater();

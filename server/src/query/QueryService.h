@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -36,12 +37,15 @@ private:
     void _onConnection(sio::ServerSocket* socket);
     void _onQuery(sio::ServerSocket* socket, const sio::Args& args);
     void _refuse(sio::ServerSocket* socket, const QString& code, const QString& message);
+    // Writes down the grown answers of all running sessions in one transaction.
+    void _saveProgress();
 
     Repository& _repository;
     const ServerConfig& _config;
     std::map<QString, std::unique_ptr<ModelProvider>> _providers;
     Guards& _guards;
     QHash<AnswerSession*, sio::ServerSocket*> _sessions;
+    QTimer _saveTimer;
 };
 
 } // namespace kavex::server

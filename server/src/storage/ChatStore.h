@@ -34,6 +34,8 @@ public:
     // one), so that a crash loses nothing the user has seen.
     virtual void saveProgress(qint64 pairId, const QString& responseSoFar,
                               const QString& chatId) = 0;
+    // The same for many running answers in one transaction.
+    virtual void saveProgressOf(const QList<AnswerProgress>& answers) = 0;
     // Pairs begun before the cut-off and never completed, oldest first.
     [[nodiscard]] virtual QList<UnfinishedPair> unfinishedPairs(const QDateTime& begunBefore) = 0;
     // Completes an unfinished pair with the answer saved so far, marked as interrupted, in

@@ -53,6 +53,13 @@ struct AccountRecord {
     int passwordIterations = 0;
 };
 
+// The answer so far of a running pair, and the chat it was asked in (empty: a new one).
+struct AnswerProgress {
+    qint64 pairId = 0;
+    QString responseSoFar;
+    QString chatId;
+};
+
 // A pair begun and never completed: the server stopped while its answer was running.
 struct UnfinishedPair {
     qint64 id = 0;

@@ -207,6 +207,14 @@ void SqlRepository::saveProgress(qint64 pairId, const QString& responseSoFar,
                   chatId.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : chatId, pairId});
 }
 
+void SqlRepository::saveProgressOf(const QList<AnswerProgress>& answers) {
+    SqlTransaction transaction(_session);
+    for (const AnswerProgress& answer : answers) {
+        saveProgress(answer.pairId, answer.responseSoFar, answer.chatId);
+    }
+    transaction.commit();
+}
+
 QList<UnfinishedPair> SqlRepository::unfinishedPairs(const QDateTime& begunBefore) {
     QSqlQuery rows =
         _session.run("list unfinished pairs",

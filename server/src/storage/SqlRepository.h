@@ -26,6 +26,7 @@ public:
     void discardPair(qint64 pairId) override;
     int discardStalePairs(const QDateTime& begunBefore) override;
     void saveProgress(qint64 pairId, const QString& responseSoFar, const QString& chatId) override;
+    void saveProgressOf(const QList<AnswerProgress>& answers) override;
     QList<UnfinishedPair> unfinishedPairs(const QDateTime& begunBefore) override;
     CompletedPair fileInterruptedPair(qint64 pairId, const QString& newChatName) override;
     bool addNegativeFeedback(qint64 pairId, const QString& userId) override;
