@@ -25,6 +25,8 @@ QByteArray plainReply(const char* status, const QByteArray& json,
 
 // Answers and closes a connection we will not serve, without waiting long for the peer.
 void refuse(QTcpSocket* socket, const QByteArray& reply) {
+    // A closing socket keeps reading: with a small buffer the rest stays with the sender.
+    socket->setReadBufferSize(4096);
     socket->write(reply);
     socket->disconnectFromHost();
     QPointer<QTcpSocket> guard(socket);
