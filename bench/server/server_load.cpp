@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Load driver for kavex-server: opens N Socket.IO connections on loopback, asks each a
-// few questions of the demo model in a row, and reports answers per second and the gaps
-// between fragments as the clients saw them. Starts the server itself (its demo pause set
-// to 0) on a free port with a throw-away SQLite file. Bounded in count and time; prints
-// one JSON object.
+// few questions of the demo model in a row, and reports answers per second, the gaps
+// between fragments as the clients saw them, and the most connections and resident memory
+// the server held. The server's connection caps are on, set just above N. Starts the server itself
+// (its demo pause set to 0) on a free port with a throw-away SQLite file. Bounded in count and
+// time; prints one JSON object.
 //   server_load KAVEX_SERVER_BINARY [connections] [questions per connection]
 #include "socketio/Client.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -40,6 +43,29 @@ quint16 freePort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+// The server's resident memory in KiB and its open sockets, from /proc.
+qint64 residentKiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+        }
+    }
+    return 0;
+}
+
+int openSockets(qint64 pid) {
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    int sockets = 0;
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System)) {
+        sockets += fd.symLinkTarget().contains(QLatin1String("socket:")) ? 1 : 0;
+    }
+    return sockets;
 }
 
 double percentile(std::vector<qint64>& values, double fraction) {
@@ -83,9 +109,15 @@ int main(int argc, char** argv) {
     environment.insert("XDG_CONFIG_HOME", dir.path());
     server.setProcessEnvironment(environment);
     server.setStandardErrorFile(dir.filePath("server.log"));
+    QFile settings(dir.filePath("settings.json"));
+    settings.open(QIODevice::WriteOnly);
+    settings.write(QJsonDocument(QJsonObject{{"maxConnections", connections + 100},
+                                             {"maxConnectionsPerAddress", connections + 10}})
+                       .toJson());
+    settings.close();
     server.start(QString::fromLocal8Bit(argv[1]),
                  {"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--database",
-                  "sqlite:" + dir.filePath("load.sqlite")});
+                  "sqlite:" + dir.filePath("load.sqlite"), "--config", settings.fileName()});
     if (!server.waitForStarted(5000)) {
         std::fprintf(stderr, "server_load: kavex-server did not start\n");
         return 1;
@@ -108,6 +140,14 @@ int main(int argc, char** argv) {
             QCoreApplication::quit();
         }
     };
+    qint64 peakKiB = 0;
+    int peakSockets = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        peakKiB = std::max(peakKiB, residentKiB(server.processId()));
+        peakSockets = std::max(peakSockets, openSockets(server.processId()));
+    });
+    sampler.start(100);
     clock.start();
     for (int i = 0; i < connections; ++i) {
         sio::ClientOptions options;
@@ -142,6 +182,8 @@ int main(int argc, char** argv) {
     });
     QCoreApplication::exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    sampler.stop();
+    peakKiB = std::max(peakKiB, residentKiB(server.processId()));
 
     for (auto& client : clients) {
         client->disconnect();
@@ -161,6 +203,8 @@ int main(int argc, char** argv) {
         {"fragmentsPerSecond", double(fragments) / seconds},
         {"gapP50Ms", percentile(gaps, 0.50)},
         {"gapP99Ms", percentile(gaps, 0.99)},
+        {"serverRssPeakMiB", double(peakKiB) / 1024.0},
+        {"serverSocketsPeak", peakSockets},
     };
     std::fputs(QJsonDocument(report).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fputs("\n", stdout);

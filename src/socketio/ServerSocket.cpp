@@ -13,10 +13,10 @@ namespace sio {
 
 namespace {
 
-// The WebSocket layer stops only frames far beyond the payload limit, so that memory stays
-// bounded; those merely above it reach the decoder, which names the protocol error.
+// The announced maxPayload holds as frames arrive: the WebSocket layer closes with 1009
+// before a larger message is buffered. An Engine.IO text frame adds a one-byte type.
 quint64 socketLimit(qsizetype maxPayload) {
-    return quint64(maxPayload) * 2 + 1024;
+    return quint64(maxPayload) + 1;
 }
 
 constexpr int kCloseGraceMs = 1000;
@@ -29,6 +29,7 @@ ServerSocket::ServerSocket(std::unique_ptr<QWebSocket> socket, const ServerOptio
     : QObject(parent)
     , _socket(std::move(socket))
     , _options(options)
+    , _peerAddress(_socket->peerAddress())
     , _engineId(newSessionId())
     , _id(newSessionId())
     , _decoder({options.maxPayload, options.maxAttachments}) {
@@ -101,9 +102,12 @@ void ServerSocket::disconnect() {
 }
 
 void ServerSocket::_onText(const QString& message) {
-    const auto decoded = EnginePacket::decodeText(message.toUtf8(), _options.maxPayload);
+    const QByteArray frame = message.toUtf8();
+    const auto decoded = EnginePacket::decodeText(frame, _options.maxPayload);
     if (!decoded) {
-        _protocolError(decoded.error);
+        _protocolError(decoded.error, frame.size() > _options.maxPayload
+                                          ? QWebSocketProtocol::CloseCodeTooMuchData
+                                          : QWebSocketProtocol::CloseCodeProtocolError);
         return;
     }
     _onEnginePacket(*decoded.value);
@@ -111,7 +115,8 @@ void ServerSocket::_onText(const QString& message) {
 
 void ServerSocket::_onBinary(const QByteArray& message) {
     if (message.size() > _options.maxPayload) {
-        _protocolError(QStringLiteral("binary frame exceeds the maximum payload"));
+        _protocolError(QStringLiteral("binary frame exceeds the maximum payload"),
+                       QWebSocketProtocol::CloseCodeTooMuchData);
         return;
     }
     _onDecoded(_decoder.addBinary(message));
@@ -221,12 +226,13 @@ void ServerSocket::_sendPing() {
     _pongTimer.start(_options.pingTimeout);
 }
 
-void ServerSocket::_protocolError(const QString& reason) {
+void ServerSocket::_protocolError(const QString& reason, QWebSocketProtocol::CloseCode code) {
     qCWarning(lcSocketIo) << "protocol error from a client:" << reason;
-    _close(QStringLiteral("parse error"));
+    _close(QStringLiteral("parse error"), code, reason);
 }
 
-void ServerSocket::_close(const QString& reason) {
+void ServerSocket::_close(const QString& reason, QWebSocketProtocol::CloseCode code,
+                          const QString& closeReason) {
     if (_closed) {
         return;
     }
@@ -242,7 +248,8 @@ void ServerSocket::_close(const QString& reason) {
     socket->setParent(parent());
     QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(kCloseGraceMs, socket, &QObject::deleteLater);
-    socket->close();
+    // A close reason has at most 123 bytes.
+    socket->close(code, closeReason.left(100));
     emit disconnected(reason);
 }
 

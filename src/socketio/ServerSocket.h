@@ -6,8 +6,10 @@
 #include "PacketEncoder.h"
 #include "ServerOptions.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
+#include <QWebSocketProtocol>
 
 #include <memory>
 
@@ -30,6 +32,8 @@ public:
     // The Socket.IO session id (not the Engine.IO one), as the client sees it.
     [[nodiscard]] QString id() const { return _id; }
     [[nodiscard]] bool isConnected() const { return _connected; }
+    // Where the client connects from.
+    [[nodiscard]] QHostAddress peerAddress() const { return _peerAddress; }
     // The object the client sent when it joined the namespace, or null.
     [[nodiscard]] const Value& auth() const { return _auth; }
 
@@ -55,13 +59,18 @@ private:
     void _onPacket(const Packet& packet);
     void _onConnect(const Packet& packet);
     void _sendPing();
-    void _protocolError(const QString& reason);
-    void _close(const QString& reason);
+    void
+    _protocolError(const QString& reason,
+                   QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeProtocolError);
+    void _close(const QString& reason,
+                QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal,
+                const QString& closeReason = {});
     void _send(const Packet& packet);
     void _writeEngineText(const QByteArray& frame);
 
     std::unique_ptr<QWebSocket> _socket;
     ServerOptions _options;
+    QHostAddress _peerAddress;
     QString _engineId;
     QString _id;
     bool _connected = false;

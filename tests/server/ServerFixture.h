@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace kavex::server::testing {
@@ -21,7 +22,8 @@ struct ServerFixture {
     QTemporaryDir dir;
     std::unique_ptr<KavexServer> server;
 
-    explicit ServerFixture(int demoDelayMs = 0, const QString& database = {}) {
+    explicit ServerFixture(int demoDelayMs = 0, const QString& database = {},
+                           const std::function<void(ServerConfig&)>& adjust = {}) {
         log::setQuiet(true);
         ServerConfig config = ServerConfig::fromEnvironment({});
         config.port = 0;
@@ -29,6 +31,9 @@ struct ServerFixture {
         config.database =
             database.isEmpty() ? QStringLiteral("sqlite:") + dir.filePath("test.sqlite") : database;
         config.demoDelayMs = demoDelayMs;
+        if (adjust) {
+            adjust(config);
+        }
         server = std::make_unique<KavexServer>(config);
         server->start();
     }

@@ -23,6 +23,29 @@ private slots:
         QCOMPARE(config.models.size(), 1);
         QCOMPARE(config.models.front().provider, QStringLiteral("demo"));
         QVERIFY(!configFromCommandLine({"kavex-server", "--help"}, environment));
+        QCOMPARE(config.passwordIterations, 600000);
+        QCOMPARE(config.listenBacklog, 0);
+        QCOMPARE(config.answerSaveIntervalMs, 500);
+        QVERIFY(config.allowedOrigins.isEmpty());
+        // A picture a little over its limit still reaches the check that refuses it politely.
+        QVERIFY(config.socketPayloadLimit() > config.maxImageBytes * 3 / 2);
+    }
+
+    void limitsComeFromTheSettingsFile() {
+        ServerConfig config = ServerConfig::fromEnvironment({});
+        config.applySettings(R"({"maxConnections": 100, "maxConnectionsPerAddress": 7,
+            "requestTimeoutMs": 2500, "listenBacklog": 64, "unknownIdBudget": 9,
+            "signInFreeFailures": 3, "maxSocketPayload": 12345,
+            "allowedOrigins": ["https://app.example.org"]})",
+                             _dir.path());
+        QCOMPARE(config.maxConnections, 100);
+        QCOMPARE(config.maxConnectionsPerAddress, 7);
+        QCOMPARE(config.requestTimeoutMs, 2500);
+        QCOMPARE(config.listenBacklog, 64);
+        QCOMPARE(config.unknownIdBudget, 9);
+        QCOMPARE(config.signInFreeFailures, 3);
+        QCOMPARE(config.socketPayloadLimit(), qsizetype(12345));
+        QCOMPARE(config.allowedOrigins, QStringList{"https://app.example.org"});
     }
 
     void commandLineBeatsEnvironmentBeatsFile() {
@@ -69,6 +92,11 @@ private slots:
             << "{\"providers\": {\"o\": {\"type\": \"openai\"}}, \"models\": [{\"id\": \"m\","
                " \"title\": \"t\", \"provider\": \"o\"}]}";
         QTest::newRow("no models") << QStringList{} << "{\"models\": []}";
+        QTest::newRow("connection cap of zero") << QStringList{} << "{\"maxConnections\": 0}";
+        QTest::newRow("time-out as text") << QStringList{} << "{\"requestTimeoutMs\": \"5s\"}";
+        QTest::newRow("fractional budget") << QStringList{} << "{\"unknownIdBudget\": 2.5}";
+        QTest::newRow("origins not a list")
+            << QStringList{} << "{\"allowedOrigins\": \"https://a.example\"}";
         QTest::newRow("model without title")
             << QStringList{} << "{\"models\": [{\"id\": \"m\", \"provider\": \"demo\"}]}";
     }

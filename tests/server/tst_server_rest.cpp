@@ -2,6 +2,7 @@
 // The REST endpoints as the client sees them: its own endpoint classes send the requests
 // and its own wire records read the answers.
 #include "ServerFixture.h"
+#include "app/UserIdentity.h"
 #include "core/Errors.h"
 #include "infrastructure/api/ChatApi.h"
 #include "infrastructure/api/ConfigApi.h"
@@ -92,17 +93,23 @@ private slots:
     }
 
     void chatCreatedOnSignInListsRenamesAndRemoves() {
+        const QString key = signedInDevice(QStringLiteral("acc1"));
         const QList<MessageResponse> moved{
             pair(7, QStringLiteral("  Как сварить кофе?\nподробно"), QStringLiteral("Так.")),
             pair(8, QStringLiteral("А чай?"), QStringLiteral("Иначе."))};
-        const ChatInfoDto created = ChatInfoDto::fromJson(
-            wait(_chats->createChatOnAuth(QStringLiteral("acc1"), moved)).data().toObject());
+        const ChatInfoDto created =
+            ChatInfoDto::fromJson(wait(_chats->createChatOnAuth(key, moved)).data().toObject());
         QCOMPARE(created.name, QStringLiteral("Как сварить кофе?"));
 
-        const QJsonArray listed = wait(_chats->getChats(QStringLiteral("acc1"))).data().toArray();
+        const QJsonArray listed = wait(_chats->getChats(key)).data().toArray();
         QCOMPARE(listed.size(), 1);
         QCOMPARE(ChatInfoDto::fromJson(listed.at(0).toObject()), created);
-        QVERIFY(wait(_chats->getChats(QStringLiteral("someone-else"))).data().toArray().isEmpty());
+        // Stored under the account, which the key stands for.
+        QCOMPARE(_fixture->server->repository().chatsOf(QStringLiteral("acc1")).size(), 1);
+        QVERIFY(wait(_chats->getChats(QStringLiteral("temp-user-csomeone")))
+                    .data()
+                    .toArray()
+                    .isEmpty());
 
         const QJsonArray pairs = wait(_chats->getChatMessages(created.id)).data().toArray();
         QCOMPARE(pairs.size(), 2);
@@ -114,17 +121,19 @@ private slots:
         QVERIFY(!first.imageUrl);
 
         wait(_chats->renameChat(created.id, QStringLiteral("Напитки")));
-        const QJsonArray renamed = wait(_chats->getChats(QStringLiteral("acc1"))).data().toArray();
+        const QJsonArray renamed = wait(_chats->getChats(key)).data().toArray();
         QCOMPARE(ChatInfoDto::fromJson(renamed.at(0).toObject()).name, QStringLiteral("Напитки"));
 
         wait(_chats->removeChat(created.id));
-        QVERIFY(wait(_chats->getChats(QStringLiteral("acc1"))).data().toArray().isEmpty());
+        QVERIFY(wait(_chats->getChats(key)).data().toArray().isEmpty());
         QVERIFY_THROWS_EXCEPTION(ApiError, wait(_chats->getChatMessages(created.id)));
     }
 
     void emptySignInConversationStillMakesAChat() {
         const ChatInfoDto created = ChatInfoDto::fromJson(
-            wait(_chats->createChatOnAuth(QStringLiteral("acc2"), {})).data().toObject());
+            wait(_chats->createChatOnAuth(signedInDevice(QStringLiteral("acc2")), {}))
+                .data()
+                .toObject());
         QCOMPARE(created.name, QStringLiteral("Новый чат"));
     }
 
@@ -136,7 +145,8 @@ private slots:
                               QByteArray(16, 's'),
                               1};
         QVERIFY(_fixture->server->repository().createAccount(account));
-        const HttpResponse profile = wait(UserApi(_api).getUser(account.id));
+        const QString key = UserIdentity(_fixture->server->repository()).signIn(account.id, "app");
+        const HttpResponse profile = wait(UserApi(_api).getUser(key));
         QCOMPARE(profile.body.toObject().value("email").toString(),
                  QStringLiteral("ann@example.org"));
         QCOMPARE(profile.body.toObject().value("name").toString(), QStringLiteral("Анна"));
@@ -146,19 +156,31 @@ private slots:
         } catch (const ApiError& error) {
             QCOMPARE(error.httpStatus(), 404);
         }
+        // The account id itself is no credential.
+        QNetworkAccessManager network;
+        QCOMPARE(send(network, "GET", QUrl(_fixture->origin() + "/get_info?userId=" + account.id))
+                     .status,
+                 404);
+        QCOMPARE(send(network, "GET", QUrl(_fixture->origin() + "/chats/" + account.id)).status,
+                 404);
     }
 
     void feedbackIsAcceptedOnlyForTheAskersOwnPair() {
         const qint64 pairId = _fixture->server->repository().beginPair(
-            QStringLiteral("u1"), QStringLiteral("q"), QStringLiteral("kavex-demo"), std::nullopt);
+            QStringLiteral("temp-user-cu1"), QStringLiteral("q"), QStringLiteral("kavex-demo"),
+            std::nullopt);
         _fixture->server->repository().completePair(pairId, QStringLiteral("a"), {},
                                                     QStringLiteral("q"));
-        wait(_chats->sendNegativeFeedback(QString::number(pairId), QStringLiteral("u1")));
-        wait(_chats->sendNegativeFeedback(QString::number(pairId), QStringLiteral("u1")));
-        QVERIFY_THROWS_EXCEPTION(ApiError, wait(_chats->sendNegativeFeedback(
-                                               QString::number(pairId), QStringLiteral("u2"))));
-        QVERIFY_THROWS_EXCEPTION(ApiError, wait(_chats->sendNegativeFeedback(
-                                               QStringLiteral("999999"), QStringLiteral("u1"))));
+        wait(
+            _chats->sendNegativeFeedback(QString::number(pairId), QStringLiteral("temp-user-cu1")));
+        wait(
+            _chats->sendNegativeFeedback(QString::number(pairId), QStringLiteral("temp-user-cu1")));
+        QVERIFY_THROWS_EXCEPTION(
+            ApiError, wait(_chats->sendNegativeFeedback(QString::number(pairId),
+                                                        QStringLiteral("temp-user-cu2"))));
+        QVERIFY_THROWS_EXCEPTION(
+            ApiError, wait(_chats->sendNegativeFeedback(QStringLiteral("999999"),
+                                                        QStringLiteral("temp-user-cu1"))));
     }
 
     void badRequestsGetAJsonErrorAndTheRightStatus_data() {
@@ -169,7 +191,7 @@ private slots:
         QTest::newRow("unknown route")
             << QByteArray("GET") << "/no/such/thing" << QByteArray() << 404;
         QTest::newRow("wrong method")
-            << QByteArray("PATCH") << "/get_models" << QByteArray() << 404;
+            << QByteArray("PATCH") << "/get_models" << QByteArray() << 405;
         QTest::newRow("malformed json")
             << QByteArray("POST") << "/chats" << QByteArray("{\"userId\":") << 400;
         QTest::newRow("body not an object")
@@ -219,6 +241,62 @@ private slots:
         QVERIFY2(result.json().value("error").isString(), result.body.left(200).constData());
     }
 
+    void guessingIdsRunsOutOfBudgetPerAddress_data() {
+        QTest::addColumn<QString>("guess");
+        QTest::newRow("chat ids") << "/chat_messages/%1";
+        QTest::newRow("image ids") << "/images/%1";
+        QTest::newRow("device keys") << "/get_info?userId=%1";
+        QTest::newRow("temporary ids") << "/chats/temp-user-c%1";
+    }
+    void guessingIdsRunsOutOfBudgetPerAddress() {
+        QFETCH(QString, guess);
+        _fixture = std::make_unique<ServerFixture>(0, QString(), [](ServerConfig& config) {
+            config.unknownIdBudget = 3;
+            config.unknownIdCoolingSeconds = 120;
+        });
+        const ChatRecord mine =
+            _fixture->server->repository().createChat("temp-user-cmine", "мой", {{"q", "a"}});
+        QNetworkAccessManager network;
+        for (int i = 0; i < 3; ++i) {
+            const HttpResult miss =
+                send(network, "GET",
+                     QUrl(_fixture->origin() + guess.arg(QStringLiteral("%1abc").arg(i))));
+            QVERIFY2(miss.status == 404 || miss.status == 200, QByteArray::number(miss.status));
+        }
+        const HttpResult refused =
+            send(network, "GET", QUrl(_fixture->origin() + "/chat_messages/" + mine.id));
+        QCOMPARE(refused.status, 429);
+        const int wait = refused.header("Retry-After").toInt();
+        QVERIFY(wait > 60 && wait <= 120);
+        QCOMPARE(send(network, "GET", QUrl(_fixture->origin() + "/chats/temp-user-cmine")).status,
+                 429);
+        // What needs no id is still served.
+        QCOMPARE(send(network, "GET", QUrl(_fixture->origin() + "/get_models")).status, 200);
+    }
+
+    void everydayUseStaysWithinTheBudget() {
+        QNetworkAccessManager network;
+        const ChatRecord mine =
+            _fixture->server->repository().createChat("temp-user-cmine", "мой", {{"q", "a"}});
+        for (int i = 0; i < 300; ++i) {
+            QCOMPARE(
+                send(network, "GET", QUrl(_fixture->origin() + "/chats/temp-user-cmine")).status,
+                200);
+            QCOMPARE(
+                send(network, "GET", QUrl(_fixture->origin() + "/chat_messages/" + mine.id)).status,
+                200);
+        }
+        // The app asks for the profile of its temporary id at every start.
+        for (int i = 0; i < 150; ++i) {
+            QCOMPARE(
+                send(network, "GET", QUrl(_fixture->origin() + "/get_info?userId=temp-user-cmine"))
+                    .status,
+                404);
+        }
+        QCOMPARE(send(network, "GET", QUrl(_fixture->origin() + "/chats/temp-user-cmine")).status,
+                 200);
+    }
+
     void anEndlessBodyIsCutOffBeforeItFillsMemory() {
         QNetworkAccessManager network;
         const HttpResult result =
@@ -229,6 +307,14 @@ private slots:
     }
 
 private:
+    // A device key of a new account, as a sign-in on the website hands it to the app.
+    QString signedInDevice(const QString& accountId) {
+        Repository& repository = _fixture->server->repository();
+        repository.createAccount({accountId, accountId + "@example.org", "Имя", QByteArray(32, 'h'),
+                                  QByteArray(16, 's'), 1000});
+        return UserIdentity(repository).signIn(accountId, QStringLiteral("app"));
+    }
+
     std::unique_ptr<ServerFixture> _fixture;
     std::shared_ptr<ApiBase> _api;
     std::unique_ptr<ChatApi> _chats;

@@ -2,9 +2,11 @@
 // One set of storage tests, run against SQLite and against a real PostgreSQL server.
 #include "PostgresCluster.h"
 #include "app/Log.h"
+#include "query/InterruptedAnswers.h"
 #include "storage/Repository.h"
 #include "storage/StorageError.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,6 +102,46 @@ private slots:
         QCOMPARE(_repository->pairsOf(completed.chat.id).size(), 1);
     }
 
+    void answersCutOffByACrashAreFiledWithWhatWasSaved() {
+        const ChatRecord chat = _repository->createChat("u1", "Беседа", {{"q0", "a0"}});
+        const qint64 followUp = _repository->beginPair("u1", "Дальше?", "m", std::nullopt);
+        _repository->saveProgress(followUp, "Начало", chat.id);
+        _repository->saveProgress(followUp, "Начало ответа", chat.id);
+        const qint64 fresh =
+            _repository->beginPair("u1", "Новый вопрос\nвторая строка", "m", std::nullopt);
+        _repository->saveProgress(fresh, "Часть", {});
+        const qint64 silent = _repository->beginPair("u1", "Без ответа", "m", std::nullopt);
+        const qint64 done = _repository->beginPair("u1", "Готов", "m", std::nullopt);
+        _repository->completePair(done, "весь ответ", chat.id, "Готов");
+        _repository->saveProgress(done, "поздно", chat.id);
+
+        const QList<UnfinishedPair> unfinished =
+            _repository->unfinishedPairs(QDateTime::currentDateTimeUtc().addSecs(1));
+        QCOMPARE(unfinished.size(), 3);
+        QCOMPARE(unfinished.front().response, QStringLiteral("Начало ответа"));
+        QCOMPARE(unfinished.front().targetChatId, chat.id);
+        QVERIFY(
+            _repository->unfinishedPairs(QDateTime::currentDateTimeUtc().addSecs(-60)).isEmpty());
+
+        const RecoveredAnswers recovered =
+            recoverInterruptedAnswers(*_repository, QDateTime::currentDateTimeUtc().addSecs(1));
+        QCOMPARE(recovered.restored, 2);
+        QCOMPARE(recovered.discarded, 1);
+        const QList<PairRecord> inChat = _repository->pairsOf(chat.id);
+        QCOMPARE(inChat.size(), 3);
+        QCOMPARE(inChat.at(1).id, followUp);
+        QCOMPARE(inChat.at(1).response, QStringLiteral("Начало ответа"));
+        QCOMPARE(inChat.at(2).response, QStringLiteral("весь ответ"));
+        const QList<ChatRecord> chats = _repository->chatsOf("u1");
+        QCOMPARE(chats.size(), 2);
+        const ChatRecord& opened = chats.front().id == chat.id ? chats.back() : chats.front();
+        QCOMPARE(opened.name, QStringLiteral("Новый вопрос"));
+        QCOMPARE(_repository->pairsOf(opened.id).front().id, fresh);
+        QCOMPARE(_repository->pairsOf(opened.id).front().response, QStringLiteral("Часть"));
+        QVERIFY(_repository->unfinishedPairs(QDateTime::currentDateTimeUtc().addSecs(1)).isEmpty());
+        Q_UNUSED(silent);
+    }
+
     void removingAChatTakesItsPairsAndPictures() {
         const ImageRecord picture{"0123456789abcdef0123456789abcdef", "image/png",
                                   QByteArray("\x89PNG\0\x01\x02", 7)};
@@ -143,6 +185,31 @@ private slots:
         QCOMPARE(_repository->chatsOf("someone").size(), 1);
     }
 
+    void devicesAreFoundByTheirKeyDigestAndGoWithTheirAccount() {
+        QVERIFY(_repository->createAccount(
+            {"acc", "a@example.org", "Имя", QByteArray(32, 'h'), QByteArray(16, 's'), 1000}));
+        const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-600);
+        const DeviceRecord laptop{"dev1", "acc", "app", start, start};
+        const DeviceRecord browser{"dev2", "acc", "web", start.addSecs(60), start.addSecs(60)};
+        _repository->addDevice(laptop, QByteArray(32, '\x01'));
+        _repository->addDevice(browser, QByteArray(32, '\x02'));
+        QCOMPARE(*_repository->deviceByKey(QByteArray(32, '\x01')), laptop);
+        QVERIFY(!_repository->deviceByKey(QByteArray(32, '\x03')));
+        const QDateTime seen = start.addSecs(300);
+        _repository->touchDevice("dev1", seen);
+        QCOMPARE(_repository->deviceByKey(QByteArray(32, '\x01'))->lastSeenAt, seen);
+        QCOMPARE(_repository->devicesOf("acc").size(), 2);
+        QCOMPARE(_repository->devicesOf("acc").front().id, QStringLiteral("dev2"));
+        QVERIFY(!_repository->removeDevice("someone-else", "dev1"));
+        QVERIFY(_repository->removeDevice("acc", "dev1"));
+        QVERIFY(!_repository->deviceByKey(QByteArray(32, '\x01')));
+        _repository->setPassword("acc", QByteArray(32, 'n'), QByteArray(16, 't'), 600000);
+        QCOMPARE(_repository->account("acc")->passwordIterations, 600000);
+        QVERIFY(_repository->removeAccount("acc"));
+        QVERIFY(_repository->devicesOf("acc").isEmpty());
+        QVERIFY(!_repository->deviceByKey(QByteArray(32, '\x02')));
+    }
+
     void textsTravelVerbatimAndNeverAsSql() {
         const QString hostile = QStringLiteral("'); DROP TABLE chats; -- \"ё\" \\ 😀 %1 ?");
         const ChatRecord chat = _repository->createChat("u1", hostile, {{hostile, hostile}});
@@ -158,6 +225,29 @@ private slots:
         _repository = openRepository(_location);
         QCOMPARE(_repository->chat(chat.id)->name, QStringLiteral("останется"));
         QCOMPARE(_repository->pairsOf(chat.id).size(), 1);
+    }
+
+    void theSqliteFolderAndFilesAreTheOwnersAlone() {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend != QLatin1String("sqlite")) {
+            QSKIP("files only SQLite makes");
+        }
+        const QString folder = _dir.filePath(QStringLiteral("private/nested"));
+        const QString path = folder + QStringLiteral("/kavex.sqlite");
+        std::unique_ptr<Repository> repository = openRepository(QStringLiteral("sqlite:") + path);
+        repository->createChat("u1", "чат", {{"q", "a"}});
+        constexpr QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ReadUser |
+                                                    QFile::WriteUser | QFile::ExeUser;
+        constexpr QFile::Permissions kOwnerFile =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        QCOMPARE(QFileInfo(folder).permissions(), kOwnerFolder);
+        QCOMPARE(QFileInfo(_dir.filePath(QStringLiteral("private"))).permissions(), kOwnerFolder);
+        for (const QString& file :
+             {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            QCOMPARE(QFileInfo(file).permissions(), kOwnerFile);
+        }
     }
 
     void unusableLocationsAreRefusedClearly_data() {

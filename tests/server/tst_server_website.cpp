@@ -2,9 +2,11 @@
 // The website: sign-up and sign-in ending in the app's deep link, forms that only this
 // site can post, account removal, and the information pages.
 #include "ServerFixture.h"
+#include "app/UserIdentity.h"
 #include "web/PasswordHasher.h"
 
 #include <QNetworkCookieJar>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrlQuery>
@@ -78,7 +80,15 @@ private slots:
             post("/login",
                  {{"csrf", csrf}, {"email", "ANNA@example.org"}, {"password", "correct horse"}});
         QCOMPARE(signedIn.status, 303);
-        QCOMPARE(deepLinkUserId(signedIn), accountId);
+        // Every sign-in hands out a device key of its own; the account id never leaves.
+        const QString secondKey = deepLinkUserId(signedIn);
+        QVERIFY(secondKey != accountId);
+        QCOMPARE(get("/get_info?userId=" + secondKey).status, 200);
+        const AccountRecord account =
+            *_fixture->server->repository().accountByEmail("anna@example.org");
+        QVERIFY(account.id != accountId && account.id != secondKey);
+        QVERIFY(!signedUp.body.contains(account.id.toLatin1()));
+        QCOMPARE(get("/get_info?userId=" + account.id).status, 404);
 
         const HttpResult wrong =
             post("/login", {{"csrf", csrf}, {"email", "anna@example.org"}, {"password", "wrong"}});
@@ -142,10 +152,12 @@ private slots:
 
     void removalNeedsThePasswordAndTakesTheAccountsChats() {
         const QString csrf = csrfOf(get("/login"));
-        const QString accountId = deepLinkUserId(post("/signup", {{"csrf", csrf},
+        const QString deviceKey = deepLinkUserId(post("/signup", {{"csrf", csrf},
                                                                   {"name", "Удаляемый"},
                                                                   {"email", "gone@example.org"},
                                                                   {"password", "goodbye123"}}));
+        const QString accountId =
+            _fixture->server->repository().accountByEmail("gone@example.org")->id;
         _fixture->server->repository().createChat(accountId, "чат", {{"q", "a"}});
 
         const HttpResult page = get("/contacts?topic=remove-user");
@@ -168,8 +180,139 @@ private slots:
                                                 {"confirm", "yes"}})
                      .status,
                  200);
-        QCOMPARE(get("/get_info?userId=" + accountId).status, 404);
+        QCOMPARE(get("/get_info?userId=" + deviceKey).status, 404);
         QVERIFY(_fixture->server->repository().chatsOf(accountId).isEmpty());
+        QVERIFY(_fixture->server->repository().devicesOf(accountId).isEmpty());
+    }
+
+    void theAccountPageListsDevicesAndSignsThemOut() {
+        const QString csrf = csrfOf(get("/login"));
+        const QList<QPair<QString, QString>> anna{
+            {"csrf", csrf}, {"email", "anna@example.org"}, {"password", "correct horse"}};
+        const QString laptop =
+            deepLinkUserId(post("/signup", QList<QPair<QString, QString>>(anna)
+                                               << QPair<QString, QString>{"name", "Анна"}));
+        const QString desktop = deepLinkUserId(post("/login", anna));
+        QCOMPARE(get("/get_info?userId=" + laptop).status, 200);
+
+        // Without a session the page asks to sign in and comes back here.
+        const HttpResult anonymous = get("/account");
+        QCOMPARE(anonymous.status, 200);
+        QVERIFY(anonymous.body.contains("name=\"from\" value=\"/account\""));
+        const HttpResult session =
+            post("/login", QList<QPair<QString, QString>>(anna)
+                               << QPair<QString, QString>{"from", "/account"});
+        QCOMPARE(session.status, 303);
+        QCOMPARE(session.header("Location"), QByteArray("/account"));
+        QVERIFY(session.header("Set-Cookie").contains("HttpOnly"));
+
+        const HttpResult page = get("/account");
+        QCOMPARE(page.status, 200);
+        QCOMPARE(page.body.count("action=\"/account/sign-out\""), 3);
+        QVERIFY(QString::fromUtf8(page.body).contains(QStringLiteral("этот браузер")));
+        Repository& repository = _fixture->server->repository();
+        const QString laptopDevice = repository.deviceByKey(UserIdentity::keyDigest(laptop))->id;
+        QVERIFY(page.body.contains(laptopDevice.toLatin1()));
+        QVERIFY(!page.body.contains(laptop.toLatin1()));
+
+        const HttpResult signedOut =
+            post("/account/sign-out", {{"csrf", csrfOf(page)}, {"device", laptopDevice}});
+        QCOMPARE(signedOut.status, 303);
+        QCOMPARE(get("/get_info?userId=" + laptop).status, 404);
+        QCOMPARE(get("/get_info?userId=" + desktop).status, 200);
+        QCOMPARE(get("/account").body.count("action=\"/account/sign-out\""), 2);
+        // A device of another account is not this session's to sign out.
+        QCOMPARE(
+            post("/account/sign-out", {{"csrf", csrfOf(page)}, {"device", "nonexistent"}}).status,
+            404);
+    }
+
+    void signInsAreThrottledPerAddressAndAccount() {
+        _fixture = std::make_unique<ServerFixture>(0, QString(), [](ServerConfig& config) {
+            config.signInFreeFailures = 2;
+            config.signInBaseDelaySeconds = 60;
+            config.passwordIterations = 2000;
+        });
+        const QString csrf = csrfOf(get("/login"));
+        post("/signup", {{"csrf", csrf},
+                         {"name", "Анна"},
+                         {"email", "anna@example.org"},
+                         {"password", "correct horse"}});
+        const QList<QPair<QString, QString>> wrong{
+            {"csrf", csrf}, {"email", "anna@example.org"}, {"password", "guess"}};
+        QCOMPARE(post("/login", wrong).status, 401);
+        QCOMPARE(post("/login", wrong).status, 401);
+        const HttpResult refused =
+            post("/login",
+                 {{"csrf", csrf}, {"email", "anna@example.org"}, {"password", "correct horse"}});
+        QCOMPARE(refused.status, 429);
+        QVERIFY(refused.header("Retry-After").toInt() > 30);
+        QVERIFY(refused.header("Location").isEmpty());
+        // The address itself now waits, whatever account it tries.
+        QCOMPARE(post("/login", {{"csrf", csrf}, {"email", "other@example.org"}, {"password", "x"}})
+                     .status,
+                 429);
+    }
+
+    void passwordChecksNeverHoldUpOtherRequests() {
+        const QString csrf = csrfOf(get("/login"));
+        QList<QNetworkReply*> signIns;
+        for (int i = 0; i < 6; ++i) {
+            QNetworkRequest request(QUrl(_fixture->origin() + "/login"));
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              "application/x-www-form-urlencoded");
+            signIns.append(_network->post(
+                request, form({{"csrf", csrf},
+                               {"email", QStringLiteral("nobody%1@example.org").arg(i)},
+                               {"password", QString(300, u'x')}})));
+        }
+        const HttpResult health = get("/health");
+        QCOMPARE(health.status, 200);
+        int unfinished = 0;
+        for (QNetworkReply* reply : signIns) {
+            unfinished += reply->isFinished() ? 0 : 1;
+        }
+        QVERIFY(unfinished > 0);
+        for (QNetworkReply* reply : signIns) {
+            QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 60000);
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+            reply->deleteLater();
+        }
+    }
+
+    void aWeakDigestIsMadeStrongAtTheNextSignIn() {
+        AccountRecord account{"weak01", "old@example.org", "Старый", {}, {}, 0};
+        PasswordHasher(1000).setPassword(account, "old password");
+        Repository& repository = _fixture->server->repository();
+        QVERIFY(repository.createAccount(account));
+        const QString csrf = csrfOf(get("/login"));
+        QCOMPARE(
+            post("/login", {{"csrf", csrf}, {"email", "old@example.org"}, {"password", "not it"}})
+                .status,
+            401);
+        QCOMPARE(repository.accountByEmail("old@example.org")->passwordIterations, 1000);
+        QCOMPARE(post("/login",
+                      {{"csrf", csrf}, {"email", "old@example.org"}, {"password", "old password"}})
+                     .status,
+                 303);
+        const AccountRecord strengthened = *repository.accountByEmail("old@example.org");
+        QCOMPARE(strengthened.passwordIterations, 600000);
+        QVERIFY(strengthened.passwordSalt != account.passwordSalt);
+        QVERIFY(PasswordHasher().verify(strengthened, "old password"));
+        // Past the length limit a password is refused like a wrong one.
+        QCOMPARE(post("/login", {{"csrf", csrf},
+                                 {"email", "old@example.org"},
+                                 {"password", "old password" + QString(200, u'!')}})
+                     .status,
+                 401);
+    }
+
+    void oversizedFormsAreTooLarge() {
+        const QString csrf = csrfOf(get("/login"));
+        const HttpResult reply =
+            post("/login",
+                 {{"csrf", csrf}, {"email", "a@example.org"}, {"password", QString(20000, u'x')}});
+        QCOMPARE(reply.status, 413);
     }
 
     void informationPagesAreServedInRussian_data() {

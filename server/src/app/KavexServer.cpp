@@ -2,10 +2,13 @@
 #include "app/KavexServer.h"
 
 #include "app/Log.h"
+#include "guard/Guards.h"
+#include "http/AllowedMethods.h"
 #include "http/BoundedTcpServer.h"
 #include "http/RestApi.h"
 #include "providers/DemoProvider.h"
 #include "providers/OpenAiProvider.h"
+#include "query/InterruptedAnswers.h"
 #include "query/QueryService.h"
 #include "storage/StorageError.h"
 #include "web/WebSite.h"
@@ -22,6 +25,18 @@ namespace {
 
 // Headers beyond the request line and a little slack for the form or JSON body limit.
 constexpr qint64 kHeaderAllowance = 64 * 1024;
+
+// A HEAD answer carries the GET answer's status and headers, without its body.
+QHttpServerResponse withoutBody(QHttpServerResponse&& response) {
+    QHttpServerResponse head(response.mimeType(), QByteArray(), response.statusCode());
+    for (const char* name : {"Cache-Control", "Content-Security-Policy", "X-Frame-Options",
+                             "Referrer-Policy", "Set-Cookie", "Location", "Retry-After"}) {
+        for (const QByteArray& value : response.headers(name)) {
+            head.addHeader(QByteArray(name), value);
+        }
+    }
+    return head;
+}
 
 std::map<QString, std::unique_ptr<ModelProvider>> makeProviders(const ServerConfig& config) {
     std::map<QString, std::unique_ptr<ModelProvider>> providers;
@@ -63,6 +78,10 @@ int KavexServer::runningAnswers() const {
     return _queries ? _queries->runningAnswers() : 0;
 }
 
+int KavexServer::openConnections() const {
+    return _tcp ? _tcp->openConnections() : 0;
+}
+
 void KavexServer::start() {
     _repository = openRepository(_config.database);
     // Pairs begun and never finished were cut off by a crash. Several instances may share
@@ -70,15 +89,26 @@ void KavexServer::start() {
     const QDateTime cutoff = _repository->backendName() == QLatin1String("sqlite")
                                  ? QDateTime::currentDateTimeUtc()
                                  : QDateTime::currentDateTimeUtc().addSecs(-3600);
-    const int discarded = _repository->discardStalePairs(cutoff);
+    const RecoveredAnswers recovered = recoverInterruptedAnswers(*_repository, cutoff);
+
+    _guards = std::make_unique<Guards>(_config, *_repository);
 
     sio::ServerOptions socketOptions;
-    socketOptions.maxPayload = _config.maxImageBytes + _config.maxJsonBody;
+    socketOptions.maxPayload = _config.socketPayloadLimit();
     _sockets = std::make_unique<sio::Server>(_http, socketOptions);
-    _queries =
-        std::make_unique<QueryService>(*_sockets, *_repository, _config, makeProviders(_config));
+    _queries = std::make_unique<QueryService>(*_sockets, *_repository, _config,
+                                              makeProviders(_config), *_guards);
 
-    _tcp = new BoundedTcpServer(_config.maxJsonBody + kHeaderAllowance, this);
+    ConnectionLimits limits;
+    limits.maxRequestBytes = _config.maxJsonBody + kHeaderAllowance;
+    limits.maxConnections = _config.maxConnections;
+    limits.maxConnectionsPerAddress = _config.maxConnectionsPerAddress;
+    limits.requestTimeoutMs = _config.requestTimeoutMs;
+    limits.socketPath = socketOptions.path + u'/';
+    limits.allowedOrigins = _config.allowedOrigins;
+    _tcp = new BoundedTcpServer(limits, this);
+    _tcp->setListenBacklogSize(_config.listenBacklog > 0 ? _config.listenBacklog
+                                                         : BoundedTcpServer::systemBacklog());
     if (!_tcp->listen(_config.listenAddress, _config.port)) {
         throw ConfigError(("cannot listen on the address: " + _tcp->errorString()).toStdString());
     }
@@ -90,27 +120,46 @@ void KavexServer::start() {
         _origin.chop(1);
     }
 
-    _rest = std::make_unique<RestApi>(_http, *_repository, _config, _origin);
+    _rest = std::make_unique<RestApi>(_http, *_repository, _config, _origin, *_guards);
     _web = std::make_unique<WebSite>(_http, *_repository, _config,
-                                     _origin.startsWith(QLatin1String("https://")));
-    _http.afterRequest([](QHttpServerResponse&& response) {
+                                     _origin.startsWith(QLatin1String("https://")), *_guards);
+    _http.afterRequest([](QHttpServerResponse&& response, const QHttpServerRequest& request) {
+        if (request.method() == QHttpServerRequest::Method::Head) {
+            response = withoutBody(std::move(response));
+        }
         response.setHeader("X-Content-Type-Options", "nosniff");
         if (!response.hasHeader("Cache-Control")) {
             response.setHeader("Cache-Control", "no-store");
         }
         return std::move(response);
     });
-    _http.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
-        responder.write(QJsonDocument(QJsonObject{
-                            {QStringLiteral("error"), QStringLiteral("no such endpoint")}}),
-                        {{"X-Content-Type-Options", "nosniff"}},
-                        QHttpServerResponder::StatusCode::NotFound);
+    _http.setMissingHandler([](const QHttpServerRequest& request,
+                               QHttpServerResponder&& responder) {
+        using Status = QHttpServerResponder::StatusCode;
+        const QByteArray allowed = http::allowedMethods(request.url().path());
+        if (allowed.isEmpty()) {
+            responder.write(QJsonDocument(QJsonObject{
+                                {QStringLiteral("error"), QStringLiteral("no such endpoint")}}),
+                            {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}},
+                            Status::NotFound);
+        } else if (request.method() == QHttpServerRequest::Method::Options) {
+            // No Access-Control-Allow-* here: another site's page is never let in.
+            responder.write({{"Allow", allowed}, {"Cache-Control", "no-store"}}, Status::NoContent);
+        } else {
+            responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"),
+                                                       QStringLiteral("method not allowed here")}}),
+                            {{"Allow", allowed},
+                             {"X-Content-Type-Options", "nosniff"},
+                             {"Cache-Control", "no-store"}},
+                            Status::MethodNotAllowed);
+        }
     });
     log::info(QStringLiteral("server.start"),
               {{QStringLiteral("origin"), _origin},
                {QStringLiteral("storage"), _repository->backendName()},
                {QStringLiteral("models"), int(_config.models.size())},
-               {QStringLiteral("discardedPairs"), discarded}});
+               {QStringLiteral("restoredPairs"), recovered.restored},
+               {QStringLiteral("discardedPairs"), recovered.discarded}});
 }
 
 void KavexServer::stop() {

@@ -16,6 +16,7 @@ class Server;
 namespace kavex::server {
 
 class BoundedTcpServer;
+struct Guards;
 class QueryService;
 class RestApi;
 class WebSite;
@@ -43,12 +44,15 @@ public:
     [[nodiscard]] const ServerConfig& config() const { return _config; }
     [[nodiscard]] Repository& repository() { return *_repository; }
     [[nodiscard]] int runningAnswers() const;
+    // Connections the listener holds, WebSockets included.
+    [[nodiscard]] int openConnections() const;
 
 private:
     ServerConfig _config;
     std::unique_ptr<Repository> _repository;
     QHttpServer _http;
     BoundedTcpServer* _tcp = nullptr;
+    std::unique_ptr<Guards> _guards;
     std::unique_ptr<sio::Server> _sockets;
     std::unique_ptr<QueryService> _queries;
     std::unique_ptr<RestApi> _rest;

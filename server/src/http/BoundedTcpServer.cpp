@@ -1,66 +1,143 @@
 // SPDX-License-Identifier: MIT
 #include "http/BoundedTcpServer.h"
 
+#include "http/RequestMeter.h"
+
+#include <QFile>
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace kavex::server {
 
 namespace {
 
+constexpr int kRefusalGraceMs = 1000;
+
+QByteArray plainReply(const char* status, const QByteArray& json,
+                      const QByteArray& extraHeaders = {}) {
+    return QByteArray("HTTP/1.1 ") + status +
+           "\r\nContent-Type: application/json\r\nX-Content-Type-Options: nosniff\r\n"
+           "Cache-Control: no-store\r\n" +
+           extraHeaders + "Content-Length: " + QByteArray::number(json.size()) +
+           "\r\nConnection: close\r\n\r\n" + json;
+}
+
+// Answers and closes a connection we will not serve, without waiting long for the peer.
+void refuse(QTcpSocket* socket, const QByteArray& reply) {
+    // A closing socket keeps reading: with a small buffer the rest stays with the sender.
+    socket->setReadBufferSize(4096);
+    socket->write(reply);
+    socket->disconnectFromHost();
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(kRefusalGraceMs, socket, [guard] {
+        if (guard) {
+            guard->abort();
+        }
+    });
+}
+
 // Watches one connection. Connected before the HTTP layer, so it sees each chunk first.
 class RequestBudget : public QObject {
 public:
-    RequestBudget(QTcpSocket* socket, qint64 limit)
+    RequestBudget(QTcpSocket* socket, const ConnectionLimits& limits)
         : QObject(socket)
         , _socket(socket)
-        , _limit(limit) {
+        , _meter(limits) {
         connect(socket, &QTcpSocket::readyRead, this, &RequestBudget::_onReadyRead);
-        connect(socket, &QTcpSocket::bytesWritten, this, [this] { _received = 0; });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+            _meter.answered();
+            _deadline.start();
+        });
+        _deadline.setSingleShot(true);
+        _deadline.setInterval(limits.requestTimeoutMs);
+        connect(&_deadline, &QTimer::timeout, this, [this] {
+            _refuse(plainReply("408 Request Timeout",
+                               "{\"error\":\"the request took too long to arrive\"}"));
+        });
+        _deadline.start();
     }
 
 private:
     void _onReadyRead() {
-        if (_exceeded) {
+        if (_refused) {
             _socket->readAll();
             return;
         }
-        if (_received == 0) {
-            const QByteArray head = _socket->peek(8192).toLower();
-            if (head.contains("\r\nupgrade: websocket")) {
-                // From here on the WebSocket and its own limits own the connection.
-                QObject::disconnect(_socket, nullptr, this, nullptr);
-                return;
-            }
-        }
-        _received += _socket->bytesAvailable();
-        if (_received > _limit) {
-            _exceeded = true;
-            _socket->readAll();
-            _socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\n"
-                           "Content-Length: 36\r\nConnection: close\r\n\r\n"
-                           "{\"error\":\"the request is too large\"}");
-            _socket->disconnectFromHost();
+        using Verdict = RequestMeter::Verdict;
+        switch (
+            _meter.onData(_socket->peek(RequestMeter::kMaxHead + 4), _socket->bytesAvailable())) {
+        case Verdict::Continue:
+            break;
+        case Verdict::HandOver:
+            // From here on the WebSocket and its own limits own the connection.
+            _deadline.stop();
+            QObject::disconnect(_socket, nullptr, this, nullptr);
+            break;
+        case Verdict::TooLarge:
+            _refuse(
+                plainReply("413 Payload Too Large", "{\"error\":\"the request is too large\"}"));
+            break;
+        case Verdict::HeadTooLarge:
+            _refuse(plainReply("431 Request Header Fields Too Large",
+                               "{\"error\":\"the request head is too large\"}"));
+            break;
+        case Verdict::WrongOrigin:
+            _refuse(plainReply("403 Forbidden",
+                               "{\"error\":\"WebSockets from this origin are not allowed\"}"));
+            break;
         }
     }
 
+    void _refuse(const QByteArray& reply) {
+        _refused = true;
+        _deadline.stop();
+        _socket->readAll();
+        refuse(_socket, reply);
+    }
+
     QTcpSocket* _socket;
-    qint64 _limit;
-    qint64 _received = 0;
-    bool _exceeded = false;
+    RequestMeter _meter;
+    QTimer _deadline;
+    bool _refused = false;
 };
 
 } // namespace
 
-BoundedTcpServer::BoundedTcpServer(qint64 maxRequestBytes, QObject* parent)
+BoundedTcpServer::BoundedTcpServer(ConnectionLimits limits, QObject* parent)
     : QTcpServer(parent)
-    , _maxRequestBytes(maxRequestBytes) {}
+    , _limits(std::move(limits)) {}
+
+int BoundedTcpServer::systemBacklog() {
+    QFile file(QStringLiteral("/proc/sys/net/core/somaxconn"));
+    bool ok = false;
+    const int value = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt(&ok) : 0;
+    return ok && value > 0 ? value : 4096;
+}
 
 QTcpSocket* BoundedTcpServer::nextPendingConnection() {
-    QTcpSocket* socket = QTcpServer::nextPendingConnection();
-    if (socket) {
-        new RequestBudget(socket, _maxRequestBytes);
+    while (QTcpSocket* socket = QTcpServer::nextPendingConnection()) {
+        const QString address = socket->peerAddress().toString();
+        if (_open >= _limits.maxConnections ||
+            _perAddress.value(address) >= _limits.maxConnectionsPerAddress) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            refuse(socket, plainReply("503 Service Unavailable",
+                                      "{\"error\":\"too many connections; try again later\"}",
+                                      "Retry-After: 5\r\n"));
+            continue;
+        }
+        ++_open;
+        ++_perAddress[address];
+        connect(socket, &QObject::destroyed, this, [this, address] {
+            --_open;
+            if (--_perAddress[address] <= 0) {
+                _perAddress.remove(address);
+            }
+        });
+        new RequestBudget(socket, _limits);
+        return socket;
     }
-    return socket;
+    return nullptr;
 }
 
 } // namespace kavex::server

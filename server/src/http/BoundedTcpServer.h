@@ -1,24 +1,48 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QHash>
+#include <QStringList>
 #include <QTcpServer>
 
 namespace kavex::server {
 
+// What one listener lets its clients hold.
+struct ConnectionLimits {
+    // Bytes a connection may send before it gets an answer.
+    qint64 maxRequestBytes = 1 << 20;
+    int maxConnections = 20000;
+    int maxConnectionsPerAddress = 500;
+    // A request must arrive whole this soon after the connection opens or the last answer.
+    int requestTimeoutMs = 30000;
+    // The only path on which a WebSocket upgrade leaves the HTTP limits, e.g. "/socket.io/".
+    QString socketPath;
+    // Web origins allowed to open WebSockets besides our own; a client without an Origin
+    // (a native app) is always allowed.
+    QStringList allowedOrigins;
+};
+
 // The HTTP layer reads a whole request into memory before any handler sees it. This
-// listener caps how much one connection may send before it gets an answer, so that an
-// endless body cannot exhaust memory; the connection is answered 413 and closed. A
-// WebSocket upgrade is left to the WebSocket's own frame limits.
+// listener bounds what clients may hold: connections in all and per address, the bytes
+// of a request (answered 413), and the time it may take to arrive (answered 408). Only a
+// genuine WebSocket upgrade on the Socket.IO path, from an allowed origin, is handed to
+// the WebSocket and its own frame limits.
 class BoundedTcpServer : public QTcpServer {
     Q_OBJECT
 
 public:
-    explicit BoundedTcpServer(qint64 maxRequestBytes, QObject* parent = nullptr);
+    explicit BoundedTcpServer(ConnectionLimits limits, QObject* parent = nullptr);
 
     QTcpSocket* nextPendingConnection() override;
+    [[nodiscard]] int openConnections() const { return _open; }
+
+    // The system's largest listen queue, or a common default when it cannot be read.
+    [[nodiscard]] static int systemBacklog();
 
 private:
-    qint64 _maxRequestBytes;
+    ConnectionLimits _limits;
+    int _open = 0;
+    QHash<QString, int> _perAddress;
 };
 
 } // namespace kavex::server

@@ -16,7 +16,12 @@ using Status = QHttpServerResponse::StatusCode;
 // {"error": message} with the status.
 [[nodiscard]] QHttpServerResponse error(Status status, const QString& message);
 
-// The request's body as a JSON object within the size limit, or the 400/413 answer.
+// 429 with the seconds to wait.
+[[nodiscard]] QHttpServerResponse tooManyRequests(int retryAfterSeconds);
+
+// The request's body as a JSON object within the size limit, or the 400/413/415 answer.
+// Only a body declared as JSON is read, so that a page of another site cannot send one
+// without the browser asking us first (which we never allow).
 [[nodiscard]] std::variant<QJsonObject, QHttpServerResponse>
 jsonBody(const QHttpServerRequest& request, qsizetype limit);
 

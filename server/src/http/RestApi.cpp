@@ -66,12 +66,28 @@ QHttpServerResponse notFound(const char* what) {
 } // namespace
 
 RestApi::RestApi(QHttpServer& http, Repository& repository, const ServerConfig& config,
-                 QString publicOrigin)
+                 QString publicOrigin, Guards& guards)
     : _repository(repository)
     , _config(config)
-    , _publicOrigin(std::move(publicOrigin)) {
+    , _publicOrigin(std::move(publicOrigin))
+    , _guards(guards) {
     _routeChats(http);
     _routeService(http);
+}
+
+std::optional<QString> RestApi::_user(const QString& clientId, const QHostAddress& address) {
+    std::optional<QString> user = _guards.identity.resolve(clientId);
+    if (!user) {
+        _guards.lookups.miss(address.toString());
+    }
+    return user;
+}
+
+std::optional<QHttpServerResponse> RestApi::_throttled(const QHostAddress& address) {
+    if (const int wait = _guards.lookups.retryAfter(address.toString()); wait > 0) {
+        return http::tooManyRequests(wait);
+    }
+    return std::nullopt;
 }
 
 QString RestApi::imageUrl(const QString& imageId) const {
@@ -79,41 +95,60 @@ QString RestApi::imageUrl(const QString& imageId) const {
 }
 
 void RestApi::_routeChats(QHttpServer& http) {
-    http.route("/chats/<arg>", Method::Get, [this](const QString& userId) {
-        return guarded("GET /chats/:userId", [&] {
-            if (!ids::isValidUserId(userId)) {
-                return badId("user id");
-            }
-            QJsonArray chats;
-            for (const ChatRecord& chat : _repository.chatsOf(userId)) {
-                chats.append(chatJson(chat));
-            }
-            return http::data(chats);
-        });
-    });
+    http.route("/chats/<arg>", Method::Get | Method::Head,
+               [this](const QString& userId, const QHttpServerRequest& request) {
+                   return guarded("GET /chats/:userId", [&] {
+                       if (!ids::isValidUserId(userId)) {
+                           return badId("user id");
+                       }
+                       if (auto wait = _throttled(request.remoteAddress())) {
+                           return std::move(*wait);
+                       }
+                       const std::optional<QString> user = _user(userId, request.remoteAddress());
+                       if (!user) {
+                           return notFound("user");
+                       }
+                       QJsonArray chats;
+                       for (const ChatRecord& chat : _repository.chatsOf(*user)) {
+                           chats.append(chatJson(chat));
+                       }
+                       // A temporary id without chats may be a guess: it counts like an unknown
+                       // one.
+                       if (chats.isEmpty()) {
+                           _guards.lookups.miss(request.remoteAddress().toString());
+                       }
+                       return http::data(chats);
+                   });
+               });
 
-    http.route("/chat_messages/<arg>", Method::Get, [this](const QString& chatId) {
-        return guarded("GET /chat_messages/:chatId", [&] {
-            if (!ids::isValidObjectId(chatId)) {
-                return badId("chat id");
-            }
-            if (!_repository.chat(chatId)) {
-                return notFound("chat");
-            }
-            QJsonArray pairs;
-            for (const PairRecord& pair : _repository.pairsOf(chatId)) {
-                pairs.append(QJsonObject{
-                    {QStringLiteral("id"), pair.id},
-                    {QStringLiteral("question"), pair.question},
-                    {QStringLiteral("response"), pair.response},
-                    {QStringLiteral("image_url"), pair.imageId ? QJsonValue(imageUrl(*pair.imageId))
-                                                               : QJsonValue(QJsonValue::Null)},
-                    {QStringLiteral("chatInfo"), QJsonValue(QJsonValue::Null)},
-                });
-            }
-            return http::data(pairs);
-        });
-    });
+    http.route("/chat_messages/<arg>", Method::Get | Method::Head,
+               [this](const QString& chatId, const QHttpServerRequest& request) {
+                   return guarded("GET /chat_messages/:chatId", [&] {
+                       if (!ids::isValidObjectId(chatId)) {
+                           return badId("chat id");
+                       }
+                       if (auto wait = _throttled(request.remoteAddress())) {
+                           return std::move(*wait);
+                       }
+                       if (!_repository.chat(chatId)) {
+                           _guards.lookups.miss(request.remoteAddress().toString());
+                           return notFound("chat");
+                       }
+                       QJsonArray pairs;
+                       for (const PairRecord& pair : _repository.pairsOf(chatId)) {
+                           pairs.append(QJsonObject{
+                               {QStringLiteral("id"), pair.id},
+                               {QStringLiteral("question"), pair.question},
+                               {QStringLiteral("response"), pair.response},
+                               {QStringLiteral("image_url"),
+                                pair.imageId ? QJsonValue(imageUrl(*pair.imageId))
+                                             : QJsonValue(QJsonValue::Null)},
+                               {QStringLiteral("chatInfo"), QJsonValue(QJsonValue::Null)},
+                           });
+                       }
+                       return http::data(pairs);
+                   });
+               });
 
     http.route("/chats", Method::Post, [this](const QHttpServerRequest& request) {
         return guarded("POST /chats", [&] {
@@ -144,9 +179,16 @@ void RestApi::_routeChats(QHttpServer& http) {
                 pairs.append({pair.value(QLatin1String("question")).toString(),
                               pair.value(QLatin1String("response")).toString()});
             }
+            if (auto wait = _throttled(request.remoteAddress())) {
+                return std::move(*wait);
+            }
+            const std::optional<QString> user = _user(userId, request.remoteAddress());
+            if (!user) {
+                return notFound("user");
+            }
             const QString name = pairs.isEmpty() ? QStringLiteral("Новый чат")
                                                  : chatNameFromQuestion(pairs.front().question);
-            return http::data(chatJson(_repository.createChat(userId, name, pairs)));
+            return http::data(chatJson(_repository.createChat(*user, name, pairs)));
         });
     });
 
@@ -155,6 +197,9 @@ void RestApi::_routeChats(QHttpServer& http) {
                    return guarded("PUT /chats/:chatId", [&] {
                        if (!ids::isValidObjectId(chatId)) {
                            return badId("chat id");
+                       }
+                       if (auto wait = _throttled(request.remoteAddress())) {
+                           return std::move(*wait);
                        }
                        auto body = http::jsonBody(request, _config.maxJsonBody);
                        if (auto* failure = std::get_if<QHttpServerResponse>(&body)) {
@@ -169,27 +214,33 @@ void RestApi::_routeChats(QHttpServer& http) {
                                                              "200 characters"));
                        }
                        if (!_repository.renameChat(chatId, trimmed)) {
+                           _guards.lookups.miss(request.remoteAddress().toString());
                            return notFound("chat");
                        }
                        return http::data(chatJson(*_repository.chat(chatId)));
                    });
                });
 
-    http.route("/chats/<arg>", Method::Delete, [this](const QString& chatId) {
-        return guarded("DELETE /chats/:chatId", [&] {
-            if (!ids::isValidObjectId(chatId)) {
-                return badId("chat id");
-            }
-            if (!_repository.removeChat(chatId)) {
-                return notFound("chat");
-            }
-            return http::data(QJsonObject{{QStringLiteral("id"), chatId}});
-        });
-    });
+    http.route("/chats/<arg>", Method::Delete,
+               [this](const QString& chatId, const QHttpServerRequest& request) {
+                   return guarded("DELETE /chats/:chatId", [&] {
+                       if (!ids::isValidObjectId(chatId)) {
+                           return badId("chat id");
+                       }
+                       if (auto wait = _throttled(request.remoteAddress())) {
+                           return std::move(*wait);
+                       }
+                       if (!_repository.removeChat(chatId)) {
+                           _guards.lookups.miss(request.remoteAddress().toString());
+                           return notFound("chat");
+                       }
+                       return http::data(QJsonObject{{QStringLiteral("id"), chatId}});
+                   });
+               });
 }
 
 void RestApi::_routeService(QHttpServer& http) {
-    http.route("/get_models", Method::Get, [this] {
+    http.route("/get_models", Method::Get | Method::Head, [this] {
         return guarded("GET /get_models", [&] {
             QJsonArray models;
             for (const ModelConfig& model : _config.models) {
@@ -199,7 +250,7 @@ void RestApi::_routeService(QHttpServer& http) {
         });
     });
 
-    http.route("/get_config", Method::Get, [this] {
+    http.route("/get_config", Method::Get | Method::Head, [this] {
         return guarded("GET /get_config", [&] {
             return http::data(
                 QJsonObject{{QStringLiteral("contactFormShowIn"), _config.contactFormShowIn}});
@@ -208,14 +259,23 @@ void RestApi::_routeService(QHttpServer& http) {
 
     // The profile is the answer itself, without the envelope. Only website accounts have
     // one: for any other id the client is meant to see "no profile".
-    http.route("/get_info", Method::Get, [this](const QHttpServerRequest& request) {
+    http.route("/get_info", Method::Get | Method::Head, [this](const QHttpServerRequest& request) {
         return guarded("GET /get_info", [&] {
             const QString userId =
                 request.query().queryItemValue(QStringLiteral("userId"), QUrl::FullyDecoded);
             if (!ids::isValidUserId(userId)) {
                 return badId("userId");
             }
-            const std::optional<AccountRecord> account = _repository.account(userId);
+            // The app asks with its temporary id too; that id never has a profile.
+            if (UserIdentity::isTemporaryId(userId)) {
+                return notFound("account");
+            }
+            if (auto wait = _throttled(request.remoteAddress())) {
+                return std::move(*wait);
+            }
+            const std::optional<QString> user = _user(userId, request.remoteAddress());
+            const std::optional<AccountRecord> account =
+                user ? _repository.account(*user) : std::nullopt;
             if (!account) {
                 return notFound("account");
             }
@@ -240,30 +300,42 @@ void RestApi::_routeService(QHttpServer& http) {
             if (!messageId.isDouble() || number < 1 || number != qint64(number)) {
                 return badId("messageId");
             }
-            if (!_repository.addNegativeFeedback(qint64(number), userId)) {
+            if (auto wait = _throttled(request.remoteAddress())) {
+                return std::move(*wait);
+            }
+            const std::optional<QString> user = _user(userId, request.remoteAddress());
+            if (!user || !_repository.addNegativeFeedback(qint64(number), *user)) {
+                if (user) {
+                    _guards.lookups.miss(request.remoteAddress().toString());
+                }
                 return notFound("message");
             }
             return http::data(QJsonObject{{QStringLiteral("messageId"), qint64(number)}});
         });
     });
 
-    http.route("/images/<arg>", Method::Get, [this](const QString& imageId) {
-        return guarded("GET /images/:imageId", [&] {
-            if (!ids::isValidObjectId(imageId)) {
-                return badId("image id");
-            }
-            std::optional<ImageRecord> image = _repository.image(imageId);
-            if (!image) {
-                return notFound("image");
-            }
-            QHttpServerResponse response(image->contentType, image->bytes);
-            // The id names the content for good: the picture never changes.
-            response.setHeader("Cache-Control", "private, max-age=31536000, immutable");
-            return response;
-        });
-    });
+    http.route("/images/<arg>", Method::Get | Method::Head,
+               [this](const QString& imageId, const QHttpServerRequest& request) {
+                   return guarded("GET /images/:imageId", [&] {
+                       if (!ids::isValidObjectId(imageId)) {
+                           return badId("image id");
+                       }
+                       if (auto wait = _throttled(request.remoteAddress())) {
+                           return std::move(*wait);
+                       }
+                       std::optional<ImageRecord> image = _repository.image(imageId);
+                       if (!image) {
+                           _guards.lookups.miss(request.remoteAddress().toString());
+                           return notFound("image");
+                       }
+                       QHttpServerResponse response(image->contentType, image->bytes);
+                       // The id names the content for good: the picture never changes.
+                       response.setHeader("Cache-Control", "private, max-age=31536000, immutable");
+                       return response;
+                   });
+               });
 
-    http.route("/health", Method::Get, [] {
+    http.route("/health", Method::Get | Method::Head, [] {
         return QHttpServerResponse(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
     });
 }

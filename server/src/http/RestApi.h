@@ -2,7 +2,10 @@
 #pragma once
 
 #include "app/ServerConfig.h"
+#include "guard/Guards.h"
 #include "storage/Repository.h"
+
+#include <QHttpServerResponse>
 
 class QHttpServer;
 
@@ -13,7 +16,7 @@ namespace kavex::server {
 class RestApi {
 public:
     RestApi(QHttpServer& http, Repository& repository, const ServerConfig& config,
-            QString publicOrigin);
+            QString publicOrigin, Guards& guards);
 
     // The address a stored picture is served at.
     [[nodiscard]] QString imageUrl(const QString& imageId) const;
@@ -21,10 +24,15 @@ public:
 private:
     void _routeChats(QHttpServer& http);
     void _routeService(QHttpServer& http);
+    // The user a client's id stands for; an id that stands for nobody counts as a miss.
+    std::optional<QString> _user(const QString& clientId, const QHostAddress& address);
+    // The 429 answer when the address has guessed too much.
+    [[nodiscard]] std::optional<QHttpServerResponse> _throttled(const QHostAddress& address);
 
     Repository& _repository;
     const ServerConfig& _config;
     QString _publicOrigin;
+    Guards& _guards;
 };
 
 } // namespace kavex::server

@@ -45,17 +45,15 @@ void AnswerSession::start() {
         try {
             chat = _repository.chat(_request.chatId);
         } catch (const StorageError&) {
-            _emitResponse(QStringLiteral("msg-id"), 0);
-            _emitResponse(QStringLiteral("message"), kStorageTrouble);
+            _emitError(QStringLiteral("storage_unavailable"), kStorageTrouble);
             _finish("storage-error");
             return;
         }
         // Another user's chat is not to be written to; a chat removed meanwhile is simply
         // replaced by a new one when the answer is stored.
         if (chat && chat->userId != _request.userId) {
-            _emitResponse(QStringLiteral("msg-id"), 0);
-            _emitResponse(QStringLiteral("message"),
-                          QStringLiteral("Сервер не принял вопрос: чат не найден."));
+            _emitError(QStringLiteral("unknown_chat"),
+                       QStringLiteral("Сервер не принял вопрос: чат не найден."));
             _finish("refused");
             return;
         }
@@ -70,8 +68,7 @@ void AnswerSession::start() {
         log::error(QStringLiteral("answer.storage"),
                    {{QStringLiteral("step"), QStringLiteral("begin")},
                     {QStringLiteral("reason"), QString::fromStdString(error.what())}});
-        _emitResponse(QStringLiteral("msg-id"), 0);
-        _emitResponse(QStringLiteral("message"), kStorageTrouble);
+        _emitError(QStringLiteral("storage_unavailable"), kStorageTrouble);
         _finish("storage-error");
         return;
     }
@@ -91,6 +88,15 @@ void AnswerSession::_onFragment(const QString& text) {
     _text += text;
     ++_fragments;
     _emitResponse(QStringLiteral("message"), text);
+    _grown = true;
+}
+
+std::optional<AnswerProgress> AnswerSession::takeProgress() {
+    if (_over || _pairId == 0 || !_grown) {
+        return std::nullopt;
+    }
+    _grown = false;
+    return AnswerProgress{_pairId, _text, _request.chatId};
 }
 
 void AnswerSession::_onFinished() {
@@ -101,7 +107,7 @@ void AnswerSession::_onFinished() {
         _emitChat(*completed);
         _finish("complete");
     } else {
-        _emitResponse(QStringLiteral("message"), QStringLiteral("\n\n") + kStorageTrouble);
+        _emitError(QStringLiteral("storage_unavailable"), kStorageTrouble);
         _finish("storage-error");
     }
 }
@@ -115,9 +121,7 @@ void AnswerSession::_onFailed(const QString& message) {
     } catch (const StorageError&) {
         // Left behind as an unfinished pair, which the next start removes.
     }
-    _emitResponse(QStringLiteral("message"),
-                  (_text.isEmpty() ? QString() : QStringLiteral("\n\n")) +
-                      QStringLiteral("Ответ не получен. ") + message);
+    _emitError(QStringLiteral("model_failed"), QStringLiteral("Ответ не получен. ") + message);
     _finish("failed");
 }
 
@@ -189,6 +193,11 @@ void AnswerSession::_emitResponse(const QString& type, sio::Value value) {
                            {sio::Object{{QStringLiteral("type"), type},
                                         {QStringLiteral("value"), std::move(value)}}});
     }
+}
+
+void AnswerSession::_emitError(const QString& code, const QString& message) {
+    _emitResponse(QStringLiteral("error"), sio::Object{{QStringLiteral("code"), code},
+                                                       {QStringLiteral("message"), message}});
 }
 
 void AnswerSession::_finish(const char* outcome) {

@@ -13,8 +13,9 @@
 namespace kavex::server {
 
 // One question on one connection, from "msg-id" to "end" or "aborted". The pair is
-// begun before the first event so that its id is known, completed when the answer ends
-// or is stopped (keeping what was produced), and discarded when the provider fails.
+// begun before the first event so that its id is known, saved as the answer grows (the
+// service writes down every takeProgress(), so a crash keeps what the user saw), completed when the
+// answer ends or is stopped (keeping what was produced), and discarded when the provider fails.
 class AnswerSession : public QObject {
     Q_OBJECT
 
@@ -28,6 +29,8 @@ public:
     void stop();
     // The client went away: keep the partial answer, tell nobody.
     void abandon();
+    // The answer so far when it grew since the last call, to be written down.
+    [[nodiscard]] std::optional<AnswerProgress> takeProgress();
 
 signals:
     void ended();
@@ -40,6 +43,7 @@ private:
     std::optional<CompletedPair> _store();
     void _emitChat(const CompletedPair& completed);
     void _emitResponse(const QString& type, sio::Value value);
+    void _emitError(const QString& code, const QString& message);
     void _finish(const char* outcome);
 
     QPointer<sio::ServerSocket> _socket;
@@ -53,6 +57,7 @@ private:
     int _fragments = 0;
     bool _over = false;
     QElapsedTimer _clock;
+    bool _grown = false;
 };
 
 } // namespace kavex::server

@@ -3,17 +3,21 @@
 
 #include "app/Log.h"
 #include "query/AnswerSession.h"
+#include "storage/StorageError.h"
 
 namespace kavex::server {
 
 QueryService::QueryService(sio::Server& sockets, Repository& repository, const ServerConfig& config,
                            std::map<QString, std::unique_ptr<ModelProvider>> providers,
-                           QObject* parent)
+                           Guards& guards, QObject* parent)
     : QObject(parent)
     , _repository(repository)
     , _config(config)
-    , _providers(std::move(providers)) {
+    , _providers(std::move(providers))
+    , _guards(guards) {
     connect(&sockets, &sio::Server::newConnection, this, &QueryService::_onConnection);
+    _saveTimer.setInterval(config.answerSaveIntervalMs);
+    connect(&_saveTimer, &QTimer::timeout, this, &QueryService::_saveProgress);
 }
 
 QueryService::~QueryService() {
@@ -21,6 +25,29 @@ QueryService::~QueryService() {
         QObject::disconnect(session, nullptr, this, nullptr);
         session->abandon();
         delete session;
+    }
+}
+
+void QueryService::_saveProgress() {
+    QList<AnswerProgress> grown;
+    for (AnswerSession* session : _sessions.keys()) {
+        if (std::optional<AnswerProgress> progress = session->takeProgress()) {
+            grown.append(std::move(*progress));
+        }
+    }
+    if (_sessions.isEmpty()) {
+        _saveTimer.stop();
+    }
+    if (grown.isEmpty()) {
+        return;
+    }
+    try {
+        _repository.saveProgressOf(grown);
+    } catch (const StorageError& error) {
+        // The answers go on; only a crash before the next save would lose this part.
+        log::warning(QStringLiteral("answer.storage"),
+                     {{QStringLiteral("step"), QStringLiteral("progress")},
+                      {QStringLiteral("reason"), QString::fromStdString(error.what())}});
     }
 }
 
@@ -48,14 +75,13 @@ void QueryService::_onConnection(sio::ServerSocket* socket) {
     });
 }
 
-void QueryService::_refuse(sio::ServerSocket* socket, const QString& message) {
-    // The client finishes a question only on "end": a refusal is an answer of its own.
+void QueryService::_refuse(sio::ServerSocket* socket, const QString& code, const QString& message) {
+    // The client finishes a question only on "end", so the refusal comes before it.
     socket->emitEvent(QStringLiteral("response"),
-                      {sio::Object{{QStringLiteral("type"), QStringLiteral("msg-id")},
-                                   {QStringLiteral("value"), 0}}});
-    socket->emitEvent(QStringLiteral("response"),
-                      {sio::Object{{QStringLiteral("type"), QStringLiteral("message")},
-                                   {QStringLiteral("value"), message}}});
+                      {sio::Object{{QStringLiteral("type"), QStringLiteral("error")},
+                                   {QStringLiteral("value"),
+                                    sio::Object{{QStringLiteral("code"), code},
+                                                {QStringLiteral("message"), message}}}}});
     socket->emitEvent(QStringLiteral("end"));
 }
 
@@ -70,19 +96,44 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
         return;
     }
     if (int(_sessions.size()) >= _config.maxRunningAnswers) {
-        _refuse(socket, QStringLiteral("Сервер сейчас перегружен. Попробуйте через минуту."));
+        _refuse(socket, QStringLiteral("overloaded"),
+                QStringLiteral("Сервер сейчас перегружен. Попробуйте через минуту."));
         log::warning(QStringLiteral("query.refused"),
                      {{QStringLiteral("reason"), QStringLiteral("server limit")}});
         return;
     }
     std::variant<QueryRequest, QueryRefusal> parsed = parseQuery(args, _config);
     if (auto* refusal = std::get_if<QueryRefusal>(&parsed)) {
-        _refuse(socket, refusal->message);
+        _refuse(socket, refusal->code, refusal->message);
         log::info(QStringLiteral("query.refused"),
                   {{QStringLiteral("reason"), QStringLiteral("invalid body")}});
         return;
     }
     QueryRequest request = std::get<QueryRequest>(std::move(parsed));
+    const QString address = socket->peerAddress().toString();
+    if (_guards.lookups.retryAfter(address) > 0) {
+        _refuse(socket, QStringLiteral("too_many_requests"),
+                QStringLiteral("Слишком много запросов с неизвестными идентификаторами. "
+                               "Попробуйте позже."));
+        return;
+    }
+    std::optional<QString> user;
+    try {
+        user = _guards.identity.resolve(request.userId);
+    } catch (const StorageError&) {
+        _refuse(socket, QStringLiteral("storage_unavailable"),
+                QStringLiteral("Сервер не смог сохранить вопрос: хранилище недоступно. "
+                               "Попробуйте позже."));
+        return;
+    }
+    if (!user) {
+        _guards.lookups.miss(address);
+        _refuse(socket, QStringLiteral("unknown_user"),
+                QStringLiteral("Сервер не принял вопрос: вход на этом устройстве отменён. "
+                               "Войдите снова."));
+        return;
+    }
+    request.userId = *user;
     const ModelConfig* model = _config.model(request.model);
     ModelProvider& provider = *_providers.at(model->provider);
     log::info(QStringLiteral("answer.start"),
@@ -93,6 +144,9 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
     auto* session = new AnswerSession(socket, _repository, provider, std::move(request),
                                       model->upstreamModel, this);
     _sessions.insert(session, socket);
+    if (!_saveTimer.isActive()) {
+        _saveTimer.start();
+    }
     connect(session, &AnswerSession::ended, this, [this, session] {
         _sessions.remove(session);
         session->deleteLater();

@@ -2,11 +2,13 @@
 #pragma once
 
 #include "app/ServerConfig.h"
+#include "guard/Guards.h"
 #include "providers/Generation.h"
 #include "storage/Repository.h"
 
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -23,7 +25,7 @@ class QueryService : public QObject {
 
 public:
     QueryService(sio::Server& sockets, Repository& repository, const ServerConfig& config,
-                 std::map<QString, std::unique_ptr<ModelProvider>> providers,
+                 std::map<QString, std::unique_ptr<ModelProvider>> providers, Guards& guards,
                  QObject* parent = nullptr);
     ~QueryService() override;
 
@@ -34,12 +36,16 @@ public:
 private:
     void _onConnection(sio::ServerSocket* socket);
     void _onQuery(sio::ServerSocket* socket, const sio::Args& args);
-    void _refuse(sio::ServerSocket* socket, const QString& message);
+    void _refuse(sio::ServerSocket* socket, const QString& code, const QString& message);
+    // Writes down the grown answers of all running sessions in one transaction.
+    void _saveProgress();
 
     Repository& _repository;
     const ServerConfig& _config;
     std::map<QString, std::unique_ptr<ModelProvider>> _providers;
+    Guards& _guards;
     QHash<AnswerSession*, sio::ServerSocket*> _sessions;
+    QTimer _saveTimer;
 };
 
 } // namespace kavex::server

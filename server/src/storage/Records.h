@@ -53,6 +53,33 @@ struct AccountRecord {
     int passwordIterations = 0;
 };
 
+// The answer so far of a running pair, and the chat it was asked in (empty: a new one).
+struct AnswerProgress {
+    qint64 pairId = 0;
+    QString responseSoFar;
+    QString chatId;
+};
+
+// A pair begun and never completed: the server stopped while its answer was running.
+struct UnfinishedPair {
+    qint64 id = 0;
+    QString question;
+    QString response;
+    QString targetChatId;
+};
+
+// A signed-in app or browser. Its key is known only to the device; the id names it on
+// the account page.
+struct DeviceRecord {
+    QString id;
+    QString accountId;
+    QString kind;         // "app" or "web"
+    QDateTime createdAt;  // UTC
+    QDateTime lastSeenAt; // UTC
+
+    bool operator==(const DeviceRecord&) const = default;
+};
+
 // The outcome of finishing an answer: the chat the pair went to.
 struct CompletedPair {
     ChatRecord chat;

@@ -27,6 +27,13 @@ ChatRecord chatFrom(const QSqlQuery& row) {
             parseTime(row.value(3)), parseTime(row.value(4))};
 }
 
+DeviceRecord deviceFrom(const QSqlQuery& row) {
+    return {row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
+            parseTime(row.value(3)), parseTime(row.value(4))};
+}
+
+const QString kDeviceColumns = QStringLiteral("id, account_id, kind, created_at, last_seen_at");
+
 const QString kChatColumns = QStringLiteral("id, user_id, name, created_at, updated_at");
 
 } // namespace
@@ -156,6 +163,12 @@ qint64 SqlRepository::beginPair(const QString& userId, const QString& question,
 
 CompletedPair SqlRepository::completePair(qint64 pairId, const QString& response,
                                           const QString& chatId, const QString& newChatName) {
+    return _filePair(pairId, response, chatId, newChatName, false);
+}
+
+CompletedPair SqlRepository::_filePair(qint64 pairId, const QString& response,
+                                       const QString& chatId, const QString& newChatName,
+                                       bool interrupted) {
     SqlTransaction transaction(_session);
     QSqlQuery owner = _session.run(
         "read pair", QStringLiteral("SELECT user_id FROM pairs WHERE id = ?"), {pairId});
@@ -178,11 +191,56 @@ CompletedPair SqlRepository::completePair(qint64 pairId, const QString& response
         completed.isNewChat = true;
     }
     _session.run("complete pair",
-                 QStringLiteral("UPDATE pairs SET response = ?, chat_id = ?, complete = 1 "
-                                "WHERE id = ?"),
-                 {response, completed.chat.id, pairId});
+                 QStringLiteral("UPDATE pairs SET response = ?, chat_id = ?, complete = 1, "
+                                "interrupted = ? WHERE id = ?"),
+                 {response, completed.chat.id, interrupted ? 1 : 0, pairId});
     transaction.commit();
     return completed;
+}
+
+void SqlRepository::saveProgress(qint64 pairId, const QString& responseSoFar,
+                                 const QString& chatId) {
+    _session.run("save answer so far",
+                 QStringLiteral("UPDATE pairs SET response = ?, target_chat_id = ? "
+                                "WHERE id = ? AND complete = 0"),
+                 {responseSoFar,
+                  chatId.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : chatId, pairId});
+}
+
+void SqlRepository::saveProgressOf(const QList<AnswerProgress>& answers) {
+    SqlTransaction transaction(_session);
+    for (const AnswerProgress& answer : answers) {
+        saveProgress(answer.pairId, answer.responseSoFar, answer.chatId);
+    }
+    transaction.commit();
+}
+
+QList<UnfinishedPair> SqlRepository::unfinishedPairs(const QDateTime& begunBefore) {
+    QSqlQuery rows =
+        _session.run("list unfinished pairs",
+                     QStringLiteral("SELECT id, question, response, target_chat_id FROM pairs "
+                                    "WHERE complete = 0 AND created_at < ? ORDER BY id"),
+                     {timeText(begunBefore)});
+    QList<UnfinishedPair> pairs;
+    while (rows.next()) {
+        pairs.append({rows.value(0).toLongLong(), rows.value(1).toString(),
+                      rows.value(2).toString(), rows.value(3).toString()});
+    }
+    return pairs;
+}
+
+CompletedPair SqlRepository::fileInterruptedPair(qint64 pairId, const QString& newChatName) {
+    QSqlQuery row = _session.run(
+        "read unfinished pair",
+        QStringLiteral("SELECT response, target_chat_id FROM pairs WHERE id = ? AND complete = 0"),
+        {pairId});
+    if (!row.next()) {
+        throw StorageError("file interrupted pair: the pair is gone or complete");
+    }
+    const QString response = row.value(0).toString();
+    const QString chatId = row.value(1).toString();
+    row.finish();
+    return _filePair(pairId, response, chatId, newChatName, true);
 }
 
 void SqlRepository::discardPair(qint64 pairId) {
@@ -278,8 +336,62 @@ bool SqlRepository::removeAccount(const QString& accountId) {
                  {accountId});
     _session.run("remove account chats", QStringLiteral("DELETE FROM chats WHERE user_id = ?"),
                  {accountId});
+    _session.run("remove account devices",
+                 QStringLiteral("DELETE FROM devices WHERE account_id = ?"), {accountId});
     transaction.commit();
     return existed;
+}
+
+void SqlRepository::setPassword(const QString& accountId, const QByteArray& hash,
+                                const QByteArray& salt, int iterations) {
+    _session.run("store password",
+                 QStringLiteral("UPDATE accounts SET password_hash = ?, password_salt = ?, "
+                                "password_iterations = ? WHERE id = ?"),
+                 {hash, salt, iterations, accountId});
+}
+
+void SqlRepository::addDevice(const DeviceRecord& device, const QByteArray& keyDigest) {
+    _session.run("add device",
+                 QStringLiteral("INSERT INTO devices (id, key_hash, account_id, kind, created_at, "
+                                "last_seen_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {device.id, QString::fromLatin1(keyDigest.toHex()), device.accountId, device.kind,
+                  timeText(device.createdAt), timeText(device.lastSeenAt)});
+}
+
+std::optional<DeviceRecord> SqlRepository::deviceByKey(const QByteArray& keyDigest) {
+    QSqlQuery row = _session.run(
+        "find device",
+        QStringLiteral("SELECT %1 FROM devices WHERE key_hash = ?").arg(kDeviceColumns),
+        {QString::fromLatin1(keyDigest.toHex())});
+    if (!row.next()) {
+        return std::nullopt;
+    }
+    return deviceFrom(row);
+}
+
+void SqlRepository::touchDevice(const QString& deviceId, const QDateTime& seenAt) {
+    _session.run("touch device", QStringLiteral("UPDATE devices SET last_seen_at = ? WHERE id = ?"),
+                 {timeText(seenAt), deviceId});
+}
+
+QList<DeviceRecord> SqlRepository::devicesOf(const QString& accountId) {
+    QSqlQuery rows = _session.run(
+        "list devices",
+        QStringLiteral("SELECT %1 FROM devices WHERE account_id = ? ORDER BY created_at DESC, id")
+            .arg(kDeviceColumns),
+        {accountId});
+    QList<DeviceRecord> devices;
+    while (rows.next()) {
+        devices.append(deviceFrom(rows));
+    }
+    return devices;
+}
+
+bool SqlRepository::removeDevice(const QString& accountId, const QString& deviceId) {
+    QSqlQuery removed = _session.run(
+        "remove device", QStringLiteral("DELETE FROM devices WHERE id = ? AND account_id = ?"),
+        {deviceId, accountId});
+    return removed.numRowsAffected() > 0;
 }
 
 } // namespace kavex::server

@@ -25,6 +25,10 @@ public:
                                const QString& newChatName) override;
     void discardPair(qint64 pairId) override;
     int discardStalePairs(const QDateTime& begunBefore) override;
+    void saveProgress(qint64 pairId, const QString& responseSoFar, const QString& chatId) override;
+    void saveProgressOf(const QList<AnswerProgress>& answers) override;
+    QList<UnfinishedPair> unfinishedPairs(const QDateTime& begunBefore) override;
+    CompletedPair fileInterruptedPair(qint64 pairId, const QString& newChatName) override;
     bool addNegativeFeedback(qint64 pairId, const QString& userId) override;
 
     std::optional<ImageRecord> image(const QString& imageId) override;
@@ -33,6 +37,13 @@ public:
     std::optional<AccountRecord> account(const QString& accountId) override;
     std::optional<AccountRecord> accountByEmail(const QString& email) override;
     bool removeAccount(const QString& accountId) override;
+    void setPassword(const QString& accountId, const QByteArray& hash, const QByteArray& salt,
+                     int iterations) override;
+    void addDevice(const DeviceRecord& device, const QByteArray& keyDigest) override;
+    std::optional<DeviceRecord> deviceByKey(const QByteArray& keyDigest) override;
+    void touchDevice(const QString& deviceId, const QDateTime& seenAt) override;
+    QList<DeviceRecord> devicesOf(const QString& accountId) override;
+    bool removeDevice(const QString& accountId, const QString& deviceId) override;
 
     void close() override;
 
@@ -42,6 +53,8 @@ protected:
     [[nodiscard]] SqlSession& session() { return _session; }
 
 private:
+    CompletedPair _filePair(qint64 pairId, const QString& response, const QString& chatId,
+                            const QString& newChatName, bool interrupted);
     ChatRecord _insertChat(const QString& userId, const QString& name, const QString& now);
     std::optional<AccountRecord> _accountWhere(const char* operation, const QString& sql,
                                                const QString& value);

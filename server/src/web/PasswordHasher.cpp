@@ -47,7 +47,13 @@ bool PasswordHasher::verify(const AccountRecord& account, const QString& passwor
 }
 
 void PasswordHasher::spendVerificationTime(const QString& password) const {
-    (void)derive(password, QByteArray(kSaltBytes, '\0'), _iterations);
+    spendIterations(password, _iterations);
+}
+
+void PasswordHasher::spendIterations(const QString& password, int iterations) const {
+    if (iterations > 0) {
+        (void)derive(password, QByteArray(kSaltBytes, '\0'), iterations);
+    }
 }
 
 } // namespace kavex::server

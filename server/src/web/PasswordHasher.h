@@ -9,7 +9,7 @@ namespace kavex::server {
 // digest, so it can be raised later without breaking existing accounts.
 class PasswordHasher {
 public:
-    static constexpr int kDefaultIterations = 120000;
+    static constexpr int kDefaultIterations = 600000;
 
     explicit PasswordHasher(int iterations = kDefaultIterations)
         : _iterations(iterations) {}
@@ -20,6 +20,10 @@ public:
     // Spends the time of a verification, so that an unknown address answers as slowly as
     // a wrong password.
     void spendVerificationTime(const QString& password) const;
+    // Spends the time of that many iterations.
+    void spendIterations(const QString& password, int iterations) const;
+    // Below this, a stored digest is made anew at the next right password.
+    [[nodiscard]] int iterations() const { return _iterations; }
 
 private:
     int _iterations;

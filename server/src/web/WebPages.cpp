@@ -15,7 +15,8 @@ QString page(const QString& title, const QString& body) {
                "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                "<title>%1 — Кавекс</title><link rel=\"stylesheet\" href=\"/static/style.css\">"
                "</head><body><header><a class=\"brand\" href=\"/\">Кавекс</a><nav>"
-               "<a href=\"/login\">Войти</a><a href=\"/tos\">Условия</a>"
+               "<a href=\"/login\">Войти</a><a href=\"/account\">Аккаунт</a>"
+               "<a href=\"/tos\">Условия</a>"
                "<a href=\"/contacts\">Поддержка</a></nav></header><main>%2</main>"
                "<footer>Кавекс — чат с моделями ИИ на вашем компьютере.</footer></body></html>\n")
         .arg(escaped(title), body);
@@ -44,6 +45,30 @@ QString home() {
                     "<p>Этот сервер хранит ваши беседы и отвечает приложению. Войдите, чтобы "
                     "беседы были привязаны к аккаунту, а не к этому компьютеру.</p>"
                     "<p><a class=\"button\" href=\"/login\">Войти или зарегистрироваться</a></p>"));
+}
+
+QString account(const AccountView& view) {
+    QString rows;
+    for (const DeviceLine& device : view.devices) {
+        rows += QStringLiteral("<tr><td>%1%2</td><td>%3</td><td>%4</td><td>"
+                               "<form method=\"post\" action=\"/account/sign-out\">%5%6"
+                               "<button type=\"submit\">Выйти</button></form></td></tr>")
+                    .arg(device.kind == QLatin1String("web") ? QStringLiteral("Браузер")
+                                                             : QStringLiteral("Приложение"),
+                         device.current ? QStringLiteral(" (этот браузер)") : QString(),
+                         escaped(device.createdAt), escaped(device.lastSeenAt),
+                         hidden(QStringLiteral("csrf"), view.csrf),
+                         hidden(QStringLiteral("device"), device.id));
+    }
+    return page(
+        QStringLiteral("Аккаунт"),
+        QStringLiteral("<h1>Аккаунт</h1><p>%1, %2</p><h2>Где выполнен вход</h2>"
+                       "<table class=\"devices\"><thead><tr><th>Устройство</th><th>Вход</th>"
+                       "<th>Последний раз</th><th></th></tr></thead><tbody>%3</tbody></table>"
+                       "<p>Выход здесь отменяет вход на устройстве: приложение на нём "
+                       "продолжит без аккаунта.</p>"
+                       "<p><a href=\"/contacts?topic=remove-user\">Удалить аккаунт</a></p>")
+            .arg(escaped(view.name), escaped(view.email), rows));
 }
 
 QString terms() {

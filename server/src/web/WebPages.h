@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace kavex::server::pages {
@@ -16,7 +17,23 @@ struct LoginForm {
     QString name;
 };
 
+struct DeviceLine {
+    QString id;
+    QString kind; // "app" or "web"
+    QString createdAt;
+    QString lastSeenAt;
+    bool current = false;
+};
+
+struct AccountView {
+    QString csrf;
+    QString name;
+    QString email;
+    QList<DeviceLine> devices;
+};
+
 [[nodiscard]] QString home();
+[[nodiscard]] QString account(const AccountView& view);
 [[nodiscard]] QString terms();
 [[nodiscard]] QString contacts(const QString& supportEmail);
 [[nodiscard]] QString login(const LoginForm& form);

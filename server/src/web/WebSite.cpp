@@ -3,13 +3,16 @@
 
 #include "app/Ids.h"
 #include "app/Log.h"
+#include "http/HttpReplies.h"
 #include "storage/StorageError.h"
 #include "web/FormData.h"
 #include "web/WebPages.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHttpServer>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kavex::server {
 
@@ -19,11 +22,14 @@ using Method = QHttpServerRequest::Method;
 using Status = QHttpServerResponse::StatusCode;
 
 const QByteArray kCsrfCookie = QByteArrayLiteral("kavex_csrf");
+const QByteArray kSessionCookie = QByteArrayLiteral("kavex_session");
+const QString kAccountPath = QStringLiteral("/account");
 constexpr qsizetype kMaxFormBody = 16 * 1024;
 constexpr qsizetype kMinPassword = 8;
 constexpr qsizetype kMaxPassword = 200;
 constexpr qsizetype kMaxEmail = 254;
 constexpr qsizetype kMaxName = 100;
+constexpr int kSessionDays = 30;
 
 bool plausibleEmail(const QString& email) {
     const qsizetype at = email.indexOf(u'@');
@@ -31,30 +37,50 @@ bool plausibleEmail(const QString& email) {
            at < email.size() - 1 && !email.contains(u' ');
 }
 
+QString shownTime(const QDateTime& time) {
+    return time.toUTC().toString(QStringLiteral("dd.MM.yyyy HH:mm 'UTC'"));
+}
+
 const QString kStaleForm =
     QStringLiteral("Форма устарела или открыта не с этого сайта. Откройте страницу заново.");
+const QString kTooLarge = QStringLiteral("Форма слишком велика.");
+
+// What the worker thread found out about a password.
+struct PasswordVerdict {
+    bool matches = false;
+    // Set when the stored digest was weaker than today's and the password matched.
+    std::optional<AccountRecord> strengthened;
+};
 
 } // namespace
 
 WebSite::WebSite(QHttpServer& http, Repository& repository, const ServerConfig& config,
-                 bool secureCookies, PasswordHasher hasher)
+                 bool secureCookies, Guards& guards)
     : _repository(repository)
     , _config(config)
     , _secureCookies(secureCookies)
-    , _hasher(hasher) {
-    http.route("/", Method::Get, [this] { return _html(pages::home(), Status::Ok); });
-    http.route("/tos", Method::Get, [this] { return _html(pages::terms(), Status::Ok); });
-    http.route("/contacts", Method::Get,
+    , _guards(guards)
+    , _hasher(config.passwordIterations) {
+    _hashing.setMaxThreadCount(qMax(2, QThread::idealThreadCount() / 2));
+    http.route("/", Method::Get | Method::Head,
+               [this] { return _html(pages::home(), Status::Ok); });
+    http.route("/tos", Method::Get | Method::Head,
+               [this] { return _html(pages::terms(), Status::Ok); });
+    http.route("/contacts", Method::Get | Method::Head,
                [this](const QHttpServerRequest& request) { return _contacts(request); });
     http.route("/contacts/remove-user", Method::Post,
                [this](const QHttpServerRequest& request) { return _removeAccount(request); });
-    http.route("/login", Method::Get,
+    http.route("/login", Method::Get | Method::Head,
                [this](const QHttpServerRequest& request) { return _loginPage(request); });
     http.route("/login", Method::Post,
                [this](const QHttpServerRequest& request) { return _signIn(request); });
     http.route("/signup", Method::Post,
                [this](const QHttpServerRequest& request) { return _signUp(request); });
-    http.route("/static/style.css", Method::Get, [] {
+    http.route(kAccountPath, Method::Get | Method::Head,
+               [this](const QHttpServerRequest& request) { return _accountPage(request); });
+    http.route("/account/sign-out", Method::Post,
+               [this](const QHttpServerRequest& request) { return _signOutDevice(request); });
+    http.route("/static/style.css", Method::Get | Method::Head, [] {
         QFile file(QStringLiteral(":/web/style.css"));
         file.open(QIODevice::ReadOnly);
         QHttpServerResponse response(QByteArrayLiteral("text/css; charset=utf-8"), file.readAll());
@@ -63,8 +89,8 @@ WebSite::WebSite(QHttpServer& http, Repository& repository, const ServerConfig& 
     });
 }
 
-QString WebSite::deepLink(const QString& accountId) {
-    return QStringLiteral("kavex://auth?userId=") + accountId;
+QString WebSite::deepLink(const QString& deviceKey) {
+    return QStringLiteral("kavex://auth?userId=") + deviceKey;
 }
 
 QString WebSite::_csrfFor(const QHttpServerRequest& request) {
@@ -91,18 +117,52 @@ QHttpServerResponse WebSite::_html(const QString& html, Status status, const QSt
     return response;
 }
 
-std::optional<QMap<QString, QString>>
-WebSite::_trustedForm(const QHttpServerRequest& request) const {
+QHttpServerResponse WebSite::_storageTrouble() const {
+    return _html(pages::message(QStringLiteral("Ошибка"),
+                                QStringLiteral("Хранилище недоступно. Попробуйте позже.")),
+                 Status::InternalServerError);
+}
+
+QFuture<QHttpServerResponse> WebSite::_ready(QHttpServerResponse response) {
+    auto held = std::make_shared<QHttpServerResponse>(std::move(response));
+    return QtConcurrent::run(&_hashing, [held] { return std::move(*held); });
+}
+
+void WebSite::_onMain(const std::function<void()>& work) {
+    if (_closing.loadAcquire()) {
+        return;
+    }
+    QMetaObject::invokeMethod(&_context, work, Qt::BlockingQueuedConnection);
+}
+
+WebSite::~WebSite() {
+    // Workers wait for this thread to answer them: answer until they are all done.
+    _closing.storeRelease(true);
+    while (!_hashing.waitForDone(10)) {
+        QCoreApplication::sendPostedEvents(&_context, QEvent::MetaCall);
+    }
+}
+
+WebSite::Form WebSite::_trustedForm(const QHttpServerRequest& request) const {
     if (request.body().size() > kMaxFormBody) {
-        return std::nullopt;
+        return {FormProblem::TooLarge, {}};
     }
     QMap<QString, QString> form = parseForm(request.body());
     const QByteArray cookie = cookieValue(request, kCsrfCookie).toLatin1();
     const QByteArray token = form.value(QStringLiteral("csrf")).toLatin1();
     if (cookie.size() != 32 || !constantTimeEquals(cookie, token)) {
-        return std::nullopt;
+        return {FormProblem::Stale, {}};
     }
-    return form;
+    return {FormProblem::None, std::move(form)};
+}
+
+QHttpServerResponse
+WebSite::_formRefused(FormProblem problem, const QString& csrf,
+                      const std::function<QString(const QString&)>& page) const {
+    if (problem == FormProblem::TooLarge) {
+        return _html(page(kTooLarge), Status::PayloadTooLarge, csrf);
+    }
+    return _html(page(kStaleForm), Status::Forbidden, csrf);
 }
 
 QHttpServerResponse WebSite::_loginPage(const QHttpServerRequest& request) const {
@@ -111,66 +171,134 @@ QHttpServerResponse WebSite::_loginPage(const QHttpServerRequest& request) const
     return _html(pages::login(form), Status::Ok, csrf);
 }
 
-QHttpServerResponse WebSite::_signedIn(const QString& accountId) const {
-    const QString link = deepLink(accountId);
+QHttpServerResponse WebSite::_signedIn(const QString& accountId, const QString& from) {
+    if (from == kAccountPath) {
+        const QString key = _guards.identity.signIn(accountId, QStringLiteral("web"));
+        QHttpServerResponse response(Status::SeeOther);
+        response.setHeader("Location", kAccountPath.toUtf8());
+        QByteArray cookie = kSessionCookie + '=' + key.toLatin1() +
+                            "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
+                            QByteArray::number(kSessionDays * 86400);
+        if (_secureCookies) {
+            cookie += "; Secure";
+        }
+        response.setHeader("Set-Cookie", cookie);
+        return response;
+    }
+    const QString link = deepLink(_guards.identity.signIn(accountId, QStringLiteral("app")));
     QHttpServerResponse response = _html(pages::signedIn(link), Status::SeeOther);
     response.setHeader("Location", link.toUtf8());
     response.setHeader("Cache-Control", "no-store");
     return response;
 }
 
-QHttpServerResponse WebSite::_signIn(const QHttpServerRequest& request) {
-    const std::optional<QMap<QString, QString>> form = _trustedForm(request);
-    const QString csrf = _csrfFor(request);
-    if (!form) {
-        return _html(pages::login({csrf, {}, kStaleForm, {}, {}}), Status::Forbidden, csrf);
-    }
-    const QString email = form->value(QStringLiteral("email")).trimmed();
-    const QString password = form->value(QStringLiteral("password"));
-    const QString from = form->value(QStringLiteral("from"));
-    try {
-        const std::optional<AccountRecord> account = _verifiedAccount(email, password);
-        if (!account) {
-            log::info(QStringLiteral("web.signin"), {{QStringLiteral("ok"), false}});
-            return _html(
-                pages::login(
-                    {csrf, from, QStringLiteral("Неверный e-mail или пароль."), email, {}}),
-                Status::Unauthorized, csrf);
+QHttpServerResponse WebSite::_verify(const QString& email, const QString& password,
+                                     const QString& address, const Verified& then) {
+    std::optional<AccountRecord> account;
+    bool storageFailed = false;
+    _onMain([&] {
+        try {
+            account = plausibleEmail(email) ? _repository.accountByEmail(email) : std::nullopt;
+        } catch (const StorageError&) {
+            storageFailed = true;
         }
-        log::info(QStringLiteral("web.signin"), {{QStringLiteral("ok"), true}});
-        return _signedIn(account->id);
-    } catch (const StorageError&) {
-        return _html(pages::message(QStringLiteral("Ошибка"),
-                                    QStringLiteral("Хранилище недоступно. Попробуйте позже.")),
-                     Status::InternalServerError);
+    });
+    PasswordVerdict outcome;
+    if (!storageFailed) {
+        // Longer passwords are refused, but only after the same work as any other.
+        const QString bounded = password.left(kMaxPassword);
+        if (!account) {
+            _hasher.spendVerificationTime(bounded);
+        } else {
+            outcome.matches = _hasher.verify(*account, bounded) && password.size() <= kMaxPassword;
+            const int missing = _hasher.iterations() - account->passwordIterations;
+            if (missing > 0 && outcome.matches) {
+                AccountRecord strengthened = *account;
+                _hasher.setPassword(strengthened, password);
+                outcome.strengthened = strengthened;
+            } else if (missing > 0) {
+                _hasher.spendIterations(bounded, missing);
+            }
+        }
     }
+    std::optional<QHttpServerResponse> reply;
+    _onMain([&] {
+        try {
+            if (storageFailed) {
+                reply = _storageTrouble();
+            } else if (!outcome.matches) {
+                _guards.signIns.failed(address, email);
+                log::info(QStringLiteral("web.signin"), {{QStringLiteral("ok"), false}});
+                reply = then(std::nullopt);
+            } else {
+                _guards.signIns.succeeded(email);
+                if (outcome.strengthened) {
+                    const AccountRecord& fresh = *outcome.strengthened;
+                    _repository.setPassword(fresh.id, fresh.passwordHash, fresh.passwordSalt,
+                                            fresh.passwordIterations);
+                    log::info(QStringLiteral("web.password-strengthened"));
+                }
+                log::info(QStringLiteral("web.signin"), {{QStringLiteral("ok"), true}});
+                reply = then(account);
+            }
+        } catch (const StorageError&) {
+            reply = _storageTrouble();
+        }
+    });
+    return reply ? std::move(*reply) : QHttpServerResponse(Status::ServiceUnavailable);
 }
 
-std::optional<AccountRecord> WebSite::_verifiedAccount(const QString& email,
-                                                       const QString& password) const {
-    const std::optional<AccountRecord> account =
-        plausibleEmail(email) ? _repository.accountByEmail(email) : std::nullopt;
-    // An unknown address costs as long as a wrong password: the time tells nothing.
-    if (!account) {
-        _hasher.spendVerificationTime(password.left(kMaxPassword));
-        return std::nullopt;
-    }
-    if (password.size() > kMaxPassword || !_hasher.verify(*account, password)) {
-        return std::nullopt;
-    }
-    return account;
-}
-
-QHttpServerResponse WebSite::_signUp(const QHttpServerRequest& request) {
-    const std::optional<QMap<QString, QString>> form = _trustedForm(request);
+QFuture<QHttpServerResponse> WebSite::_signIn(const QHttpServerRequest& request) {
+    const Form form = _trustedForm(request);
     const QString csrf = _csrfFor(request);
-    if (!form) {
-        return _html(pages::login({csrf, {}, kStaleForm, {}, {}}), Status::Forbidden, csrf);
+    if (form.problem != FormProblem::None) {
+        return _ready(_formRefused(form.problem, csrf, [&](const QString& error) {
+            return pages::login({csrf, {}, error, {}, {}});
+        }));
     }
-    const QString email = form->value(QStringLiteral("email")).trimmed();
-    const QString name = form->value(QStringLiteral("name")).simplified();
-    const QString password = form->value(QStringLiteral("password"));
-    const QString from = form->value(QStringLiteral("from"));
+    const QString email = form.fields.value(QStringLiteral("email")).trimmed();
+    const QString password = form.fields.value(QStringLiteral("password"));
+    const QString from = form.fields.value(QStringLiteral("from"));
+    const QString address = request.remoteAddress().toString();
+    if (const int wait = _guards.signIns.retryAfter(address, email); wait > 0) {
+        QHttpServerResponse response = _html(
+            pages::login(
+                {csrf,
+                 from,
+                 QStringLiteral("Слишком много попыток входа. Попробуйте через %1 с.").arg(wait),
+                 email,
+                 {}}),
+            Status::TooManyRequests, csrf);
+        response.setHeader("Retry-After", QByteArray::number(wait));
+        return _ready(std::move(response));
+    }
+    return QtConcurrent::run(&_hashing, [this, csrf, from, email, password, address] {
+        return _verify(
+            email, password, address,
+            [this, csrf, from, email](const std::optional<AccountRecord>& account) {
+                if (!account) {
+                    return _html(
+                        pages::login(
+                            {csrf, from, QStringLiteral("Неверный e-mail или пароль."), email, {}}),
+                        Status::Unauthorized, csrf);
+                }
+                return _signedIn(account->id, from);
+            });
+    });
+}
+
+QFuture<QHttpServerResponse> WebSite::_signUp(const QHttpServerRequest& request) {
+    const Form form = _trustedForm(request);
+    const QString csrf = _csrfFor(request);
+    if (form.problem != FormProblem::None) {
+        return _ready(_formRefused(form.problem, csrf, [&](const QString& error) {
+            return pages::login({csrf, {}, error, {}, {}});
+        }));
+    }
+    const QString email = form.fields.value(QStringLiteral("email")).trimmed();
+    const QString name = form.fields.value(QStringLiteral("name")).simplified();
+    const QString password = form.fields.value(QStringLiteral("password"));
+    const QString from = form.fields.value(QStringLiteral("from"));
     QString problem;
     if (!plausibleEmail(email)) {
         problem = QStringLiteral("Укажите настоящий e-mail.");
@@ -180,26 +308,34 @@ QHttpServerResponse WebSite::_signUp(const QHttpServerRequest& request) {
         problem = QStringLiteral("Пароль должен быть длиной от 8 до 200 знаков.");
     }
     if (!problem.isEmpty()) {
-        return _html(pages::login({csrf, from, problem, {}, name}), Status::BadRequest, csrf);
+        return _ready(
+            _html(pages::login({csrf, from, problem, {}, name}), Status::BadRequest, csrf));
     }
-    AccountRecord account{ids::random128(), email, name, {}, {}, 0};
-    _hasher.setPassword(account, password);
-    try {
-        if (!_repository.createAccount(account)) {
-            return _html(pages::login({csrf,
-                                       from,
-                                       QStringLiteral("Этот e-mail уже зарегистрирован. Войдите."),
-                                       email,
-                                       {}}),
-                         Status::Conflict, csrf);
-        }
-    } catch (const StorageError&) {
-        return _html(pages::message(QStringLiteral("Ошибка"),
-                                    QStringLiteral("Хранилище недоступно. Попробуйте позже.")),
-                     Status::InternalServerError);
-    }
-    log::info(QStringLiteral("web.signup"));
-    return _signedIn(account.id);
+    const PasswordHasher hasher = _hasher;
+    return QtConcurrent::run(&_hashing, [this, hasher, email, name, password, csrf, from] {
+        AccountRecord account{ids::random128(), email, name, {}, {}, 0};
+        hasher.setPassword(account, password);
+        std::optional<QHttpServerResponse> reply;
+        _onMain([&] {
+            try {
+                if (!_repository.createAccount(account)) {
+                    reply = _html(
+                        pages::login({csrf,
+                                      from,
+                                      QStringLiteral("Этот e-mail уже зарегистрирован. Войдите."),
+                                      email,
+                                      {}}),
+                        Status::Conflict, csrf);
+                    return;
+                }
+                log::info(QStringLiteral("web.signup"));
+                reply = _signedIn(account.id, from);
+            } catch (const StorageError&) {
+                reply = _storageTrouble();
+            }
+        });
+        return reply ? std::move(*reply) : QHttpServerResponse(Status::ServiceUnavailable);
+    });
 }
 
 QHttpServerResponse WebSite::_contacts(const QHttpServerRequest& request) const {
@@ -210,32 +346,104 @@ QHttpServerResponse WebSite::_contacts(const QHttpServerRequest& request) const 
     return _html(pages::contacts(_config.supportEmail), Status::Ok);
 }
 
-QHttpServerResponse WebSite::_removeAccount(const QHttpServerRequest& request) {
-    const std::optional<QMap<QString, QString>> form = _trustedForm(request);
+QFuture<QHttpServerResponse> WebSite::_removeAccount(const QHttpServerRequest& request) {
+    const Form form = _trustedForm(request);
     const QString csrf = _csrfFor(request);
-    if (!form) {
-        return _html(pages::removeAccount(csrf, kStaleForm), Status::Forbidden, csrf);
+    if (form.problem != FormProblem::None) {
+        return _ready(_formRefused(form.problem, csrf, [&](const QString& error) {
+            return pages::removeAccount(csrf, error);
+        }));
     }
-    if (form->value(QStringLiteral("confirm")) != QLatin1String("yes")) {
-        return _html(pages::removeAccount(csrf, QStringLiteral("Подтвердите удаление.")),
-                     Status::BadRequest, csrf);
+    if (form.fields.value(QStringLiteral("confirm")) != QLatin1String("yes")) {
+        return _ready(_html(pages::removeAccount(csrf, QStringLiteral("Подтвердите удаление.")),
+                            Status::BadRequest, csrf));
     }
-    const QString email = form->value(QStringLiteral("email")).trimmed();
-    const QString password = form->value(QStringLiteral("password"));
+    const QString email = form.fields.value(QStringLiteral("email")).trimmed();
+    const QString password = form.fields.value(QStringLiteral("password"));
+    const QString address = request.remoteAddress().toString();
+    if (const int wait = _guards.signIns.retryAfter(address, email); wait > 0) {
+        QHttpServerResponse response = _html(
+            pages::removeAccount(
+                csrf, QStringLiteral("Слишком много попыток. Попробуйте через %1 с.").arg(wait)),
+            Status::TooManyRequests, csrf);
+        response.setHeader("Retry-After", QByteArray::number(wait));
+        return _ready(std::move(response));
+    }
+    return QtConcurrent::run(&_hashing, [this, csrf, email, password, address] {
+        return _verify(
+            email, password, address, [this, csrf](const std::optional<AccountRecord>& account) {
+                if (!account) {
+                    return _html(
+                        pages::removeAccount(csrf, QStringLiteral("Неверный e-mail или пароль.")),
+                        Status::Unauthorized, csrf);
+                }
+                _repository.removeAccount(account->id);
+                log::info(QStringLiteral("web.account-removed"));
+                return _html(pages::accountRemoved(), Status::Ok);
+            });
+    });
+}
+
+std::optional<DeviceRecord> WebSite::_session(const QHttpServerRequest& request) {
+    const QString key = cookieValue(request, kSessionCookie);
+    if (key.size() != 32 || !ids::isValidObjectId(key)) {
+        return std::nullopt;
+    }
+    std::optional<DeviceRecord> device = _repository.deviceByKey(UserIdentity::keyDigest(key));
+    if (!device || device->kind != QLatin1String("web") ||
+        device->createdAt.daysTo(QDateTime::currentDateTimeUtc()) > kSessionDays) {
+        return std::nullopt;
+    }
+    return device;
+}
+
+QHttpServerResponse WebSite::_accountPage(const QHttpServerRequest& request) {
+    const QString csrf = _csrfFor(request);
     try {
-        const std::optional<AccountRecord> account = _verifiedAccount(email, password);
+        const std::optional<DeviceRecord> session = _session(request);
+        const std::optional<AccountRecord> account =
+            session ? _repository.account(session->accountId) : std::nullopt;
         if (!account) {
-            return _html(pages::removeAccount(csrf, QStringLiteral("Неверный e-mail или пароль.")),
-                         Status::Unauthorized, csrf);
+            return _html(pages::login({csrf, kAccountPath, {}, {}, {}}), Status::Ok, csrf);
         }
-        _repository.removeAccount(account->id);
+        pages::AccountView view{csrf, account->name, account->email, {}};
+        for (const DeviceRecord& device : _repository.devicesOf(account->id)) {
+            view.devices.append({device.id, device.kind, shownTime(device.createdAt),
+                                 shownTime(device.lastSeenAt), device.id == session->id});
+        }
+        return _html(pages::account(view), Status::Ok, csrf);
     } catch (const StorageError&) {
-        return _html(pages::message(QStringLiteral("Ошибка"),
-                                    QStringLiteral("Хранилище недоступно. Попробуйте позже.")),
-                     Status::InternalServerError);
+        return _storageTrouble();
     }
-    log::info(QStringLiteral("web.account-removed"));
-    return _html(pages::accountRemoved(), Status::Ok);
+}
+
+QHttpServerResponse WebSite::_signOutDevice(const QHttpServerRequest& request) {
+    const Form form = _trustedForm(request);
+    const QString csrf = _csrfFor(request);
+    if (form.problem != FormProblem::None) {
+        return _formRefused(form.problem, csrf, [&](const QString& error) {
+            return pages::message(QStringLiteral("Ошибка"), error);
+        });
+    }
+    try {
+        const std::optional<DeviceRecord> session = _session(request);
+        if (!session) {
+            return _html(pages::login({csrf, kAccountPath, {}, {}, {}}), Status::Unauthorized,
+                         csrf);
+        }
+        const QString device = form.fields.value(QStringLiteral("device"));
+        if (!_repository.removeDevice(session->accountId, device)) {
+            return _html(
+                pages::message(QStringLiteral("Ошибка"), QStringLiteral("Такого устройства нет.")),
+                Status::NotFound);
+        }
+        log::info(QStringLiteral("web.device-signed-out"));
+        QHttpServerResponse response(Status::SeeOther);
+        response.setHeader("Location", kAccountPath.toUtf8());
+        return response;
+    } catch (const StorageError&) {
+        return _storageTrouble();
+    }
 }
 
 } // namespace kavex::server

@@ -110,9 +110,10 @@ private slots:
         const QString link = QString::fromUtf8(signedUp.header("Location"));
         QVERIFY(link.startsWith(u"kavex://auth?userId="_qs));
 
-        // The account already holds two chats when the app hears of it.
-        static const QRegularExpression userIdPart(u"userId=([a-zA-Z0-9]+)"_qs);
-        const QString accountId = userIdPart.match(link).captured(1);
+        // The account already holds two chats when the app hears of it. The link carries a
+        // device key; the chats are kept under the account it stands for.
+        const QString accountId =
+            server.server->repository().accountByEmail(u"anna@example.org"_qs)->id;
         server.server->repository().createChat(accountId, u"Рецепт борща"_qs, {});
         server.server->repository().createChat(accountId, u"План отпуска"_qs, {});
 

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "guard/SignInThrottle.h"
+
+#include "guard/LookupThrottle.h"
+
+namespace kavex::server {
+
+namespace {
+
+constexpr qint64 kFailureMemoryMs = 24LL * 3600 * 1000;
+
+QString addressKey(const QString& address) {
+    return QStringLiteral("address:") + address;
+}
+
+QString accountKey(const QString& email) {
+    return QStringLiteral("account:") + email.toLower();
+}
+
+} // namespace
+
+SignInThrottle::SignInThrottle(CounterStore& counts, int freeFailures, int baseDelaySeconds,
+                               int maxDelaySeconds)
+    : _counts(counts)
+    , _freeFailures(freeFailures)
+    , _baseDelaySeconds(baseDelaySeconds)
+    , _maxDelaySeconds(maxDelaySeconds) {}
+
+int SignInThrottle::retryAfter(const QString& address, const QString& email) {
+    int wait = 0;
+    for (const QString& key : {addressKey(address), accountKey(email)}) {
+        const CounterStore::Count blocked = _counts.peek(QStringLiteral("signin-wait:") + key);
+        if (blocked.value > 0) {
+            wait = qMax(wait, secondsUntil(blocked));
+        }
+    }
+    return wait;
+}
+
+void SignInThrottle::failed(const QString& address, const QString& email) {
+    _fail(addressKey(address));
+    _fail(accountKey(email));
+}
+
+void SignInThrottle::succeeded(const QString& email) {
+    _counts.reset(QStringLiteral("signin-fail:") + accountKey(email));
+    _counts.reset(QStringLiteral("signin-wait:") + accountKey(email));
+}
+
+void SignInThrottle::_fail(const QString& key) {
+    const int failures = _counts.add(QStringLiteral("signin-fail:") + key, kFailureMemoryMs).value;
+    if (failures < _freeFailures) {
+        return;
+    }
+    const int doublings = qMin(failures - _freeFailures, 30);
+    const qint64 delay = qMin<qint64>(qint64(_baseDelaySeconds) << doublings, _maxDelaySeconds);
+    _counts.restart(QStringLiteral("signin-wait:") + key, delay * 1000);
+}
+
+} // namespace kavex::server
