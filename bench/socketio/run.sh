@@ -12,7 +12,7 @@ if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
   build=$1
   shift
 fi
-events=100000 rounds=3
+events=100000 rounds=5
 if [ "${1:-}" = "--quick" ]; then
   events=20000 rounds=1
   shift
@@ -50,15 +50,19 @@ pairing() {
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
-for _ in $(seq "$rounds"); do
+# Odd rounds run the pairings in the other order, so that a drift in the machine's load
+# does not always fall on the same pairing.
+order=("kavex kavex" "kavex node" "node kavex" "node node")
+for round in $(seq "$rounds"); do
   printf '{"round":"inProcess","kavex":%s,"node":%s}\n' \
     "$("${ours[@]}" "$events")" "$("${theirs[@]}" "$events")" >>"$results"
-  for client in kavex node; do
-    for server in kavex node; do
-      mapfile -t lines < <(pairing "$client" "$server")
-      printf '{"round":"apart","client":"%s","server":"%s","atServer":%s,"atClient":%s}\n' \
-        "$client" "$server" "${lines[0]}" "${lines[1]}" >>"$results"
-    done
+  pairs=("${order[@]}")
+  [ $((round % 2)) -eq 1 ] || pairs=("${order[3]}" "${order[2]}" "${order[1]}" "${order[0]}")
+  for pair in "${pairs[@]}"; do
+    read -r client server <<<"$pair"
+    mapfile -t lines < <(pairing "$client" "$server")
+    printf '{"round":"apart","client":"%s","server":"%s","atServer":%s,"atClient":%s}\n' \
+      "$client" "$server" "${lines[0]}" "${lines[1]}" >>"$results"
   done
 done
 
