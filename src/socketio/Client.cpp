@@ -145,6 +145,7 @@ void Client::_openTransport() {
     socket->setMaxAllowedIncomingMessageSize(socketLimit(_options.maxPayload));
     socket->setMaxAllowedIncomingFrameSize(socketLimit(_options.maxPayload));
     _socket = socket;
+    _coalescer.attach(socket);
     QObject::connect(socket, &QWebSocket::textMessageReceived, this, &Client::_onText);
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, &Client::_onBinary);
     QObject::connect(socket, &QWebSocket::disconnected, this,
@@ -156,6 +157,7 @@ void Client::_openTransport() {
 }
 
 void Client::_onText(const QString& message) {
+    _coalescer.countMessage();
     const auto decoded = EnginePacket::decodeText(message.toUtf8(), _options.maxPayload);
     if (!decoded) {
         _protocolError(decoded.error);
@@ -165,6 +167,7 @@ void Client::_onText(const QString& message) {
 }
 
 void Client::_onBinary(const QByteArray& message) {
+    _coalescer.countMessage();
     if (!_handshakeDone) {
         _protocolError(QStringLiteral("binary frame before the handshake"));
         return;
@@ -368,6 +371,7 @@ void Client::_closeTransport() {
     _heartbeatTimer.stop();
     _attachmentTimer.stop();
     _decoder.reset();
+    _coalescer.detach();
     _handshakeDone = false;
     QWebSocket* socket = _socket.data();
     _socket.clear();

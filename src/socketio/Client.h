@@ -6,6 +6,7 @@
 #include "EventRouter.h"
 #include "PacketDecoder.h"
 #include "PacketEncoder.h"
+#include "ReadCoalescer.h"
 
 #include <QAbstractSocket>
 #include <QList>
@@ -85,6 +86,7 @@ private:
     QPointer<QWebSocket> _socket;
     bool _handshakeDone = false;
     PacketDecoder _decoder;
+    ReadCoalescer _coalescer;
     EventRouter _router;
     Backoff _backoff;
     bool _reconnecting = false;

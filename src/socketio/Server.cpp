@@ -83,6 +83,7 @@ void Server::_acceptPending() {
             continue;
         }
         auto* session = new ServerSocket(std::move(socket), _options, this);
+        session->setTransportOwner(&_http);
         _sessions.append(session);
         connect(session, &ServerSocket::joined, this,
                 [this, session] { emit newConnection(session); });

@@ -44,6 +44,7 @@ ServerSocket::ServerSocket(std::unique_ptr<QWebSocket> socket, const ServerOptio
     connect(&_attachmentTimer, &QTimer::timeout, this,
             [this] { _protocolError(QStringLiteral("attachments never arrived")); });
 
+    _coalescer.attach(_socket.get());
     _socket->setMaxAllowedIncomingMessageSize(socketLimit(options.maxPayload));
     _socket->setMaxAllowedIncomingFrameSize(socketLimit(options.maxPayload));
     connect(_socket.get(), &QWebSocket::textMessageReceived, this, &ServerSocket::_onText);
@@ -101,7 +102,14 @@ void ServerSocket::disconnect() {
     _close(QStringLiteral("server namespace disconnect"));
 }
 
+void ServerSocket::setTransportOwner(const QObject* owner) {
+    if (_socket) {
+        _coalescer.attach(_socket.get(), owner);
+    }
+}
+
 void ServerSocket::_onText(const QString& message) {
+    _coalescer.countMessage();
     const QByteArray frame = message.toUtf8();
     const auto decoded = EnginePacket::decodeText(frame, _options.maxPayload);
     if (!decoded) {
@@ -114,6 +122,7 @@ void ServerSocket::_onText(const QString& message) {
 }
 
 void ServerSocket::_onBinary(const QByteArray& message) {
+    _coalescer.countMessage();
     if (message.size() > _options.maxPayload) {
         _protocolError(QStringLiteral("binary frame exceeds the maximum payload"),
                        QWebSocketProtocol::CloseCodeTooMuchData);
@@ -242,6 +251,7 @@ void ServerSocket::_close(const QString& reason, QWebSocketProtocol::CloseCode c
         timer->stop();
     }
     _decoder.reset();
+    _coalescer.detach();
     QWebSocket* socket = _socket.release();
     QObject::disconnect(socket, nullptr, this, nullptr);
     // Outlives this object for the closing handshake, so that the last frames still leave.

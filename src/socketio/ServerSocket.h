@@ -4,6 +4,7 @@
 #include "EventRouter.h"
 #include "PacketDecoder.h"
 #include "PacketEncoder.h"
+#include "ReadCoalescer.h"
 #include "ServerOptions.h"
 
 #include <QHostAddress>
@@ -45,6 +46,9 @@ public:
     void emitWithAck(const QString& event, const Args& args, AckCallback callback);
     // Tells the client it is disconnected and closes the transport.
     void disconnect();
+    // Where the TCP socket under the WebSocket lives when it is not the WebSocket's child
+    // (QtHttpServer keeps it under its listener).
+    void setTransportOwner(const QObject* owner);
 
 signals:
     // The client joined the main namespace: handlers may be attached now.
@@ -77,6 +81,7 @@ private:
     bool _closed = false;
     Value _auth;
     PacketDecoder _decoder;
+    ReadCoalescer _coalescer;
     EventRouter _router;
     QTimer _pingTimer;
     QTimer _pongTimer;
