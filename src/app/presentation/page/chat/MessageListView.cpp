@@ -31,6 +31,11 @@ namespace {
 
 // A picture from an address larger than this is not shown.
 constexpr qint64 kMaxRemoteImageBytes = 20 * 1024 * 1024;
+// Entries are laid out this many view heights above and below the view, so that scrolling
+// finds them ready; further ones have guessed heights.
+constexpr qreal kLaidOutMarginScreens = 1.0;
+// Laying out what comes into view can move the view's neighbours in: a few rounds settle it.
+constexpr int kMaxLayoutPasses = 8;
 
 } // namespace
 
@@ -73,22 +78,25 @@ qreal MessageListView::_innerWidth() const {
 
 void MessageListView::setEntries(const QList<Message>& messages, bool inProgress,
                                  bool canSendFeedback) {
-    QHash<QString, MessageItem*> previous;
-    for (auto& item : _items) {
-        previous.insert(item->id(), item.get());
+    // Every state hands the whole conversation over: entries are found by id in one pass.
+    QHash<QString, size_t> previous;
+    previous.reserve(qsizetype(_items.size()));
+    for (size_t i = 0; i < _items.size(); ++i) {
+        previous.insert(_items[i]->id(), i); // of equal ids the last one is kept
     }
+    const bool wasEmpty = _items.empty();
     std::vector<std::unique_ptr<MessageItem>> next;
     next.reserve(size_t(messages.size()));
     for (qsizetype i = 0; i < messages.size(); ++i) {
         const Message& message = messages[i];
         std::unique_ptr<MessageItem> reused;
-        if (MessageItem* old = previous.value(message.id)) {
-            const auto found = std::find_if(_items.begin(), _items.end(),
-                                            [old](const auto& p) { return p.get() == old; });
-            const bool sameKind = (dynamic_cast<UserMessage*>(old) != nullptr) == message.fromUser;
-            if (found != _items.end() && sameKind) {
-                reused = std::move(*found);
-                previous.remove(message.id);
+        if (const auto found = previous.constFind(message.id); found != previous.cend()) {
+            std::unique_ptr<MessageItem>& old = _items[*found];
+            const bool sameKind = (dynamic_cast<UserMessage*>(old.get()) != nullptr) ==
+                                  message.fromUser;
+            if (sameKind) {
+                reused = std::move(old);
+                previous.erase(found);
             }
         }
         if (reused) {
@@ -115,47 +123,160 @@ void MessageListView::setEntries(const QList<Message>& messages, bool inProgress
     }
     _hoverIndex = -1;
     _hovered = ItemControl::none;
+    // A chat opens at its end; later states keep the entry in view where it is.
+    _stickToEnd = wasEmpty && !_items.empty();
     _relayout();
     for (int i = 0; i < count(); ++i) {
         _loadImage(i);
     }
 }
 
+MessageListView::Anchor MessageListView::_anchorAt(int scroll) const {
+    if (_stickToEnd) {
+        return {-1, 0, true};
+    }
+    const auto found =
+        std::upper_bound(_items.begin(), _items.end(), qreal(scroll),
+                         [](qreal y, const auto& item) { return y < item->bottom(); });
+    if (found == _items.end()) {
+        return {};
+    }
+    return {int(found - _items.begin()), (*found)->top() - scroll, false};
+}
+
+void MessageListView::_place(qreal width) {
+    qreal y = kListPadding;
+    for (auto& item : _items) {
+        item->setTop(y);
+        y += item->needsLayout(width) ? item->estimate(width) : item->height();
+    }
+    _contentHeight = y + kListPadding;
+}
+
+void MessageListView::_follow(const Anchor& anchor) {
+    // The entries move with the scroll: what is on screen stays where it is.
+    _keepPicture = true;
+    _updateScrollRange();
+    QScrollBar* bar = verticalScrollBar();
+    if (anchor.end) {
+        bar->setValue(bar->maximum());
+    } else if (anchor.index >= 0 && anchor.index < count()) {
+        bar->setValue(int(std::lround(_items[size_t(anchor.index)]->top() - anchor.offset)));
+    }
+    _keepPicture = false;
+}
+
+bool MessageListView::_layOutNearView(qreal width) {
+    const int scroll = verticalScrollBar()->value();
+    const qreal margin = viewport()->height() * kLaidOutMarginScreens;
+    const qreal from = scroll - margin;
+    const qreal to = scroll + viewport()->height() + margin;
+    bool laidOut = false;
+    auto item = std::upper_bound(_items.begin(), _items.end(), from,
+                                 [](qreal y, const auto& entry) { return y < entry->bottom(); });
+    for (; item != _items.end() && (*item)->top() < to; ++item) {
+        if ((*item)->needsLayout(width)) {
+            (*item)->layout(width);
+            laidOut = true;
+        }
+    }
+    // The end is where a chat opens and where an answer streams: always laid out.
+    for (size_t i = _items.size() > 2 ? _items.size() - 2 : 0; i < _items.size(); ++i) {
+        if (_items[i]->needsLayout(width)) {
+            _items[i]->layout(width);
+            laidOut = true;
+        }
+    }
+    return laidOut;
+}
+
 void MessageListView::_relayout() {
     const qreal width = _innerWidth();
-    qreal y = kListPadding;
-    // Only what changed is painted again: a streamed fragment repaints the answer from its
-    // changed block down, not the whole conversation.
-    qreal changedFrom = std::numeric_limits<qreal>::infinity();
+    QScrollBar* bar = verticalScrollBar();
+    const int oldScroll = bar->value();
+    const qreal oldHeight = _contentHeight;
+    std::vector<qreal> oldTops;
+    oldTops.reserve(_items.size());
+    for (const auto& item : _items) {
+        oldTops.push_back(item->top());
+    }
+    // Entries in and near the view are laid out, the rest guessed; the entry at the top of
+    // the view stays where it is while guesses above it turn into layouts.
+    const Anchor anchor = _anchorAt(oldScroll);
+    _place(width);
+    _follow(anchor);
+    for (int pass = 0; pass < kMaxLayoutPasses && _layOutNearView(width); ++pass) {
+        _place(width);
+        _follow(anchor);
+    }
     std::vector<const rendering::Selectable*> units;
     units.reserve(_items.size());
     for (auto& item : _items) {
-        const qreal oldTop = item->top();
-        item->setTop(y);
-        const qreal height = item->layout(width);
-        const qreal changed = item->takeChangedTop();
-        if (oldTop != y) {
-            changedFrom = std::min({changedFrom, oldTop, y});
-        } else if (changed < height) {
-            changedFrom = std::min(changedFrom, y + changed);
-        }
-        y += height;
         units.push_back(item.get());
     }
     _selection.setUnits(std::move(units));
-    const qreal height = y + kListPadding;
-    const bool changed = height != _contentHeight;
-    if (changed) {
-        changedFrom = std::min({changedFrom, height, _contentHeight});
+
+    // Only what changed on screen is painted again: a streamed fragment repaints the answer
+    // from its changed block down, not the whole conversation.
+    const int scroll = bar->value();
+    const qreal viewHeight = viewport()->height();
+    qreal changedFrom = std::numeric_limits<qreal>::infinity();
+    for (size_t index = 0; index < _items.size(); ++index) {
+        MessageItem& item = *_items[index];
+        const qreal changed = item.takeChangedTop();
+        // In screen coordinates, before and after; entries out of view both times do not count.
+        const qreal top = item.top() - scroll;
+        const qreal oldTop = index < oldTops.size() ? oldTops[index] - oldScroll : top;
+        const qreal oldBottom =
+            index + 1 < oldTops.size() ? oldTops[index + 1] - oldScroll : oldHeight - oldScroll;
+        if (std::min(top, oldTop) >= viewHeight ||
+            std::max(top + item.height(), oldBottom) <= 0) {
+            continue;
+        }
+        if (oldTop != top) {
+            changedFrom = std::min({changedFrom, oldTop, top});
+        } else if (changed < item.height()) {
+            changedFrom = std::min(changedFrom, top + changed);
+        }
     }
-    _contentHeight = height;
-    _updateScrollRange();
-    if (changedFrom < std::numeric_limits<qreal>::infinity()) {
-        const int top = int(std::floor(changedFrom)) - verticalScrollBar()->value();
-        viewport()->update(QRect(0, std::max(0, top), viewport()->width(), viewport()->height()));
+    const bool heightChanged = _contentHeight != oldHeight;
+    if (heightChanged) {
+        changedFrom = std::min({changedFrom, _contentHeight - scroll, oldHeight - oldScroll});
     }
-    if (changed) {
+    if (changedFrom < viewHeight) {
+        const int top = std::max(0, int(std::floor(changedFrom)));
+        viewport()->update(QRect(0, top, viewport()->width(), viewport()->height()));
+    }
+    if (heightChanged) {
         Q_EMIT contentHeightChanged();
+    }
+}
+
+void MessageListView::_layOutUnits(int from, int to) {
+    const qreal width = _innerWidth();
+    bool laidOut = false;
+    for (int i = std::max(0, from); i <= std::min(to, count() - 1); ++i) {
+        if (_items[size_t(i)]->needsLayout(width)) {
+            _items[size_t(i)]->layout(width);
+            laidOut = true;
+        }
+    }
+    if (laidOut) {
+        _relayout();
+    }
+}
+
+void MessageListView::_layOutSelected() {
+    if (const auto span = _selection.selectedUnits()) {
+        _layOutUnits(span->first, span->second);
+    }
+}
+
+void MessageListView::_layOutAroundEdges() {
+    // The keyboard moves an edge within its entry or into a neighbour.
+    if (const auto span = _selection.selectedUnits()) {
+        _layOutUnits(span->first - 1, span->first + 1);
+        _layOutUnits(span->second - 1, span->second + 1);
     }
 }
 
@@ -250,9 +371,33 @@ void MessageListView::resizeEvent(QResizeEvent* event) {
 }
 
 void MessageListView::scrollContentsBy(int dx, int dy) {
+    if (_keepPicture) {
+        return; // the list moved its entries by as much: the picture stays
+    }
     // The picture moves with the content (children such as overlays stay where they are);
     // only what scrolls into view is painted.
     viewport()->scroll(dx, dy, viewport()->rect());
+    const QScrollBar* bar = verticalScrollBar();
+    _stickToEnd = _stickToEnd && bar->value() == bar->maximum();
+    // Entries coming into view are laid out before they are painted.
+    if (_needsLayoutNearView()) {
+        _relayout();
+    }
+}
+
+bool MessageListView::_needsLayoutNearView() const {
+    const qreal width = _innerWidth();
+    const int scroll = verticalScrollBar()->value();
+    const qreal margin = viewport()->height() * kLaidOutMarginScreens;
+    auto item = std::upper_bound(_items.begin(), _items.end(), scroll - margin,
+                                 [](qreal y, const auto& entry) { return y < entry->bottom(); });
+    for (; item != _items.end() && (*item)->top() < scroll + viewport()->height() + margin;
+         ++item) {
+        if ((*item)->needsLayout(width)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void MessageListView::_updateHover(QPointF viewportPoint) {
@@ -408,6 +553,7 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
         {QKeySequence::SelectStartOfDocument, Granularity::document, false},
     };
     if (_selection.hasSelection()) {
+        _layOutAroundEdges();
         if (event->matches(QKeySequence::SelectNextLine) ||
             event->matches(QKeySequence::SelectPreviousLine)) {
             _selection.extendByLine(event->matches(QKeySequence::SelectNextLine));
@@ -423,8 +569,9 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-void MessageListView::copySelection() const {
+void MessageListView::copySelection() {
     if (_selection.hasSelection()) {
+        _layOutSelected(); // what is copied is laid out
         QGuiApplication::clipboard()->setText(_selection.selectedText());
     }
 }

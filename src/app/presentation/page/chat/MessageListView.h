@@ -43,7 +43,7 @@ public:
     [[nodiscard]] int scrollOffsetShowingEnd(int index) const;
 
     [[nodiscard]] rendering::SelectionArea& selection() { return _selection; }
-    void copySelection() const;
+    void copySelection();
 
 signals:
     void copyRequested(const QString& text);
@@ -72,6 +72,21 @@ private:
     [[nodiscard]] QPointF _toContent(QPointF viewportPoint) const;
     [[nodiscard]] int _indexAt(qreal contentY) const;
     [[nodiscard]] qreal _innerWidth() const;
+    // Where the view stays while entries are laid out: an entry's top at a distance from the
+    // view's top, or the end.
+    struct Anchor {
+        int index = -1;
+        qreal offset = 0;
+        bool end = false;
+    };
+    [[nodiscard]] Anchor _anchorAt(int scroll) const;
+    void _place(qreal width);
+    void _follow(const Anchor& anchor);
+    bool _layOutNearView(qreal width);
+    [[nodiscard]] bool _needsLayoutNearView() const;
+    void _layOutUnits(int from, int to);
+    void _layOutSelected();
+    void _layOutAroundEdges();
     void _relayout();
     void _updateScrollRange();
     void _updateHover(QPointF viewportPoint);
@@ -86,6 +101,8 @@ private:
     AnswerContentFactory _contentFactory;
     rendering::SelectionArea _selection;
     qreal _contentHeight = 0;
+    bool _stickToEnd = false;  // opened and not scrolled since: stays at the end
+    bool _keepPicture = false; // the scroll moves with the entries, not the picture
     QElapsedTimer _clock;
     QTimer _ticker;
     QNetworkAccessManager* _network = nullptr;
