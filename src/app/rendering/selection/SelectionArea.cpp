@@ -183,8 +183,11 @@ bool SelectionArea::hasSelection() const {
 
 std::optional<SelectionRange> SelectionArea::rangeIn(const Selectable* unit) const {
     const auto ordered = _ordered();
+    if (!ordered) {
+        return std::nullopt;
+    }
     const int index = _indexOf(unit);
-    if (!ordered || index < ordered->firstIndex || index > ordered->lastIndex) {
+    if (index < ordered->firstIndex || index > ordered->lastIndex) {
         return std::nullopt;
     }
     SelectionRange range{unit->selectionStart(), unit->selectionEnd()};

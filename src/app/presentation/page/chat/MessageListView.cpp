@@ -34,8 +34,9 @@ constexpr qint64 kMaxRemoteImageBytes = 20 * 1024 * 1024;
 // Entries are laid out this many view heights above and below the view, so that scrolling
 // finds them ready; further ones have guessed heights.
 constexpr qreal kLaidOutMarginScreens = 1.0;
-// Laying out what comes into view can move the view's neighbours in: a few rounds settle it.
-constexpr int kMaxLayoutPasses = 8;
+// Laying out what comes into view can move its neighbours in: rounds go on until none does,
+// each lays out one entry at least.
+constexpr int kMaxLayoutPasses = 64;
 
 } // namespace
 
@@ -92,8 +93,8 @@ void MessageListView::setEntries(const QList<Message>& messages, bool inProgress
         std::unique_ptr<MessageItem> reused;
         if (const auto found = previous.constFind(message.id); found != previous.cend()) {
             std::unique_ptr<MessageItem>& old = _items[*found];
-            const bool sameKind = (dynamic_cast<UserMessage*>(old.get()) != nullptr) ==
-                                  message.fromUser;
+            const bool sameKind =
+                (dynamic_cast<UserMessage*>(old.get()) != nullptr) == message.fromUser;
             if (sameKind) {
                 reused = std::move(old);
                 previous.erase(found);
@@ -123,6 +124,12 @@ void MessageListView::setEntries(const QList<Message>& messages, bool inProgress
     }
     _hoverIndex = -1;
     _hovered = ItemControl::none;
+    std::vector<const rendering::Selectable*> units;
+    units.reserve(_items.size());
+    for (auto& item : _items) {
+        units.push_back(item.get());
+    }
+    _selection.setUnits(std::move(units));
     // A chat opens at its end; later states keep the entry in view where it is.
     _stickToEnd = wasEmpty && !_items.empty();
     _relayout();
@@ -131,8 +138,8 @@ void MessageListView::setEntries(const QList<Message>& messages, bool inProgress
     }
 }
 
-MessageListView::Anchor MessageListView::_anchorAt(int scroll) const {
-    if (_stickToEnd) {
+MessageListView::Anchor MessageListView::_anchorAt(int scroll, bool keepEnd) const {
+    if (_stickToEnd || (keepEnd && scroll >= verticalScrollBar()->maximum())) {
         return {-1, 0, true};
     }
     const auto found =
@@ -144,13 +151,25 @@ MessageListView::Anchor MessageListView::_anchorAt(int scroll) const {
     return {int(found - _items.begin()), (*found)->top() - scroll, false};
 }
 
-void MessageListView::_place(qreal width) {
-    qreal y = kListPadding;
-    for (auto& item : _items) {
-        item->setTop(y);
-        y += item->needsLayout(width) ? item->estimate(width) : item->height();
+void MessageListView::_place(qreal width, size_t from) {
+    qreal y = from > 0 && from <= _items.size() ? _items[from - 1]->bottom() : kListPadding;
+    for (size_t i = from > 0 ? from : 0; i < _items.size(); ++i) {
+        MessageItem& item = *_items[i];
+        item.setTop(y);
+        y += item.needsLayout(width) ? item.estimate(width) : item.height();
     }
     _contentHeight = y + kListPadding;
+}
+
+std::pair<size_t, size_t> MessageListView::_inView(int scroll) const {
+    const auto first =
+        std::upper_bound(_items.begin(), _items.end(), qreal(scroll),
+                         [](qreal y, const auto& item) { return y < item->bottom(); });
+    auto last = first;
+    while (last != _items.end() && (*last)->top() < scroll + viewport()->height()) {
+        ++last;
+    }
+    return {size_t(first - _items.begin()), size_t(last - _items.begin())};
 }
 
 void MessageListView::_follow(const Anchor& anchor) {
@@ -166,73 +185,69 @@ void MessageListView::_follow(const Anchor& anchor) {
     _keepPicture = false;
 }
 
-bool MessageListView::_layOutNearView(qreal width) {
+size_t MessageListView::_layOutNearView(qreal width) {
     const int scroll = verticalScrollBar()->value();
     const qreal margin = viewport()->height() * kLaidOutMarginScreens;
     const qreal from = scroll - margin;
     const qreal to = scroll + viewport()->height() + margin;
-    bool laidOut = false;
+    size_t first = _items.size();
+    const auto layOut = [&](size_t index) {
+        if (_items[index]->needsLayout(width)) {
+            _items[index]->layout(width);
+            first = std::min(first, index);
+        }
+    };
     auto item = std::upper_bound(_items.begin(), _items.end(), from,
                                  [](qreal y, const auto& entry) { return y < entry->bottom(); });
     for (; item != _items.end() && (*item)->top() < to; ++item) {
-        if ((*item)->needsLayout(width)) {
-            (*item)->layout(width);
-            laidOut = true;
-        }
+        layOut(size_t(item - _items.begin()));
     }
     // The end is where a chat opens and where an answer streams: always laid out.
     for (size_t i = _items.size() > 2 ? _items.size() - 2 : 0; i < _items.size(); ++i) {
-        if (_items[i]->needsLayout(width)) {
-            _items[i]->layout(width);
-            laidOut = true;
-        }
+        layOut(i);
     }
-    return laidOut;
+    return first;
 }
 
-void MessageListView::_relayout() {
+void MessageListView::_relayout(bool keepEnd) {
     const qreal width = _innerWidth();
     QScrollBar* bar = verticalScrollBar();
     const int oldScroll = bar->value();
     const qreal oldHeight = _contentHeight;
+    const auto [oldFirst, oldEnd] = _inView(oldScroll);
     std::vector<qreal> oldTops;
-    oldTops.reserve(_items.size());
-    for (const auto& item : _items) {
-        oldTops.push_back(item->top());
+    for (size_t i = oldFirst; i < oldEnd; ++i) {
+        oldTops.push_back(_items[i]->top());
     }
     // Entries in and near the view are laid out, the rest guessed; the entry at the top of
     // the view stays where it is while guesses above it turn into layouts.
-    const Anchor anchor = _anchorAt(oldScroll);
-    _place(width);
+    const Anchor anchor = _anchorAt(oldScroll, keepEnd);
+    _place(width, 0);
     _follow(anchor);
-    for (int pass = 0; pass < kMaxLayoutPasses && _layOutNearView(width); ++pass) {
-        _place(width);
+    for (int pass = 0; pass < kMaxLayoutPasses; ++pass) {
+        const size_t laidOut = _layOutNearView(width);
+        if (laidOut >= _items.size()) {
+            break;
+        }
+        _place(width, laidOut);
         _follow(anchor);
     }
-    std::vector<const rendering::Selectable*> units;
-    units.reserve(_items.size());
-    for (auto& item : _items) {
-        units.push_back(item.get());
-    }
-    _selection.setUnits(std::move(units));
 
     // Only what changed on screen is painted again: a streamed fragment repaints the answer
-    // from its changed block down, not the whole conversation.
+    // from its changed block down, not the whole conversation. Positions are compared on
+    // screen, before and after.
     const int scroll = bar->value();
     const qreal viewHeight = viewport()->height();
-    qreal changedFrom = std::numeric_limits<qreal>::infinity();
-    for (size_t index = 0; index < _items.size(); ++index) {
+    const auto [first, end] = _inView(scroll);
+    constexpr qreal kNowhere = std::numeric_limits<qreal>::infinity();
+    qreal changedFrom = kNowhere;
+    for (size_t index = std::min(first, oldFirst); index < std::max(end, oldEnd); ++index) {
         MessageItem& item = *_items[index];
         const qreal changed = item.takeChangedTop();
-        // In screen coordinates, before and after; entries out of view both times do not count.
         const qreal top = item.top() - scroll;
-        const qreal oldTop = index < oldTops.size() ? oldTops[index] - oldScroll : top;
-        const qreal oldBottom =
-            index + 1 < oldTops.size() ? oldTops[index + 1] - oldScroll : oldHeight - oldScroll;
-        if (std::min(top, oldTop) >= viewHeight ||
-            std::max(top + item.height(), oldBottom) <= 0) {
-            continue;
-        }
+        const qreal oldTop = index < oldFirst ? -kNowhere
+                             : index < oldEnd ? oldTops[index - oldFirst] - oldScroll
+                                              : kNowhere;
         if (oldTop != top) {
             changedFrom = std::min({changedFrom, oldTop, top});
         } else if (changed < item.height()) {
@@ -244,7 +259,7 @@ void MessageListView::_relayout() {
         changedFrom = std::min({changedFrom, _contentHeight - scroll, oldHeight - oldScroll});
     }
     if (changedFrom < viewHeight) {
-        const int top = std::max(0, int(std::floor(changedFrom)));
+        const int top = changedFrom <= 0 ? 0 : int(std::floor(changedFrom));
         viewport()->update(QRect(0, top, viewport()->width(), viewport()->height()));
     }
     if (heightChanged) {
@@ -379,9 +394,10 @@ void MessageListView::scrollContentsBy(int dx, int dy) {
     viewport()->scroll(dx, dy, viewport()->rect());
     const QScrollBar* bar = verticalScrollBar();
     _stickToEnd = _stickToEnd && bar->value() == bar->maximum();
-    // Entries coming into view are laid out before they are painted.
+    // Entries coming into view are laid out before they are painted; a scroll to the end
+    // stays there.
     if (_needsLayoutNearView()) {
-        _relayout();
+        _relayout(true);
     }
 }
 

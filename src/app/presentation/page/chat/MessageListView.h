@@ -79,15 +79,20 @@ private:
         qreal offset = 0;
         bool end = false;
     };
-    [[nodiscard]] Anchor _anchorAt(int scroll) const;
-    void _place(qreal width);
+    // At the end with keepEnd, the end; otherwise the entry at the top of the view.
+    [[nodiscard]] Anchor _anchorAt(int scroll, bool keepEnd) const;
+    // Places the entries from an index on; their heights laid out or guessed.
+    void _place(qreal width, size_t from);
+    // The entries in view at a scroll offset: [first, end).
+    [[nodiscard]] std::pair<size_t, size_t> _inView(int scroll) const;
     void _follow(const Anchor& anchor);
-    bool _layOutNearView(qreal width);
+    // Lays out what is near the view; the first index laid out, or the count when none was.
+    size_t _layOutNearView(qreal width);
     [[nodiscard]] bool _needsLayoutNearView() const;
     void _layOutUnits(int from, int to);
     void _layOutSelected();
     void _layOutAroundEdges();
-    void _relayout();
+    void _relayout(bool keepEnd = false);
     void _updateScrollRange();
     void _updateHover(QPointF viewportPoint);
     void _activate(int index, const ItemHit& hit);

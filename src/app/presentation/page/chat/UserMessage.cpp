@@ -119,9 +119,9 @@ qreal UserMessage::estimatedHeight(qreal width) const {
         height += 2 * kUserImageSpace + _pictureHeight(inner);
     }
     if (!_message.message.isEmpty()) {
-        height += rendering::estimatePlainHeight(_message.message,
-                                                 AppTextStyles::body2Regular.font(),
-                                                 AppTextStyles::body2Regular.lineHeight(), inner);
+        height +=
+            rendering::estimatePlainHeight(_message.message, AppTextStyles::body2Regular.font(),
+                                           AppTextStyles::body2Regular.lineHeight(), inner);
     }
     return height;
 }
