@@ -85,9 +85,11 @@ struct LaidOutBlock {
     std::vector<Unit> units;
     mutable std::vector<ShapedText> shapedLabels; // the labels' text, shaped on first paint
 
-    // Paints at origin with the selected range of each unit.
+    // Paints at origin with the selected range of each unit; with a clip (in the painter's
+    // coordinates) only what reaches into it: a streamed answer repaints from the block that
+    // changed down, often from inside it.
     void paint(QPainter& painter, QPointF origin, const std::vector<UnitRange>& selected,
-               const QColor& selection) const;
+               const QColor& selection, const QRectF& clip = {}) const;
 };
 
 } // namespace kavex::rendering
