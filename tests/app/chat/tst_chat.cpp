@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace kavex;
 
@@ -500,7 +501,15 @@ private slots:
             } else {
                 QCOMPARE(static_cast<UserMessage*>(entry)->message().message, message.message);
             }
+            // Placed one under another, with nothing left of the entries that went.
+            QCOMPARE(entry->top(), i == 0 ? 16.0 : list.item(i - 1)->bottom());
         }
+        // Fewer entries than before: the list ends where its last one does.
+        second.resize(second.size() / 2);
+        list.setEntries(second, false, true);
+        QCOMPARE(list.scrollOffsetShowingEnd(list.count() - 1), list.maximumScroll());
+        QCOMPARE(list.maximumScroll(), int(std::ceil(list.item(list.count() - 1)->bottom() + 16)) -
+                                           list.viewport()->height());
     }
 
     // What is copied is laid out first: select-all over a long chat copies every entry.

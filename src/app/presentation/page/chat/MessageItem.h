@@ -51,6 +51,11 @@ public:
     virtual qreal layout(qreal width) = 0;
     // Whether layout(width) has work to do: until then the height is a guess.
     [[nodiscard]] virtual bool needsLayout(qreal width) const = 0;
+    // Whether the height the list placed the entry with may no longer hold: laid out for
+    // another width or changed since, or guessed before a change.
+    [[nodiscard]] bool changedSize(qreal width) const {
+        return needsLayout(width) && _estimatedWidth != width;
+    }
     // Takes a cheap guess at layout(width) as the height, for an entry out of view that has
     // not been laid out; the guess is kept while the entry and the width stay the same.
     qreal estimate(qreal width) {

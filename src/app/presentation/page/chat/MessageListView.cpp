@@ -37,6 +37,8 @@ constexpr qreal kLaidOutMarginScreens = 1.0;
 // Laying out what comes into view can move its neighbours in: rounds go on until none does,
 // each lays out one entry at least.
 constexpr int kMaxLayoutPasses = 64;
+// Entries have kept their places: only laying out what comes into view may move them.
+constexpr size_t kNothingChanged = std::numeric_limits<size_t>::max();
 
 } // namespace
 
@@ -79,27 +81,46 @@ qreal MessageListView::_innerWidth() const {
 
 void MessageListView::setEntries(const QList<Message>& messages, bool inProgress,
                                  bool canSendFeedback) {
-    // Every state hands the whole conversation over: entries are found by id in one pass.
+    // Every state hands the whole conversation over: entries are found by id in one pass,
+    // mostly at the place they had (a streamed fragment changes the last one only); the ids
+    // are looked up from the first one that is not.
     QHash<QString, size_t> previous;
-    previous.reserve(qsizetype(_items.size()));
-    for (size_t i = 0; i < _items.size(); ++i) {
-        previous.insert(_items[i]->id(), i); // of equal ids the last one is kept
-    }
+    bool lookedUp = false;
+    const auto findOld = [&](qsizetype i, const QString& id) -> std::unique_ptr<MessageItem>* {
+        if (!lookedUp) {
+            if (size_t(i) < _items.size() && _items[size_t(i)]->id() == id) {
+                return &_items[size_t(i)];
+            }
+            lookedUp = true;
+            previous.reserve(qsizetype(_items.size()) - i);
+            for (size_t k = size_t(i); k < _items.size(); ++k) {
+                previous.insert(_items[k]->id(), k); // of equal ids the last one is kept
+            }
+        }
+        const auto found = previous.constFind(id);
+        if (found == previous.cend()) {
+            return nullptr;
+        }
+        std::unique_ptr<MessageItem>* old = &_items[*found];
+        previous.erase(found);
+        return old;
+    };
     const bool wasEmpty = _items.empty();
+    const qreal width = _innerWidth();
+    size_t firstChanged = size_t(messages.size()); // the first entry whose height may differ
     std::vector<std::unique_ptr<MessageItem>> next;
     next.reserve(size_t(messages.size()));
     for (qsizetype i = 0; i < messages.size(); ++i) {
         const Message& message = messages[i];
         std::unique_ptr<MessageItem> reused;
-        if (const auto found = previous.constFind(message.id); found != previous.cend()) {
-            std::unique_ptr<MessageItem>& old = _items[*found];
+        if (std::unique_ptr<MessageItem>* old = findOld(i, message.id); old && *old) {
             const bool sameKind =
-                (dynamic_cast<UserMessage*>(old.get()) != nullptr) == message.fromUser;
+                (dynamic_cast<UserMessage*>(old->get()) != nullptr) == message.fromUser;
             if (sameKind) {
-                reused = std::move(old);
-                previous.erase(found);
+                reused = std::move(*old);
             }
         }
+        const bool samePlace = reused && size_t(i) < _items.size() && !_items[size_t(i)];
         if (reused) {
             reused->setMessage(message);
         } else if (message.fromUser) {
@@ -113,7 +134,13 @@ void MessageListView::setEntries(const QList<Message>& messages, bool inProgress
         if (auto* answer = dynamic_cast<AiMessage*>(reused.get())) {
             answer->setFlags({i == messages.size() - 1, inProgress, canSendFeedback});
         }
+        if (!samePlace || reused->changedSize(width)) {
+            firstChanged = std::min(firstChanged, size_t(i));
+        }
         next.push_back(std::move(reused));
+    }
+    if (next.size() < _items.size()) {
+        firstChanged = std::min(firstChanged, next.size()); // the end moved up
     }
     _items = std::move(next);
     _messages = messages;
@@ -132,7 +159,7 @@ void MessageListView::setEntries(const QList<Message>& messages, bool inProgress
     _selection.setUnits(std::move(units));
     // A chat opens at its end; later states keep the entry in view where it is.
     _stickToEnd = wasEmpty && !_items.empty();
-    _relayout();
+    _relayout(false, firstChanged);
     for (int i = 0; i < count(); ++i) {
         _loadImage(i);
     }
@@ -209,7 +236,7 @@ size_t MessageListView::_layOutNearView(qreal width) {
     return first;
 }
 
-void MessageListView::_relayout(bool keepEnd) {
+void MessageListView::_relayout(bool keepEnd, size_t placeFrom) {
     const qreal width = _innerWidth();
     QScrollBar* bar = verticalScrollBar();
     const int oldScroll = bar->value();
@@ -222,7 +249,13 @@ void MessageListView::_relayout(bool keepEnd) {
     // Entries in and near the view are laid out, the rest guessed; the entry at the top of
     // the view stays where it is while guesses above it turn into layouts.
     const Anchor anchor = _anchorAt(oldScroll, keepEnd);
-    _place(width, 0);
+    if (width != _placedWidth) {
+        _placedWidth = width;
+        placeFrom = 0;
+    }
+    if (placeFrom <= _items.size()) {
+        _place(width, placeFrom);
+    }
     _follow(anchor);
     for (int pass = 0; pass < kMaxLayoutPasses; ++pass) {
         const size_t laidOut = _layOutNearView(width);
@@ -277,7 +310,7 @@ void MessageListView::_layOutUnits(int from, int to) {
         }
     }
     if (laidOut) {
-        _relayout();
+        _relayout(false, size_t(std::max(0, from)));
     }
 }
 
@@ -395,9 +428,9 @@ void MessageListView::scrollContentsBy(int dx, int dy) {
     const QScrollBar* bar = verticalScrollBar();
     _stickToEnd = _stickToEnd && bar->value() == bar->maximum();
     // Entries coming into view are laid out before they are painted; a scroll to the end
-    // stays there.
+    // stays there. Nothing else changed: the entries keep their places until those.
     if (_needsLayoutNearView()) {
-        _relayout(true);
+        _relayout(true, kNothingChanged);
     }
 }
 
@@ -633,7 +666,7 @@ void MessageListView::_loadImage(int index) {
             if (auto* target = dynamic_cast<UserMessage*>(_items[size_t(i)].get());
                 target && target->id() == id) {
                 target->setLoadedImage(image);
-                _relayout();
+                _relayout(false, size_t(i));
                 return;
             }
         }

@@ -92,7 +92,8 @@ private:
     void _layOutUnits(int from, int to);
     void _layOutSelected();
     void _layOutAroundEdges();
-    void _relayout(bool keepEnd = false);
+    // Places and lays out again; entries above placeFrom kept their heights.
+    void _relayout(bool keepEnd = false, size_t placeFrom = 0);
     void _updateScrollRange();
     void _updateHover(QPointF viewportPoint);
     void _activate(int index, const ItemHit& hit);
@@ -106,6 +107,7 @@ private:
     AnswerContentFactory _contentFactory;
     rendering::SelectionArea _selection;
     qreal _contentHeight = 0;
+    qreal _placedWidth = -1;   // the width the entries were placed for
     bool _stickToEnd = false;  // opened and not scrolled since: stays at the end
     bool _keepPicture = false; // the scroll moves with the entries, not the picture
     QElapsedTimer _clock;
