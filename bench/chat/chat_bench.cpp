@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The message list with 500 stored pairs: first layout and paint, scrolling, memory.
+// The message list with many stored pairs, answers drawn by the Markdown renderer as the
+// chat screen draws them: first layout and paint at the end of the chat, a state handed over
+// again with the last answer one fragment longer (what every streamed fragment costs the
+// list), scrolling up through the whole chat, and memory.
+//   chat_bench [PAIRS]     (default 500)
 #include "presentation/page/chat/MessageListView.h"
+#include "presentation/page/chat/RenderedAnswerContent.h"
+#include "presentation/shared/BundledFonts.h"
 #include "presentation/style/Animations.h"
 
 #include <QApplication>
@@ -12,34 +18,49 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace kavex;
 
 namespace {
 
-constexpr int kPairs = 500;
 constexpr int kScrollFrames = 300;
+constexpr int kRestates = 30;
 
-QList<kavex::Message> storedChat() {
+// Answers of a few paragraphs, now and then with a list, a formula or a code block.
+QString answerText(int i) {
+    QString answer;
+    for (int p = 0; p < 4; ++p) {
+        answer += QStringLiteral("Абзац %1 ответа %2. Здесь несколько предложений, чтобы "
+                                 "строки переносились по ширине колонки, как в обычном "
+                                 "ответе **модели**.\n\n")
+                      .arg(p)
+                      .arg(i);
+    }
+    if (i % 5 == 0) {
+        answer += QStringLiteral("- первый пункт\n- второй пункт с `кодом`\n- третий пункт\n\n");
+    }
+    if (i % 7 == 0) {
+        answer += QStringLiteral("$$\n\\sum_{k=1}^{n} k = \\frac{n(n+1)}{2}\n$$\n\n");
+    }
+    if (i % 11 == 0) {
+        answer += QStringLiteral("```python\ndef f(x):\n    return x * %1\n```\n\n").arg(i);
+    }
+    return answer.trimmed();
+}
+
+QList<kavex::Message> storedChat(int pairs) {
     QList<kavex::Message> messages;
-    for (int i = 0; i < kPairs; ++i) {
+    for (int i = 0; i < pairs; ++i) {
         messages << kavex::Message{QStringLiteral("u%1").arg(i),
                                    QStringLiteral("Вопрос номер %1: как это работает?").arg(i),
                                    true,
                                    std::nullopt,
                                    std::nullopt,
                                    true};
-        QString answer;
-        for (int p = 0; p < 4; ++p) {
-            answer += QStringLiteral("Абзац %1 ответа %2. Здесь несколько предложений, чтобы "
-                                     "строки переносились по ширине колонки, как в обычном "
-                                     "ответе модели.\n")
-                          .arg(p)
-                          .arg(i);
-        }
         messages << kavex::Message{
-            QStringLiteral("a%1").arg(i), answer, false, std::nullopt, std::nullopt, true};
+            QStringLiteral("a%1").arg(i), answerText(i), false, std::nullopt, std::nullopt, true};
     }
     return messages;
 }
@@ -62,15 +83,36 @@ void paintOnce(MessageListView& list, QImage& frame) {
     list.viewport()->render(&painter);
 }
 
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(double(values.size()) * p))];
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     animations::setEnabled(false);
+    registerBundledFonts();
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
+    QList<kavex::Message> messages = storedChat(pairs);
+    {
+        // Fonts, glyph caches and the highlighter warmed up on a chat of its own.
+        MessageListView warm;
+        warm.setAnswerContentFactory([] {
+            return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
+        });
+        warm.resize(800, 700);
+        QImage frame(warm.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        warm.setEntries(storedChat(12), false, true);
+        warm.verticalScrollBar()->setValue(warm.maximumScroll());
+        paintOnce(warm, frame);
+    }
     const long baseKb = residentKb();
-    const QList<kavex::Message> messages = storedChat();
 
     MessageListView list;
+    list.setAnswerContentFactory(
+        [] { return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light()); });
     list.resize(800, 700);
     QImage frame(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
 
@@ -79,7 +121,21 @@ int main(int argc, char** argv) {
     list.setEntries(messages, false, true);
     list.verticalScrollBar()->setValue(list.maximumScroll());
     paintOnce(list, frame);
-    const double openMs = timer.nsecsElapsed() / 1e6;
+    const double openMs = double(timer.nsecsElapsed()) / 1e6;
+    const long openKb = residentKb();
+
+    // The same chat handed over again while its last answer grows, as on every fragment.
+    std::vector<double> restates;
+    for (int i = 0; i < kRestates; ++i) {
+        kavex::Message last = messages.last();
+        last.message += QStringLiteral(" Ещё одно предложение ответа, фрагмент %1.").arg(i);
+        messages.last() = last;
+        timer.restart();
+        list.setEntries(messages, true, true);
+        list.verticalScrollBar()->setValue(list.maximumScroll());
+        paintOnce(list, frame);
+        restates.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
 
     std::vector<double> frames;
     QScrollBar* bar = list.verticalScrollBar();
@@ -88,19 +144,20 @@ int main(int argc, char** argv) {
         timer.restart();
         bar->setValue(bar->value() - step);
         paintOnce(list, frame);
-        frames.push_back(timer.nsecsElapsed() / 1e6);
+        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(frames.begin(), frames.end());
     double sum = 0;
     for (double f : frames) {
         sum += f;
     }
     const long rssKb = residentKb();
-    std::printf("{\"bench\":\"chat_list\",\"pairs\":%d,\"open_layout_first_paint_ms\":%.2f,"
+    std::printf("{\"pairs\":%d,\"open_layout_first_paint_ms\":%.2f,"
+                "\"restate_ms_median\":%.3f,\"restate_ms_max\":%.3f,"
                 "\"scroll_frame_ms_mean\":%.3f,\"scroll_frame_ms_p95\":%.3f,"
-                "\"scroll_frame_ms_max\":%.3f,\"rss_mb\":%.1f,\"rss_before_mb\":%.1f}\n",
-                kPairs, openMs, sum / double(frames.size()),
-                frames[size_t(double(frames.size()) * 0.95)], frames.back(), double(rssKb) / 1024,
-                double(baseKb) / 1024);
+                "\"scroll_frame_ms_max\":%.3f,\"rss_before_mb\":%.1f,\"rss_open_mb\":%.1f,"
+                "\"rss_after_scroll_mb\":%.1f}",
+                pairs, openMs, percentile(restates, 0.5), percentile(restates, 1.0),
+                sum / double(frames.size()), percentile(frames, 0.95), percentile(frames, 1.0),
+                double(baseKb) / 1024, double(openKb) / 1024, double(rssKb) / 1024);
     return 0;
 }

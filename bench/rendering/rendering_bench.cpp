@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Streaming cost of the answer renderer: one fragment = setText + layout + paint of what
-// changed at the visible bottom of the answer into an offscreen image. Besides the back-to-back
-// stream, the last fragments arrive at 50 a second with the event loop running, so that what else
-// the UI thread does meanwhile (highlight colours arriving, repaints) counts in its frames.
+// changed at the visible bottom of the answer into an offscreen image. Fragments are of one
+// size, so that an answer streamed to 128 KB and one streamed to 1 MB compare fragment for
+// fragment: the cost of a fragment should not grow with the answer. Each is timed on the wall
+// clock and in the thread's own CPU time (which a busy machine does not inflate). Besides the
+// back-to-back stream, the last fragments arrive at 50 a second with the event loop running, so
+// that what else the UI thread does meanwhile (highlight colours arriving, repaints) counts in
+// its frames.
 //   rendering_bench [--quick] [--stream-only]
-//   --quick streams a small answer: a run check, not a measure; --stream-only runs nothing
+//   --quick streams small answers: a run check, not a measure; --stream-only runs nothing
 //   but the incremental stream, for a profiler
 #include "presentation/shared/BundledFonts.h"
 #include "rendering/AnswerDocument.h"
@@ -20,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 using namespace kavex::rendering;
@@ -28,10 +33,17 @@ namespace {
 
 struct Settings {
     qsizetype answerChars = 128 * 1024;
+    qsizetype longAnswerChars = 1024 * 1024; // streamed in fragments of the same size
     int fragments = 1000;
     int baselineEvery = 50; // a full re-render is slow: only every n-th fragment
     int pacedFragments = 100;
 };
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 constexpr int kPacedIntervalMs = 20; // 50 fragments a second
 constexpr double kFrameBudgetMs = 16;
@@ -52,6 +64,7 @@ QString makeAnswer(qsizetype size) {
 
 struct Timings {
     std::vector<double> fragmentsMs;
+    std::vector<double> cpuMs;
     std::vector<double> setTextMs;
     std::vector<double> layoutMs;
     std::vector<double> paintMs;
@@ -95,6 +108,7 @@ struct FollowingView {
 void renderFragment(AnswerDocument& document, FollowingView& view, const QString& text,
                     Timings& timings) {
     QElapsedTimer timer;
+    const double cpuStart = threadCpuMs();
     timer.start();
     document.setText(text);
     const qint64 parsed = timer.nsecsElapsed();
@@ -102,6 +116,7 @@ void renderFragment(AnswerDocument& document, FollowingView& view, const QString
     const qint64 laidOut = timer.nsecsElapsed();
     view.paint(document);
     const qint64 painted = timer.nsecsElapsed();
+    timings.cpuMs.push_back(threadCpuMs() - cpuStart);
     timings.setTextMs.push_back(double(parsed) / 1e6);
     timings.layoutMs.push_back(double(laidOut - parsed) / 1e6);
     timings.paintMs.push_back(double(painted - laidOut) / 1e6);
@@ -119,6 +134,16 @@ Timings stream(const QString& answer, int fragments) {
     AnswerDocument document;
     for (int i = 1; i <= fragments; ++i)
         renderFragment(document, view, prefix(answer, i, fragments), timings);
+    return timings;
+}
+
+// The answer in fragments of a given size, the last one maybe shorter.
+Timings streamBy(const QString& answer, qsizetype fragmentChars) {
+    Timings timings;
+    FollowingView view;
+    AnswerDocument document;
+    for (qsizetype end = fragmentChars; end - fragmentChars < answer.size(); end += fragmentChars)
+        renderFragment(document, view, answer.left(std::min(end, answer.size())), timings);
     return timings;
 }
 
@@ -186,7 +211,7 @@ int main(int argc, char** argv) {
     bool streamOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
-            settings = {16 * 1024, 200, 20, 10};
+            settings = {16 * 1024, 64 * 1024, 200, 20, 10};
         } else if (std::strcmp(argv[i], "--stream-only") == 0) {
             streamOnly = true;
         } else {
@@ -199,6 +224,9 @@ int main(int argc, char** argv) {
     const Timings full = stream(answer, settings.fragments);
     if (streamOnly)
         return 0;
+    const qsizetype fragmentChars = answer.size() / settings.fragments;
+    const QString longAnswer = makeAnswer(settings.longAnswerChars);
+    const Timings longStream = streamBy(longAnswer, fragmentChars);
     const Timings half = stream(answer.left(answer.size() / 2), settings.fragments);
     const Timings fresh = baseline(answer, settings.fragments, settings.baselineEvery);
     const double baselineTotal = fresh.totalMs * settings.baselineEvery;
@@ -212,7 +240,7 @@ int main(int argc, char** argv) {
                 "\"stream_ms\":%.1f,\"stream_ms_half\":%.1f,\"ratio_to_half\":%.3f,"
                 "\"baseline_median_fragment_ms\":%.3f,\"baseline_stream_ms_estimated\":%.1f,"
                 "\"speedup\":%.1f,\"paced_frames\":%d,\"paced_max_frame_ms\":%.3f,"
-                "\"paced_frames_over_16ms\":%d}\n",
+                "\"paced_frames_over_16ms\":%d,",
                 settings.fragments, int(answer.size()), int(answer.toUtf8().size()),
                 percentile(full.fragmentsMs, 0.5), percentile(full.fragmentsMs, 0.9),
                 percentile(full.fragmentsMs, 0.99), slowest(full.fragmentsMs),
@@ -221,5 +249,21 @@ int main(int argc, char** argv) {
                 slowest(full.paintMs), full.totalMs, half.totalMs, full.totalMs / half.totalMs,
                 percentile(fresh.fragmentsMs, 0.5), baselineTotal, baselineTotal / full.totalMs,
                 int(frames.size()), slowest(frames), int(overBudget));
+    std::printf("\"fragment_chars\":%d,\"fragment_cpu_ms\":{\"median\":%.4f,\"p99\":%.4f},"
+                "\"long\":{\"answer_chars\":%d,\"fragments\":%d,"
+                "\"fragment_ms\":{\"median\":%.4f,\"p90\":%.4f,\"p99\":%.4f,\"max\":%.3f},"
+                "\"fragment_cpu_ms\":{\"median\":%.4f,\"p99\":%.4f},"
+                "\"phase_median_ms\":{\"set_text\":%.4f,\"layout\":%.4f,\"paint\":%.4f}},"
+                "\"long_to_short_p99\":%.3f,\"long_to_short_cpu_p99\":%.3f,"
+                "\"goal_p99_ms\":0.5}\n",
+                int(fragmentChars), percentile(full.cpuMs, 0.5), percentile(full.cpuMs, 0.99),
+                int(longAnswer.size()), int(longStream.fragmentsMs.size()),
+                percentile(longStream.fragmentsMs, 0.5), percentile(longStream.fragmentsMs, 0.9),
+                percentile(longStream.fragmentsMs, 0.99), slowest(longStream.fragmentsMs),
+                percentile(longStream.cpuMs, 0.5), percentile(longStream.cpuMs, 0.99),
+                percentile(longStream.setTextMs, 0.5), percentile(longStream.layoutMs, 0.5),
+                percentile(longStream.paintMs, 0.5),
+                percentile(longStream.fragmentsMs, 0.99) / percentile(full.fragmentsMs, 0.99),
+                percentile(longStream.cpuMs, 0.99) / percentile(full.cpuMs, 0.99));
     return 0;
 }

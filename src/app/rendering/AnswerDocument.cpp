@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace kavex::rendering {
@@ -38,7 +39,10 @@ void AnswerDocument::setText(const QString& input) {
     const QString text = input.left(kMaxAnswerChars);
     if (text == _text)
         return;
-    const bool grows = !_blocks.empty() && text.startsWith(_text);
+    // One pass over the old text however long the answer: memcmp is the fastest there is.
+    const bool grows =
+        !_blocks.empty() && text.size() >= _text.size() &&
+        std::memcmp(text.constData(), _text.constData(), size_t(_text.size()) * sizeof(QChar)) == 0;
     // Definitions lie within one line: only the line the old text ended in and the new
     // lines can hold one that was not seen before.
     const qsizetype unseen = grows ? _text.lastIndexOf(QLatin1Char('\n')) + 1 : 0;
@@ -160,7 +164,7 @@ void AnswerDocument::paint(QPainter& painter, QPointF origin, const QRectF& clip
             const std::optional<QPointF> pressed =
                 _pressedAt ? std::optional(*_pressedAt - QPointF(0, block.y)) : std::nullopt;
             block.laidOut->paint(painter, origin + QPointF(0, block.y), selected, _style.selection,
-                                 pressed);
+                                 pressed, clip);
         }
         unitBase += units;
     }

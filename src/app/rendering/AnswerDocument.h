@@ -46,6 +46,7 @@ public:
     ~AnswerDocument() override;
 
     void setStyle(const AnswerStyle& style);
+    [[nodiscard]] const AnswerStyle& style() const { return _style; }
     void setText(const QString& text);
     [[nodiscard]] const QString& text() const { return _text; }
 

@@ -3,6 +3,7 @@
 #include "presentation/page/chat/Chat.h"
 #include "presentation/page/chat/ChatStyle.h"
 #include "presentation/page/chat/MessageListView.h"
+#include "presentation/page/chat/PlainAnswerContent.h"
 #include "presentation/page/chat/RenderedAnswerContent.h"
 #include "presentation/page/chat/ResponseLoader.h"
 #include "presentation/page/chat/ScrollDownButton.h"
@@ -17,9 +18,13 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace kavex;
 
@@ -59,6 +64,39 @@ QPoint centreOfText(MessageListView& list, int index) {
     const QRectF bounds = item->selectableBounds();
     const int scroll = list.verticalScrollBar()->value();
     return QPoint(int(bounds.left() + 16 + 4), int(bounds.center().y() - scroll));
+}
+
+// A stored chat of many pairs, answers of a few lines and a long wrapped paragraph each.
+QList<Message> storedPairs(int pairs) {
+    QList<Message> messages;
+    for (int i = 0; i < pairs; ++i) {
+        QString paragraph;
+        for (int k = 0; k <= i % 5; ++k) {
+            paragraph += QStringLiteral("Предложение %1, в котором слова переносятся. ").arg(k);
+        }
+        messages << user(QStringLiteral("u%1").arg(i), QStringLiteral("Вопрос %1").arg(i))
+                 << answer(QStringLiteral("a%1").arg(i),
+                           lines(1 + i % 4) + u'\n' + paragraph.trimmed());
+    }
+    return messages;
+}
+
+// Answers whose guessed heights are far off, so that laying them out moves what is below.
+class OffGuessContent : public PlainAnswerContent {
+public:
+    OffGuessContent()
+        : PlainAnswerContent(Qt::black, Qt::blue) {}
+    [[nodiscard]] qreal estimateHeight(const QString& text, qreal width) const override {
+        return 3 * PlainAnswerContent::estimateHeight(text, width) + 7;
+    }
+};
+
+void guessBadly(MessageListView& list) {
+    list.setAnswerContentFactory([] { return std::make_unique<OffGuessContent>(); });
+}
+
+qreal innerWidth(const MessageListView& list) {
+    return list.viewport()->width() - 32;
 }
 
 } // namespace
@@ -477,6 +515,148 @@ private slots:
         QCOMPARE(ResponseLoader::colourAt(0, 0.2), QColor(0x2D, 0x2D, 0x2D));
         list.setEntries({answer(QStringLiteral("a1"), QStringLiteral("Т"))}, true, false);
         QVERIFY(!list.item(0)->isAnimating());
+    }
+
+    // A long chat opens at its end with only what is near the view laid out.
+    void aLongChatOpensAtItsEndLayingOutOnlyWhatIsNearTheView() {
+        MessageListView list;
+        list.resize(500, 400);
+        list.setEntries(storedPairs(300), false, true);
+        QScrollBar* bar = list.verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        const qreal width = innerWidth(list);
+        QVERIFY(!list.item(list.count() - 1)->needsLayout(width));
+        QVERIFY(list.item(0)->needsLayout(width));
+        QCOMPARE(list.scrollOffsetShowingEnd(list.count() - 1), bar->maximum());
+    }
+
+    // Scrolling up turns guessed heights into layouts above the view: the entries on screen
+    // move by the scrolled distance and no more.
+    void guessedHeightsTurnIntoLayoutsWithoutMovingTheView() {
+        MessageListView list;
+        guessBadly(list);
+        list.resize(500, 400);
+        list.setEntries(storedPairs(300), false, true);
+        QScrollBar* bar = list.verticalScrollBar();
+        const qreal width = innerWidth(list);
+        bool guessesChanged = false;
+        for (int step = 0; step < 200 && bar->value() > 0; ++step) {
+            const int index = [&] {
+                for (int i = 0; i < list.count(); ++i) {
+                    if (list.itemRect(i).bottom() > 0) {
+                        return i;
+                    }
+                }
+                return -1;
+            }();
+            QVERIFY(index >= 0);
+            const qreal top = list.itemRect(index).top();
+            const int maximum = bar->maximum();
+            const int value = bar->value();
+            const int step37 = std::min(37, value);
+            bar->setValue(value - step37);
+            // The scroll took in what the layouts above the view moved; the picture did not.
+            QCOMPARE(list.itemRect(index).top(), top + step37);
+            guessesChanged = guessesChanged || bar->maximum() != maximum;
+            for (int i = 0; i < list.count(); ++i) {
+                const QRectF rect = list.itemRect(i);
+                if (rect.bottom() > 0 && rect.top() < list.viewport()->height()) {
+                    QVERIFY2(!list.item(i)->needsLayout(width), "an entry in view is a guess");
+                }
+            }
+        }
+        QVERIFY2(guessesChanged, "the guesses were exact: the test shows nothing");
+    }
+
+    // A jump to the end lands there, even when the entries on the way were guesses.
+    void aJumpToTheEndStaysAtTheEnd() {
+        MessageListView list;
+        guessBadly(list);
+        list.resize(500, 400);
+        list.setEntries(storedPairs(300), false, true);
+        QScrollBar* bar = list.verticalScrollBar();
+        bar->setValue(0);
+        bar->setValue(bar->maximum() / 2);
+        bar->setValue(bar->maximum());
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(list.scrollOffsetShowingEnd(list.count() - 1), bar->value());
+    }
+
+    // Entries are found by id in one pass however long the chat: kept ids keep their entry,
+    // new ids and ids that changed side get a new one, in the order of the messages.
+    void manyEntriesKeepTheirObjectsByIdAsBefore() {
+        MessageListView list;
+        list.resize(500, 400);
+        const QList<Message> first = storedPairs(1500);
+        list.setEntries(first, false, true);
+        QHash<QString, MessageItem*> before;
+        for (int i = 0; i < list.count(); ++i) {
+            before.insert(list.item(i)->id(), list.item(i));
+        }
+        QList<Message> second;
+        for (qsizetype i = 0; i < first.size(); ++i) {
+            if (i % 3 == 1) {
+                continue; // removed
+            }
+            Message message = first[i];
+            if (i % 7 == 0) {
+                message.fromUser = !message.fromUser; // the same id on the other side
+            }
+            if (i % 5 == 0) {
+                message.message += QStringLiteral(" изменено");
+            }
+            second << message;
+            if (i % 11 == 0) {
+                second << answer(QStringLiteral("new%1").arg(i), QStringLiteral("Новый ответ"));
+            }
+        }
+        list.setEntries(second, false, true);
+        QCOMPARE(list.count(), int(second.size()));
+        QSet<MessageItem*> seen;
+        for (int i = 0; i < list.count(); ++i) {
+            const Message& message = second[i];
+            MessageItem* entry = list.item(i);
+            QCOMPARE(entry->id(), message.id);
+            QCOMPARE(dynamic_cast<UserMessage*>(entry) != nullptr, message.fromUser);
+            const bool sameSide = std::any_of(first.cbegin(), first.cend(), [&](const Message& m) {
+                return m.id == message.id && m.fromUser == message.fromUser;
+            });
+            QCOMPARE(entry == before.value(message.id), sameSide);
+            QVERIFY(!seen.contains(entry));
+            seen.insert(entry);
+            if (auto* reply = dynamic_cast<AiMessage*>(entry)) {
+                QCOMPARE(reply->text(), message.message);
+            } else {
+                QCOMPARE(static_cast<UserMessage*>(entry)->message().message, message.message);
+            }
+            // Placed one under another, with nothing left of the entries that went.
+            QCOMPARE(entry->top(), i == 0 ? 16.0 : list.item(i - 1)->bottom());
+        }
+        // Fewer entries than before: the list ends where its last one does.
+        second.resize(second.size() / 2);
+        list.setEntries(second, false, true);
+        QCOMPARE(list.scrollOffsetShowingEnd(list.count() - 1), list.maximumScroll());
+        QCOMPARE(list.maximumScroll(), int(std::ceil(list.item(list.count() - 1)->bottom() + 16)) -
+                                           list.viewport()->height());
+    }
+
+    // What is copied is laid out first: select-all over a long chat copies every entry.
+    void selectAllOverALongChatCopiesEveryEntry() {
+        MessageListView list;
+        list.resize(500, 400);
+        list.show();
+        list.setFocus();
+        const QList<Message> messages = storedPairs(120);
+        list.setEntries(messages, false, true);
+        QVERIFY(list.item(0)->needsLayout(innerWidth(list)));
+        QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        QStringList texts;
+        for (const Message& message : messages) {
+            texts << message.message;
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), texts.join(QStringLiteral("\n\n")));
     }
 
     void aUserMessageWithBytesAndAnAddressShowsTheBytes() {

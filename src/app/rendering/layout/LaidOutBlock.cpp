@@ -113,6 +113,8 @@ void paintScrolledFormula(QPainter& painter, const LaidOutBlock::Unit& unit, QPo
     painter.drawImage(at, layer);
 }
 
+constexpr qreal kPaintSlack = 4;
+
 } // namespace
 
 QRectF LaidOutBlock::Unit::bounds() const {
@@ -218,13 +220,23 @@ LatexRenderSelectableAdapter LaidOutBlock::Unit::formulaSelection(const UnitRang
 }
 
 void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<UnitRange>& selected,
-                         const QColor& selection, std::optional<QPointF> pressedAt) const {
+                         const QColor& selection, std::optional<QPointF> pressedAt,
+                         const QRectF& clip) const {
+    // Rows out of the clip, with a little room for what reaches beyond a box (descenders,
+    // underlines, antialiased edges).
+    const auto outside = [&](qreal top, qreal bottom) {
+        return !clip.isNull() &&
+               (bottom + kPaintSlack < clip.top() || top - kPaintSlack > clip.bottom());
+    };
     painter.setPen(Qt::NoPen);
     // A box under an opaque one is filled in overlapping pieces: the same pixels as a whole
     // fill only when nothing is antialiased or translucent.
     const bool piecewise =
         !painter.testRenderHint(QPainter::Antialiasing) && painter.opacity() == 1;
     for (const Fill& fill : fills) {
+        const QRectF rect = fill.rect.translated(origin);
+        if (outside(rect.top(), rect.bottom()))
+            continue;
         painter.setBrush(fill.colour);
         if (piecewise && !fill.covered.isNull() && fill.colour.alpha() == 255 &&
             fillAround(painter, fill.rect.translated(origin), fill.radius,
@@ -267,6 +279,9 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
     }
     for (size_t i = 0; i < units.size(); ++i) {
         const Unit& unit = units[i];
+        const QRectF bounds = unit.bounds().translated(origin);
+        if (outside(bounds.top(), bounds.bottom()))
+            continue;
         const UnitRange range = i < selected.size() ? selected[i] : UnitRange{};
         const int from = range.from;
         const int to = range.to;

@@ -96,10 +96,13 @@ struct LaidOutBlock {
     std::vector<Unit> units;
     mutable std::vector<ShapedText> shapedLabels; // the labels' text, shaped on first paint
 
-    // Paints at origin with the selected range of each unit.
-    // A copy button under pressedAt (block coordinates) is drawn pressed.
+    // Paints at origin with the selected range of each unit; with a clip (in the painter's
+    // coordinates) only what reaches into it: a streamed answer repaints from the block that
+    // changed down, often from inside it. A copy button under pressedAt (block coordinates)
+    // is drawn pressed.
     void paint(QPainter& painter, QPointF origin, const std::vector<UnitRange>& selected,
-               const QColor& selection, std::optional<QPointF> pressedAt = {}) const;
+               const QColor& selection, std::optional<QPointF> pressedAt = {},
+               const QRectF& clip = {}) const;
 };
 
 } // namespace kavex::rendering

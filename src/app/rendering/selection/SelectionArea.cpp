@@ -12,6 +12,7 @@ SelectionArea::SelectionArea(QObject* parent)
 
 void SelectionArea::setUnits(std::vector<const Selectable*> units) {
     _units = std::move(units);
+    _indices.clear();
     const bool keep =
         _anchor && _focus && _indexOf(_anchor->unit) >= 0 && _indexOf(_focus->unit) >= 0;
     if (!keep && (_anchor || _focus)) {
@@ -20,8 +21,13 @@ void SelectionArea::setUnits(std::vector<const Selectable*> units) {
 }
 
 int SelectionArea::_indexOf(const Selectable* unit) const {
-    const auto found = std::find(_units.begin(), _units.end(), unit);
-    return found == _units.end() ? -1 : int(found - _units.begin());
+    if (_indices.isEmpty() && !_units.empty()) {
+        _indices.reserve(qsizetype(_units.size()));
+        for (size_t i = 0; i < _units.size(); ++i) {
+            _indices.insert(_units[i], int(i));
+        }
+    }
+    return _indices.value(unit, -1);
 }
 
 std::optional<SelectionArea::Edge> SelectionArea::_edgeAt(QPointF point) const {
@@ -161,6 +167,14 @@ std::optional<SelectionArea::Ordered> SelectionArea::_ordered() const {
     return Ordered{f, _focus->position, a, _anchor->position};
 }
 
+std::optional<std::pair<int, int>> SelectionArea::selectedUnits() const {
+    const auto ordered = _ordered();
+    if (!ordered) {
+        return std::nullopt;
+    }
+    return std::pair(ordered->firstIndex, ordered->lastIndex);
+}
+
 bool SelectionArea::hasSelection() const {
     const auto ordered = _ordered();
     return ordered && (ordered->firstIndex != ordered->lastIndex ||
@@ -169,8 +183,11 @@ bool SelectionArea::hasSelection() const {
 
 std::optional<SelectionRange> SelectionArea::rangeIn(const Selectable* unit) const {
     const auto ordered = _ordered();
+    if (!ordered) {
+        return std::nullopt;
+    }
     const int index = _indexOf(unit);
-    if (!ordered || index < ordered->firstIndex || index > ordered->lastIndex) {
+    if (index < ordered->firstIndex || index > ordered->lastIndex) {
         return std::nullopt;
     }
     SelectionRange range{unit->selectionStart(), unit->selectionEnd()};

@@ -3,6 +3,7 @@
 
 #include "rendering/selection/Selectable.h"
 
+#include <QHash>
 #include <QObject>
 
 #include <optional>
@@ -41,6 +42,8 @@ public:
     [[nodiscard]] bool hasSelection() const;
     // The part of a unit that is selected; nothing when the unit is outside the selection.
     [[nodiscard]] std::optional<SelectionRange> rangeIn(const Selectable* unit) const;
+    // The indices of the first and the last unit the selection touches, in reading order.
+    [[nodiscard]] std::optional<std::pair<int, int>> selectedUnits() const;
     // The selected text of every unit, in reading order.
     [[nodiscard]] QString selectedText() const;
 
@@ -65,6 +68,8 @@ private:
     void _set(std::optional<Edge> anchor, std::optional<Edge> focus);
 
     std::vector<const Selectable*> _units;
+    // Unit indices by unit, made when first asked for: every painted unit asks.
+    mutable QHash<const Selectable*, int> _indices;
     std::optional<Edge> _anchor;
     std::optional<Edge> _focus;
     std::optional<qreal> _column; // of a run of vertical moves

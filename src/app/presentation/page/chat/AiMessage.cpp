@@ -27,16 +27,19 @@ AiMessage::AiMessage(const Message& message, std::unique_ptr<AnswerContent> cont
 }
 
 void AiMessage::setMessage(const Message& message) {
-    if (message.message != _text || _width < 0) {
+    if (message.message != _text) {
         // A growing answer changes only its content; the dots turning into text, everything.
         _wholeChanged = _wholeChanged || _text.isEmpty() != message.message.isEmpty();
         _text = message.message;
-        _content->setText(_text);
+        // The content parses when it is laid out: an answer out of view costs nothing.
+        _contentBehind = true;
         _width = -1;
+        forgetEstimate();
     }
     if (message.hasActionButtons != _hasActionButtons) {
         _hasActionButtons = message.hasActionButtons;
         _width = -1;
+        forgetEstimate();
         _wholeChanged = true;
     }
 }
@@ -45,6 +48,7 @@ void AiMessage::setFlags(Flags flags) {
     if (flags != _flags) {
         _flags = flags;
         _width = -1;
+        forgetEstimate();
         _wholeChanged = true;
     }
 }
@@ -56,6 +60,10 @@ bool AiMessage::showsActionRow() const {
 qreal AiMessage::layout(qreal width) {
     if (width == _width) {
         return _height;
+    }
+    if (_contentBehind) {
+        _content->setText(_text);
+        _contentBehind = false;
     }
     _wholeChanged = _wholeChanged || width != _laidOutWidth;
     _width = width;
@@ -70,7 +78,7 @@ qreal AiMessage::layout(qreal width) {
         contentHeight = _content->layout(columnWidth);
         _selectableRect = QRectF(left, 0, columnWidth, contentHeight);
     }
-    qreal columnHeight = contentHeight;
+    const qreal columnHeight = _columnHeight(contentHeight);
     _copyRect = {};
     _thumbsRect = {};
     if (showsActionRow()) {
@@ -80,7 +88,6 @@ qreal AiMessage::layout(qreal width) {
         if (_flags.canSendFeedback) {
             _thumbsRect = QRectF(_copyRect.right() + kActionButtonSpace, y, button, button);
         }
-        columnHeight = y + button;
     }
     const qreal rowHeight = std::max<qreal>(kLogoSize, columnHeight);
     if (_text.isEmpty()) {
@@ -97,6 +104,20 @@ qreal AiMessage::layout(qreal width) {
     _changedTop = std::min(_changedTop, _wholeChanged ? 0 : _selectableRect.top() + contentChanged);
     _wholeChanged = false;
     return _height;
+}
+
+qreal AiMessage::_columnHeight(qreal contentHeight) const {
+    if (!showsActionRow()) {
+        return contentHeight;
+    }
+    return contentHeight + kActionRowSpace + kActionIconSize + 2 * kActionButtonPadding;
+}
+
+qreal AiMessage::estimatedHeight(qreal width) const {
+    const qreal columnWidth = std::max<qreal>(1, width - kLogoSize - kLogoSpace);
+    const qreal contentHeight = _text.isEmpty() ? ResponseLoader::size().height()
+                                                : _content->estimateHeight(_text, columnWidth);
+    return std::max<qreal>(kLogoSize, _columnHeight(contentHeight)) + kEntrySpacing;
 }
 
 void AiMessage::draw(QPainter& painter, const ItemPaintContext& context) const {

@@ -26,6 +26,7 @@ public:
     void setMessage(const Message& message) override;
     void setFlags(Flags flags);
     qreal layout(qreal width) override;
+    [[nodiscard]] bool needsLayout(qreal width) const override { return width != _width; }
     void draw(QPainter& painter, const ItemPaintContext& context) const override;
     [[nodiscard]] ItemHit hitTest(QPointF local) const override;
     [[nodiscard]] bool isAnimating() const override { return _text.isEmpty(); }
@@ -68,8 +69,14 @@ public:
         return _content->moved(edge, granularity, forward);
     }
 
+protected:
+    [[nodiscard]] qreal estimatedHeight(qreal width) const override;
+
 private:
+    [[nodiscard]] qreal _columnHeight(qreal contentHeight) const;
+
     QString _text;
+    bool _contentBehind = true; // the content has not been handed _text yet
     bool _hasActionButtons = false;
     Flags _flags;
     std::unique_ptr<AnswerContent> _content;

@@ -24,6 +24,8 @@ public:
     // Called for every streamed fragment with the whole text so far.
     virtual void setText(const QString& text) = 0;
     virtual qreal layout(qreal width) = 0;
+    // A cheap guess at the height the text would lay out to, without laying it out.
+    [[nodiscard]] virtual qreal estimateHeight(const QString& text, qreal width) const = 0;
     // From where down the content may look different since the last call: all of it unless
     // the content can tell.
     virtual qreal takeChangedTop() { return 0; }

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace kavex {
 
 using namespace chat_style;
@@ -32,8 +34,13 @@ Chat::Chat(ChatCubit* chat, HistoryCubit* history, QWidget* parent)
     QEasingCurve decelerate(QEasingCurve::BezierSpline);
     decelerate.addCubicBezierSegment(QPointF(0, 0), QPointF(0, 1), QPointF(1, 1));
     _scroll->setEasingCurve(decelerate);
-    connect(_scroll, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { _list->verticalScrollBar()->setValue(value.toInt()); });
+    // The animation runs from where the list was to where the entry's end is now: entries
+    // laid out on the way there may move it.
+    connect(_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const int target = _list->scrollOffsetShowingEnd(std::min(_scrollIndex, _lastIndex()));
+        _list->verticalScrollBar()->setValue(
+            int(std::lround(_scrollFrom + (target - _scrollFrom) * value.toDouble())));
+    });
 
     OverlayScrollBar::attach(_list);
     QScrollBar* bar = _list->verticalScrollBar();
@@ -111,8 +118,10 @@ void Chat::_animateToEnd(int index) {
         return;
     }
     _scroll->setDuration(duration);
-    _scroll->setStartValue(_list->verticalScrollBar()->value());
-    _scroll->setEndValue(target);
+    _scrollFrom = _list->verticalScrollBar()->value();
+    _scrollIndex = index;
+    _scroll->setStartValue(0.0);
+    _scroll->setEndValue(1.0);
     _scroll->start();
 }
 

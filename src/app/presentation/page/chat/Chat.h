@@ -65,6 +65,8 @@ private:
     MessageListView* _list;
     ScrollDownButton* _scrollDown;
     QVariantAnimation* _scroll;
+    int _scrollFrom = 0;  // where the running scroll to an entry's end started
+    int _scrollIndex = 0; // that entry
     ChatState _state;
     double _distanceToEnd = 0;
     bool _scrollTimerActive = false;

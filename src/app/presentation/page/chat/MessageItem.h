@@ -49,6 +49,24 @@ public:
     // Lays the entry out for the list's inner width; returns the height, spacing below
     // included.
     virtual qreal layout(qreal width) = 0;
+    // Whether layout(width) has work to do: until then the height is a guess.
+    [[nodiscard]] virtual bool needsLayout(qreal width) const = 0;
+    // Whether the height the list placed the entry with may no longer hold: laid out for
+    // another width or changed since, or guessed before a change.
+    [[nodiscard]] bool changedSize(qreal width) const {
+        return needsLayout(width) && _estimatedWidth != width;
+    }
+    // Takes a cheap guess at layout(width) as the height, for an entry out of view that has
+    // not been laid out; the guess is kept while the entry and the width stay the same.
+    qreal estimate(qreal width) {
+        if (width != _estimatedWidth) {
+            _estimatedWidth = width;
+            _estimatedHeight = estimatedHeight(width);
+        }
+        _height = _estimatedHeight;
+        _changedTop = 0;
+        return _height;
+    }
     virtual void draw(QPainter& painter, const ItemPaintContext& context) const = 0;
     [[nodiscard]] virtual ItemHit hitTest(QPointF local) const = 0;
     // Keeps painting itself (the hopping dots).
@@ -75,6 +93,10 @@ public:
     }
 
 protected:
+    [[nodiscard]] virtual qreal estimatedHeight(qreal width) const = 0;
+    // The entry changed: its next guess is taken anew.
+    void forgetEstimate() { _estimatedWidth = -1; }
+
     qreal _height = 0;
     qreal _changedTop = 0;
     QRectF _selectableRect; // in entry coordinates
@@ -83,6 +105,8 @@ private:
     QString _id;
     qreal _top = 0;
     qint64 _firstShownMs = -1;
+    qreal _estimatedWidth = -1;
+    qreal _estimatedHeight = 0;
 };
 
 } // namespace kavex

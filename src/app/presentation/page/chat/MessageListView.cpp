@@ -32,6 +32,14 @@ namespace {
 
 // A picture from an address larger than this is not shown.
 constexpr qint64 kMaxRemoteImageBytes = 20 * 1024 * 1024;
+// Entries are laid out this many view heights above and below the view, so that scrolling
+// finds them ready; further ones have guessed heights.
+constexpr qreal kLaidOutMarginScreens = 1.0;
+// Laying out what comes into view can move its neighbours in: rounds go on until none does,
+// each lays out one entry at least.
+constexpr int kMaxLayoutPasses = 64;
+// Entries have kept their places: only laying out what comes into view may move them.
+constexpr size_t kNothingChanged = std::numeric_limits<size_t>::max();
 
 } // namespace
 
@@ -74,24 +82,46 @@ qreal MessageListView::_innerWidth() const {
 
 void MessageListView::setEntries(const QList<Message>& messages, bool inProgress,
                                  bool canSendFeedback) {
-    QHash<QString, MessageItem*> previous;
-    for (auto& item : _items) {
-        previous.insert(item->id(), item.get());
-    }
+    // Every state hands the whole conversation over: entries are found by id in one pass,
+    // mostly at the place they had (a streamed fragment changes the last one only); the ids
+    // are looked up from the first one that is not.
+    QHash<QString, size_t> previous;
+    bool lookedUp = false;
+    const auto findOld = [&](qsizetype i, const QString& id) -> std::unique_ptr<MessageItem>* {
+        if (!lookedUp) {
+            if (size_t(i) < _items.size() && _items[size_t(i)]->id() == id) {
+                return &_items[size_t(i)];
+            }
+            lookedUp = true;
+            previous.reserve(qsizetype(_items.size()) - i);
+            for (size_t k = size_t(i); k < _items.size(); ++k) {
+                previous.insert(_items[k]->id(), k); // of equal ids the last one is kept
+            }
+        }
+        const auto found = previous.constFind(id);
+        if (found == previous.cend()) {
+            return nullptr;
+        }
+        std::unique_ptr<MessageItem>* old = &_items[*found];
+        previous.erase(found);
+        return old;
+    };
+    const bool wasEmpty = _items.empty();
+    const qreal width = _innerWidth();
+    size_t firstChanged = size_t(messages.size()); // the first entry whose height may differ
     std::vector<std::unique_ptr<MessageItem>> next;
     next.reserve(size_t(messages.size()));
     for (qsizetype i = 0; i < messages.size(); ++i) {
         const Message& message = messages[i];
         std::unique_ptr<MessageItem> reused;
-        if (MessageItem* old = previous.value(message.id)) {
-            const auto found = std::find_if(_items.begin(), _items.end(),
-                                            [old](const auto& p) { return p.get() == old; });
-            const bool sameKind = (dynamic_cast<UserMessage*>(old) != nullptr) == message.fromUser;
-            if (found != _items.end() && sameKind) {
-                reused = std::move(*found);
-                previous.remove(message.id);
+        if (std::unique_ptr<MessageItem>* old = findOld(i, message.id); old && *old) {
+            const bool sameKind =
+                (dynamic_cast<UserMessage*>(old->get()) != nullptr) == message.fromUser;
+            if (sameKind) {
+                reused = std::move(*old);
             }
         }
+        const bool samePlace = reused && size_t(i) < _items.size() && !_items[size_t(i)];
         if (reused) {
             reused->setMessage(message);
         } else if (message.fromUser) {
@@ -105,7 +135,13 @@ void MessageListView::setEntries(const QList<Message>& messages, bool inProgress
         if (auto* answer = dynamic_cast<AiMessage*>(reused.get())) {
             answer->setFlags({i == messages.size() - 1, inProgress, canSendFeedback});
         }
+        if (!samePlace || reused->changedSize(width)) {
+            firstChanged = std::min(firstChanged, size_t(i));
+        }
         next.push_back(std::move(reused));
+    }
+    if (next.size() < _items.size()) {
+        firstChanged = std::min(firstChanged, next.size()); // the end moved up
     }
     _items = std::move(next);
     _messages = messages;
@@ -116,47 +152,180 @@ void MessageListView::setEntries(const QList<Message>& messages, bool inProgress
     }
     _hoverIndex = -1;
     _hovered = ItemControl::none;
-    _relayout();
+    std::vector<const rendering::Selectable*> units;
+    units.reserve(_items.size());
+    for (auto& item : _items) {
+        units.push_back(item.get());
+    }
+    _selection.setUnits(std::move(units));
+    // A chat opens at its end; later states keep the entry in view where it is.
+    _stickToEnd = wasEmpty && !_items.empty();
+    _relayout(false, firstChanged);
     for (int i = 0; i < count(); ++i) {
         _loadImage(i);
     }
 }
 
-void MessageListView::_relayout() {
-    const qreal width = _innerWidth();
-    qreal y = kListPadding;
-    // Only what changed is painted again: a streamed fragment repaints the answer from its
-    // changed block down, not the whole conversation.
-    qreal changedFrom = std::numeric_limits<qreal>::infinity();
-    std::vector<const rendering::Selectable*> units;
-    units.reserve(_items.size());
-    for (auto& item : _items) {
-        const qreal oldTop = item->top();
-        item->setTop(y);
-        const qreal height = item->layout(width);
-        const qreal changed = item->takeChangedTop();
-        if (oldTop != y) {
-            changedFrom = std::min({changedFrom, oldTop, y});
-        } else if (changed < height) {
-            changedFrom = std::min(changedFrom, y + changed);
-        }
-        y += height;
-        units.push_back(item.get());
+MessageListView::Anchor MessageListView::_anchorAt(int scroll, bool keepEnd) const {
+    if (_stickToEnd || (keepEnd && scroll >= verticalScrollBar()->maximum())) {
+        return {-1, 0, true};
     }
-    _selection.setUnits(std::move(units));
-    const qreal height = y + kListPadding;
-    const bool changed = height != _contentHeight;
-    if (changed) {
-        changedFrom = std::min({changedFrom, height, _contentHeight});
+    const auto found =
+        std::upper_bound(_items.begin(), _items.end(), qreal(scroll),
+                         [](qreal y, const auto& item) { return y < item->bottom(); });
+    if (found == _items.end()) {
+        return {};
     }
-    _contentHeight = height;
+    return {int(found - _items.begin()), (*found)->top() - scroll, false};
+}
+
+void MessageListView::_place(qreal width, size_t from) {
+    qreal y = from > 0 && from <= _items.size() ? _items[from - 1]->bottom() : kListPadding;
+    for (size_t i = from > 0 ? from : 0; i < _items.size(); ++i) {
+        MessageItem& item = *_items[i];
+        item.setTop(y);
+        y += item.needsLayout(width) ? item.estimate(width) : item.height();
+    }
+    _contentHeight = y + kListPadding;
+}
+
+std::pair<size_t, size_t> MessageListView::_inView(int scroll) const {
+    const auto first =
+        std::upper_bound(_items.begin(), _items.end(), qreal(scroll),
+                         [](qreal y, const auto& item) { return y < item->bottom(); });
+    auto last = first;
+    while (last != _items.end() && (*last)->top() < scroll + viewport()->height()) {
+        ++last;
+    }
+    return {size_t(first - _items.begin()), size_t(last - _items.begin())};
+}
+
+void MessageListView::_follow(const Anchor& anchor) {
+    // The entries move with the scroll: what is on screen stays where it is.
+    _keepPicture = true;
     _updateScrollRange();
-    if (changedFrom < std::numeric_limits<qreal>::infinity()) {
-        const int top = int(std::floor(changedFrom)) - verticalScrollBar()->value();
-        viewport()->update(QRect(0, std::max(0, top), viewport()->width(), viewport()->height()));
+    QScrollBar* bar = verticalScrollBar();
+    if (anchor.end) {
+        bar->setValue(bar->maximum());
+    } else if (anchor.index >= 0 && anchor.index < count()) {
+        bar->setValue(int(std::lround(_items[size_t(anchor.index)]->top() - anchor.offset)));
     }
-    if (changed) {
+    _keepPicture = false;
+}
+
+size_t MessageListView::_layOutNearView(qreal width) {
+    const int scroll = verticalScrollBar()->value();
+    const qreal margin = viewport()->height() * kLaidOutMarginScreens;
+    const qreal from = scroll - margin;
+    const qreal to = scroll + viewport()->height() + margin;
+    size_t first = _items.size();
+    const auto layOut = [&](size_t index) {
+        if (_items[index]->needsLayout(width)) {
+            _items[index]->layout(width);
+            first = std::min(first, index);
+        }
+    };
+    auto item = std::upper_bound(_items.begin(), _items.end(), from,
+                                 [](qreal y, const auto& entry) { return y < entry->bottom(); });
+    for (; item != _items.end() && (*item)->top() < to; ++item) {
+        layOut(size_t(item - _items.begin()));
+    }
+    // The end is where a chat opens and where an answer streams: always laid out.
+    for (size_t i = _items.size() > 2 ? _items.size() - 2 : 0; i < _items.size(); ++i) {
+        layOut(i);
+    }
+    return first;
+}
+
+void MessageListView::_relayout(bool keepEnd, size_t placeFrom) {
+    const qreal width = _innerWidth();
+    QScrollBar* bar = verticalScrollBar();
+    const int oldScroll = bar->value();
+    const qreal oldHeight = _contentHeight;
+    const auto [oldFirst, oldEnd] = _inView(oldScroll);
+    std::vector<qreal> oldTops;
+    for (size_t i = oldFirst; i < oldEnd; ++i) {
+        oldTops.push_back(_items[i]->top());
+    }
+    // Entries in and near the view are laid out, the rest guessed; the entry at the top of
+    // the view stays where it is while guesses above it turn into layouts.
+    const Anchor anchor = _anchorAt(oldScroll, keepEnd);
+    if (width != _placedWidth) {
+        _placedWidth = width;
+        placeFrom = 0;
+    }
+    if (placeFrom <= _items.size()) {
+        _place(width, placeFrom);
+    }
+    _follow(anchor);
+    for (int pass = 0; pass < kMaxLayoutPasses; ++pass) {
+        const size_t laidOut = _layOutNearView(width);
+        if (laidOut >= _items.size()) {
+            break;
+        }
+        _place(width, laidOut);
+        _follow(anchor);
+    }
+
+    // Only what changed on screen is painted again: a streamed fragment repaints the answer
+    // from its changed block down, not the whole conversation. Positions are compared on
+    // screen, before and after.
+    const int scroll = bar->value();
+    const qreal viewHeight = viewport()->height();
+    const auto [first, end] = _inView(scroll);
+    constexpr qreal kNowhere = std::numeric_limits<qreal>::infinity();
+    qreal changedFrom = kNowhere;
+    for (size_t index = std::min(first, oldFirst); index < std::max(end, oldEnd); ++index) {
+        MessageItem& item = *_items[index];
+        const qreal changed = item.takeChangedTop();
+        const qreal top = item.top() - scroll;
+        const qreal oldTop = index < oldFirst ? -kNowhere
+                             : index < oldEnd ? oldTops[index - oldFirst] - oldScroll
+                                              : kNowhere;
+        if (oldTop != top) {
+            changedFrom = std::min({changedFrom, oldTop, top});
+        } else if (changed < item.height()) {
+            changedFrom = std::min(changedFrom, top + changed);
+        }
+    }
+    const bool heightChanged = _contentHeight != oldHeight;
+    if (heightChanged) {
+        changedFrom = std::min({changedFrom, _contentHeight - scroll, oldHeight - oldScroll});
+    }
+    if (changedFrom < viewHeight) {
+        const int top = changedFrom <= 0 ? 0 : int(std::floor(changedFrom));
+        viewport()->update(QRect(0, top, viewport()->width(), viewport()->height()));
+    }
+    if (heightChanged) {
         Q_EMIT contentHeightChanged();
+    }
+}
+
+void MessageListView::_layOutUnits(int from, int to) {
+    const qreal width = _innerWidth();
+    bool laidOut = false;
+    for (int i = std::max(0, from); i <= std::min(to, count() - 1); ++i) {
+        if (_items[size_t(i)]->needsLayout(width)) {
+            _items[size_t(i)]->layout(width);
+            laidOut = true;
+        }
+    }
+    if (laidOut) {
+        _relayout(false, size_t(std::max(0, from)));
+    }
+}
+
+void MessageListView::_layOutSelected() {
+    if (const auto span = _selection.selectedUnits()) {
+        _layOutUnits(span->first, span->second);
+    }
+}
+
+void MessageListView::_layOutAroundEdges() {
+    // The keyboard moves an edge within its entry or into a neighbour.
+    if (const auto span = _selection.selectedUnits()) {
+        _layOutUnits(span->first - 1, span->first + 1);
+        _layOutUnits(span->second - 1, span->second + 1);
     }
 }
 
@@ -251,9 +420,34 @@ void MessageListView::resizeEvent(QResizeEvent* event) {
 }
 
 void MessageListView::scrollContentsBy(int dx, int dy) {
+    if (_keepPicture) {
+        return; // the list moved its entries by as much: the picture stays
+    }
     // The picture moves with the content (children such as overlays stay where they are);
     // only what scrolls into view is painted.
     viewport()->scroll(dx, dy, viewport()->rect());
+    const QScrollBar* bar = verticalScrollBar();
+    _stickToEnd = _stickToEnd && bar->value() == bar->maximum();
+    // Entries coming into view are laid out before they are painted; a scroll to the end
+    // stays there. Nothing else changed: the entries keep their places until those.
+    if (_needsLayoutNearView()) {
+        _relayout(true, kNothingChanged);
+    }
+}
+
+bool MessageListView::_needsLayoutNearView() const {
+    const qreal width = _innerWidth();
+    const int scroll = verticalScrollBar()->value();
+    const qreal margin = viewport()->height() * kLaidOutMarginScreens;
+    auto item = std::upper_bound(_items.begin(), _items.end(), scroll - margin,
+                                 [](qreal y, const auto& entry) { return y < entry->bottom(); });
+    for (; item != _items.end() && (*item)->top() < scroll + viewport()->height() + margin;
+         ++item) {
+        if ((*item)->needsLayout(width)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void MessageListView::_updateHover(QPointF viewportPoint) {
@@ -475,6 +669,7 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
         {QKeySequence::SelectStartOfDocument, Granularity::document, false},
     };
     if (_selection.hasSelection()) {
+        _layOutAroundEdges();
         if (event->matches(QKeySequence::SelectNextLine) ||
             event->matches(QKeySequence::SelectPreviousLine)) {
             _selection.extendByLine(event->matches(QKeySequence::SelectNextLine));
@@ -490,8 +685,9 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-void MessageListView::copySelection() const {
+void MessageListView::copySelection() {
     if (_selection.hasSelection()) {
+        _layOutSelected(); // what is copied is laid out
         QGuiApplication::clipboard()->setText(_selection.selectedText());
     }
 }
@@ -537,7 +733,7 @@ void MessageListView::_loadImage(int index) {
             if (auto* target = dynamic_cast<UserMessage*>(_items[size_t(i)].get());
                 target && target->id() == id) {
                 target->setLoadedImage(image);
-                _relayout();
+                _relayout(false, size_t(i));
                 return;
             }
         }

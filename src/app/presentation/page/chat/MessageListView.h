@@ -43,7 +43,7 @@ public:
     [[nodiscard]] int scrollOffsetShowingEnd(int index) const;
 
     [[nodiscard]] rendering::SelectionArea& selection() { return _selection; }
-    void copySelection() const;
+    void copySelection();
 
 signals:
     void copyRequested(const QString& text);
@@ -73,7 +73,28 @@ private:
     [[nodiscard]] QPointF _toContent(QPointF viewportPoint) const;
     [[nodiscard]] int _indexAt(qreal contentY) const;
     [[nodiscard]] qreal _innerWidth() const;
-    void _relayout();
+    // Where the view stays while entries are laid out: an entry's top at a distance from the
+    // view's top, or the end.
+    struct Anchor {
+        int index = -1;
+        qreal offset = 0;
+        bool end = false;
+    };
+    // At the end with keepEnd, the end; otherwise the entry at the top of the view.
+    [[nodiscard]] Anchor _anchorAt(int scroll, bool keepEnd) const;
+    // Places the entries from an index on; their heights laid out or guessed.
+    void _place(qreal width, size_t from);
+    // The entries in view at a scroll offset: [first, end).
+    [[nodiscard]] std::pair<size_t, size_t> _inView(int scroll) const;
+    void _follow(const Anchor& anchor);
+    // Lays out what is near the view; the first index laid out, or the count when none was.
+    size_t _layOutNearView(qreal width);
+    [[nodiscard]] bool _needsLayoutNearView() const;
+    void _layOutUnits(int from, int to);
+    void _layOutSelected();
+    void _layOutAroundEdges();
+    // Places and lays out again; entries above placeFrom kept their heights.
+    void _relayout(bool keepEnd = false, size_t placeFrom = 0);
     void _updateScrollRange();
     void _updateHover(QPointF viewportPoint);
     void _activate(int index, const ItemHit& hit);
@@ -89,6 +110,9 @@ private:
     AnswerContentFactory _contentFactory;
     rendering::SelectionArea _selection;
     qreal _contentHeight = 0;
+    qreal _placedWidth = -1;   // the width the entries were placed for
+    bool _stickToEnd = false;  // opened and not scrolled since: stays at the end
+    bool _keepPicture = false; // the scroll moves with the entries, not the picture
     QElapsedTimer _clock;
     QTimer _ticker;
     QNetworkAccessManager* _network = nullptr;

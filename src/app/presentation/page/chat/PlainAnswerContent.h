@@ -13,6 +13,7 @@ public:
 
     void setText(const QString& text) override { _text.setText(text); }
     qreal layout(qreal width) override { return _text.layout(width); }
+    [[nodiscard]] qreal estimateHeight(const QString& text, qreal width) const override;
     void paint(QPainter& painter, QPointF origin, const QRectF& clip,
                const rendering::SelectionRange* selected) const override;
 

@@ -2,6 +2,7 @@
 #include "presentation/page/chat/RenderedAnswerContent.h"
 
 #include "presentation/notifications/FeedbackPopup.h"
+#include "rendering/layout/HeightEstimate.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -29,6 +30,10 @@ void RenderedAnswerContent::setText(const QString& text) {
 qreal RenderedAnswerContent::layout(qreal width) {
     _document.layout(width);
     return _document.height();
+}
+
+qreal RenderedAnswerContent::estimateHeight(const QString& text, qreal width) const {
+    return rendering::estimateAnswerHeight(text, _document.style(), width);
 }
 
 void RenderedAnswerContent::paint(QPainter& painter, QPointF origin, const QRectF& clip,

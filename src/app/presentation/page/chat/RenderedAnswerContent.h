@@ -17,6 +17,7 @@ public:
 
     void setText(const QString& text) override;
     qreal layout(qreal width) override;
+    [[nodiscard]] qreal estimateHeight(const QString& text, qreal width) const override;
     qreal takeChangedTop() override { return _document.takeChangedTop(); }
     void paint(QPainter& painter, QPointF origin, const QRectF& clip,
                const rendering::SelectionRange* selected) const override;

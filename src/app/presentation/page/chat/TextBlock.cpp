@@ -17,11 +17,18 @@ TextBlock::TextBlock(QFont font, qreal lineHeight)
     , _lineHeight(lineHeight) {}
 
 void TextBlock::setText(const QString& text) {
-    if (text == _text && !_paragraphs.empty()) {
+    if (text == _text && _shaped) {
         return;
     }
+    // Shaped on the first layout: a question out of view holds its text only.
     _text = text;
     _paragraphs.clear();
+    _shaped = false;
+    _width = -1;
+}
+
+void TextBlock::_shape() {
+    _shaped = true;
     int start = 0;
     for (const QStringView line : QStringView(_text).split(u'\n')) {
         Paragraph paragraph;
@@ -31,12 +38,14 @@ void TextBlock::setText(const QString& text) {
         _paragraphs.push_back(std::move(paragraph));
         start += int(line.size()) + 1;
     }
-    _width = -1;
 }
 
 qreal TextBlock::layout(qreal width) {
     if (width == _width) {
         return _height;
+    }
+    if (!_shaped) {
+        _shape();
     }
     _width = width;
     QTextOption option;

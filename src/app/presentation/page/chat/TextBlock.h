@@ -48,11 +48,13 @@ private:
         qreal top = 0;
     };
     [[nodiscard]] const Paragraph* _paragraphAt(qreal y) const;
+    void _shape();
 
     QFont _font;
     qreal _lineHeight;
     QString _text;
     std::vector<Paragraph> _paragraphs;
+    bool _shaped = false;
     qreal _width = -1;
     qreal _height = 0;
     qreal _naturalWidth = 0;

@@ -3,6 +3,7 @@
 
 #include "presentation/page/chat/ChatStyle.h"
 #include "presentation/style/AppTextStyles.h"
+#include "rendering/layout/HeightEstimate.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -39,10 +40,11 @@ UserMessage::UserMessage(const Message& message)
 void UserMessage::setMessage(const Message& message) {
     // Every state of the conversation hands every entry over again: an unchanged question
     // keeps its layout and is not painted again.
-    if (_width >= 0 && message == _message) {
+    if (_hasMessage && message == _message) {
         return;
     }
-    const bool imageChanged = message.image != _message.image || _width < 0;
+    const bool imageChanged = message.image != _message.image || !_hasMessage;
+    _hasMessage = true;
     _message = message;
     _text.setText(message.message);
     if (imageChanged) {
@@ -51,6 +53,7 @@ void UserMessage::setMessage(const Message& message) {
         _scaled = {};
     }
     _width = -1;
+    forgetEstimate();
 }
 
 void UserMessage::setLoadedImage(const QImage& image) {
@@ -60,6 +63,7 @@ void UserMessage::setLoadedImage(const QImage& image) {
     _image = image;
     _scaled = {};
     _width = -1;
+    forgetEstimate();
 }
 
 qreal UserMessage::layout(qreal width) {
@@ -75,11 +79,7 @@ qreal UserMessage::layout(qreal width) {
     qreal contentWidth = 0;
     if (hasPicture) {
         y += kUserImageSpace;
-        qreal imageHeight = kUserImageMaxHeight;
-        if (!_image.isNull() && _image.width() > 0) {
-            imageHeight = std::min<qreal>(kUserImageMaxHeight,
-                                          std::round(inner * _image.height() / _image.width()));
-        }
+        const qreal imageHeight = _pictureHeight(inner);
         _imageRect = QRectF(kUserBubblePaddingH, y, inner, imageHeight);
         y += imageHeight + kUserImageSpace;
         contentWidth = inner;
@@ -102,6 +102,28 @@ qreal UserMessage::layout(qreal width) {
     _selectableRect = textRect.isNull() ? QRectF(left, 0, actualWidth, 0) : textRect;
     _height = y + kEntrySpacing;
     return _height;
+}
+
+qreal UserMessage::_pictureHeight(qreal inner) const {
+    if (!_image.isNull() && _image.width() > 0) {
+        return std::min<qreal>(kUserImageMaxHeight,
+                               std::round(inner * _image.height() / _image.width()));
+    }
+    return kUserImageMaxHeight;
+}
+
+qreal UserMessage::estimatedHeight(qreal width) const {
+    const qreal inner = std::min<qreal>(kUserBubbleMaxWidth, width) - 2 * kUserBubblePaddingH;
+    qreal height = 2 * kUserBubblePaddingV + kEntrySpacing;
+    if (_message.image || _message.imageUrl) {
+        height += 2 * kUserImageSpace + _pictureHeight(inner);
+    }
+    if (!_message.message.isEmpty()) {
+        height +=
+            rendering::estimatePlainHeight(_message.message, AppTextStyles::body2Regular.font(),
+                                           AppTextStyles::body2Regular.lineHeight(), inner);
+    }
+    return height;
 }
 
 void UserMessage::draw(QPainter& painter, const ItemPaintContext& context) const {

@@ -17,6 +17,7 @@ public:
 
     void setMessage(const Message& message) override;
     qreal layout(qreal width) override;
+    [[nodiscard]] bool needsLayout(qreal width) const override { return width != _width; }
     void draw(QPainter& painter, const ItemPaintContext& context) const override;
     [[nodiscard]] ItemHit hitTest(QPointF local) const override;
 
@@ -49,8 +50,14 @@ public:
         return _text.moved(edge, granularity, forward);
     }
 
+protected:
+    [[nodiscard]] qreal estimatedHeight(qreal width) const override;
+
 private:
+    [[nodiscard]] qreal _pictureHeight(qreal inner) const;
+
     Message _message;
+    bool _hasMessage = false;
     TextBlock _text;
     QImage _image;
     mutable QPixmap _scaled; // the picture cropped to its rectangle
