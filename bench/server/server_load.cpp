@@ -169,7 +169,7 @@ void runClients(const Plan& plan, int first, int count, Tally& tally) {
         auto lose = [&, i] {
             const int left = plan.questions - asked[size_t(i)];
             asked[size_t(i)] = plan.questions;
-            tally.lost += 1;
+            tally.lost += left > 0 ? 1 : 0;
             for (int k = 0; k < left; ++k) {
                 settle(false);
             }
