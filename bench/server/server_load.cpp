@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,9 +39,9 @@ constexpr int kMaxQuestions = 20;
 constexpr int kMaxDelayMs = 1000;
 constexpr int kMaxThreads = 8;
 constexpr int kConnectionsPerThread = 125;
-// New connections per client thread and turn, so that the listen queues keep up.
-constexpr int kOpenBatch = 100;
-constexpr int kOpenPauseMs = 5;
+// New connections per second over all client threads, so that the listen queues keep up.
+constexpr int kOpensPerSecond = 4000;
+constexpr int kOpenPauseMs = 10;
 constexpr int kDeadlineMs = 240000;
 constexpr int kStartMs = 10000;
 
@@ -87,6 +88,22 @@ double peakRssMb(qint64 pid) {
     return 0;
 }
 
+// The CPU time a process (0: this one) has used, user and system, in seconds.
+double cpuSeconds(qint64 pid) {
+    if (pid == 0) {
+        pid = getpid();
+    }
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
 sio::Value question(int connection, int number) {
     return sio::Object{
         {"body",
@@ -112,11 +129,12 @@ struct Tally {
     // Of the errors: connections that failed or dropped, and answers refused.
     int lost = 0;
     int refused = 0;
+    QString firstLoss;
 };
 
 // One thread's share of the connections, each asking its questions one after the other.
 // An answer that is refused, carries no fragment, or whose connection fails is an error.
-void runClients(const Plan& plan, int first, int count, Tally& tally) {
+void runClients(const Plan& plan, int first, int count, int threads, Tally& tally) {
     QEventLoop loop;
     std::vector<std::unique_ptr<sio::Client>> clients;
     std::vector<int> asked(size_t(count), 0);
@@ -166,10 +184,12 @@ void runClients(const Plan& plan, int first, int count, Tally& tally) {
             }
         });
         // A connection that fails takes its remaining questions with it.
-        auto lose = [&, i] {
+        auto lose = [&, i](const QString& reason) {
             const int left = plan.questions - asked[size_t(i)];
             asked[size_t(i)] = plan.questions;
-            tally.lost += left > 0 ? 1 : 0;
+            if (left > 0 && tally.lost++ == 0) {
+                tally.firstLoss = reason;
+            }
             for (int k = 0; k < left; ++k) {
                 settle(false);
             }
@@ -183,7 +203,8 @@ void runClients(const Plan& plan, int first, int count, Tally& tally) {
     QTimer opener;
     int opened = 0;
     QObject::connect(&opener, &QTimer::timeout, &loop, [&] {
-        for (int k = 0; k < kOpenBatch && opened < count; ++k) {
+        const int batch = std::max(1, kOpensPerSecond * kOpenPauseMs / 1000 / threads);
+        for (int k = 0; k < batch && opened < count; ++k) {
             open(opened++);
         }
         if (opened >= count) {
@@ -209,13 +230,16 @@ QJsonObject measure(const Plan& plan, int connections, qint64 serverPid) {
     const int threads = std::clamp(connections / kConnectionsPerThread, 1, kMaxThreads);
     std::vector<Tally> tallies{size_t(threads)};
     std::vector<std::unique_ptr<QThread>> workers;
+    const double cpuBefore = cpuSeconds(serverPid);
+    const double clientCpuBefore = cpuSeconds(0);
     const qint64 start = nowUs();
     for (int t = 0; t < threads; ++t) {
         const int first = connections * t / threads;
         const int count = connections * (t + 1) / threads - first;
         Tally* tally = &tallies[size_t(t)];
-        workers.emplace_back(QThread::create(
-            [&plan, first, count, tally] { runClients(plan, first, count, *tally); }));
+        workers.emplace_back(QThread::create([&plan, first, count, threads, tally] {
+            runClients(plan, first, count, threads, *tally);
+        }));
         workers.back()->start();
     }
     for (auto& worker : workers) {
@@ -231,12 +255,16 @@ QJsonObject measure(const Plan& plan, int connections, qint64 serverPid) {
         all.fragments += tally.fragments;
         all.lost += tally.lost;
         all.refused += tally.refused;
+        if (all.firstLoss.isEmpty()) {
+            all.firstLoss = tally.firstLoss;
+        }
     }
     return {
         {"answers", all.answers},
         {"errors", all.errors},
         {"lostConnections", all.lost},
         {"refused", all.refused},
+        {"firstLoss", all.firstLoss},
         {"fragments", all.fragments},
         {"seconds", seconds},
         {"answersPerSecond", double(all.answers) / seconds},
@@ -244,6 +272,9 @@ QJsonObject measure(const Plan& plan, int connections, qint64 serverPid) {
         {"gapP99Ms", percentileMs(all.gaps, 0.99)},
         {"gapMaxMs", percentileMs(all.gaps, 1.0)},
         {"serverPeakRssMb", peakRssMb(serverPid)},
+        {"serverCpuSeconds", cpuSeconds(serverPid) - cpuBefore},
+        {"clientCpuSeconds", cpuSeconds(0) - clientCpuBefore},
+        {"clientThreads", threads},
     };
 }
 
@@ -336,6 +367,8 @@ double ratio(const QJsonObject& ours, const QJsonObject& theirs, const char* key
 } // namespace
 
 int main(int argc, char** argv) {
+    // As in kavex-server: the GLib loop's socket notifiers cost a walk over all of them.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: server_load KAVEX_SERVER NODE_CONTROL_JS [connections] "
