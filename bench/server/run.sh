@@ -5,8 +5,8 @@
 # gaps (p50, p99, max), answers per second, errors and peak server RSS of both servers and
 # ours over Node's.
 #   bench/server/run.sh [build dir] [--quick|--long]
-#   default: 1000 connections; --quick (CI, < 60 s): 200 and 1000 connections, one
-#   question each; --long: 1000 and 10,000 connections.
+#   default: 100 and 1000 connections, two questions each; --quick (CI, < 60 s): 1000
+#   connections, one question each; --long: 1000 (three questions) and 10,000 (two).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build
@@ -23,7 +23,7 @@ export NODE_PATH="$root/deps/npm/node_modules"
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 run() { "$driver" "$server" "$control" "$@" || true; }
 case $mode in
-  --quick) printf '{"n200":%s,"n1000":%s}\n' "$(run 200 1)" "$(run 1000 1)" ;;
+  --quick) printf '{"n1000":%s}\n' "$(run 1000 1)" ;;
   --long) printf '{"n1000":%s,"n10000":%s}\n' "$(run 1000 3)" "$(run 10000 2)" ;;
-  *) printf '{"n1000":%s}\n' "$(run 1000 2)" ;;
+  *) printf '{"n100":%s,"n1000":%s}\n' "$(run 100 2)" "$(run 1000 2)" ;;
 esac
