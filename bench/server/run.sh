@@ -1,13 +1,29 @@
 #!/usr/bin/env bash
-# Answers per second and fragment gaps of kavex-server under 100 and 1000 concurrent
-# connections on loopback. Prints {"n100": {...}, "n1000": {...}}.
-#   bench/server/run.sh [build dir] [questions per connection]
+# kavex-server under many concurrent answers from the demo model at its pace (35 ms per
+# fragment), beside a plain Node socket.io server speaking the same channel with nothing
+# stored, driven by the same clients in the same run. For each size it prints the fragment
+# gaps (p50, p99, max), answers per second, errors and peak server RSS of both servers and
+# ours over Node's.
+#   bench/server/run.sh [build dir] [--quick|--long]
+#   default: 100 and 1000 connections, two questions each; --quick (CI, < 60 s): 1000
+#   connections, one question each; --long: 1000 (three questions) and 10,000 (two).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
-questions=${2:-3}
+build=$root/build
+if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
+  build=$1
+  shift
+fi
+mode=${1:---default}
 driver="$build/bench/server/server_load"
 server="$build/server/kavex-server"
-small=$("$driver" "$server" 100 "$questions")
-large=$("$driver" "$server" 1000 "$questions")
-printf '{"n100":%s,"n1000":%s}\n' "$small" "$large"
+control="$root/bench/server/node_control.js"
+export NODE_PATH="$root/deps/npm/node_modules"
+# Every connection holds a descriptor in the driver and in each server.
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+run() { "$driver" "$server" "$control" "$@" || true; }
+case $mode in
+  --quick) printf '{"n1000":%s}\n' "$(run 1000 1)" ;;
+  --long) printf '{"n1000":%s,"n10000":%s}\n' "$(run 1000 3)" "$(run 10000 2)" ;;
+  *) printf '{"n100":%s,"n1000":%s}\n' "$(run 100 2)" "$(run 1000 2)" ;;
+esac

@@ -1,35 +1,49 @@
 // SPDX-License-Identifier: MIT
-// Load driver for kavex-server: opens N Socket.IO connections on loopback, asks each a
-// few questions of the demo model in a row, and reports answers per second, the gaps
-// between fragments as the clients saw them, and the most connections and resident memory
-// the server held. The server's connection caps are on, set just above N. Starts the server itself
-// (its demo pause set to 0) on a free port with a throw-away SQLite file. Bounded in count and
-// time; prints one JSON object.
-//   server_load KAVEX_SERVER_BINARY [connections] [questions per connection]
+// Load driver for kavex-server beside a plain Node socket.io server speaking the same
+// answer channel (bench/server/node_control.js, nothing stored). The same clients, spread
+// over a few threads, open N Socket.IO connections on loopback and ask each server the
+// demo model a few questions in a row at its reading pace; the driver reports the gaps
+// between fragments as the clients saw them, answers per second, errors and the server's
+// peak RSS for each server, and our figures over Node's. Each server runs on a free port;
+// kavex-server gets a throw-away SQLite file. Bounded in count and time; prints one JSON
+// object.
+//   server_load KAVEX_SERVER NODE_CONTROL_JS [connections] [questions] [delay ms]
+// The Node server is found through NODE_PATH.
+#include "providers/DemoAnswer.h"
 #include "socketio/Client.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr int kMaxConnections = 5000;
+constexpr int kMaxConnections = 12000;
 constexpr int kMaxQuestions = 20;
-constexpr int kDeadlineMs = 180000;
+constexpr int kMaxDelayMs = 1000;
+constexpr int kMaxThreads = 8;
+constexpr int kConnectionsPerThread = 125;
+// New connections per second over all client threads, so that the listen queues keep up.
+constexpr int kOpensPerSecond = 4000;
+constexpr int kOpenPauseMs = 10;
+constexpr int kDeadlineMs = 240000;
+constexpr int kStartMs = 10000;
 
 void raiseFileLimit() {
     rlimit limit{};
@@ -45,36 +59,49 @@ quint16 freePort() {
     return probe.serverPort();
 }
 
-// The server's resident memory in KiB and its open sockets, from /proc.
-qint64 residentKiB(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-        }
-    }
-    return 0;
+qint64 nowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-int openSockets(qint64 pid) {
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    int sockets = 0;
-    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System)) {
-        sockets += fd.symLinkTarget().contains(QLatin1String("socket:")) ? 1 : 0;
-    }
-    return sockets;
-}
-
-double percentile(std::vector<qint64>& values, double fraction) {
+double percentileMs(std::vector<qint64>& values, double fraction) {
     if (values.empty()) {
         return 0;
     }
     const size_t index = std::min(values.size() - 1, size_t(fraction * double(values.size())));
     std::nth_element(values.begin(), values.begin() + qsizetype(index), values.end());
-    return double(values[index]) / 1000.0; // microseconds to milliseconds
+    return double(values[index]) / 1000.0;
+}
+
+// The server's peak resident set, in megabytes.
+double peakRssMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// The CPU time a process (0: this one) has used, user and system, in seconds.
+double cpuSeconds(qint64 pid) {
+    if (pid == 0) {
+        pid = getpid();
+    }
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
 sio::Value question(int connection, int number) {
@@ -88,125 +115,291 @@ sio::Value question(int connection, int number) {
              {"sourceType", "mac"}}}};
 }
 
-} // namespace
+struct Plan {
+    QUrl origin;
+    int questions = 1;
+};
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: server_load KAVEX_SERVER_BINARY [connections] [questions]\n");
-        return 2;
-    }
-    const int connections = std::clamp(argc > 2 ? atoi(argv[2]) : 100, 1, kMaxConnections);
-    const int questions = std::clamp(argc > 3 ? atoi(argv[3]) : 3, 1, kMaxQuestions);
-    raiseFileLimit();
-
-    QTemporaryDir dir;
-    const quint16 port = freePort();
-    QProcess server;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("KAVEX_SERVER_DEMO_DELAY_MS", "0");
-    environment.insert("KAVEX_SERVER_CONFIG", "");
-    environment.insert("XDG_CONFIG_HOME", dir.path());
-    server.setProcessEnvironment(environment);
-    server.setStandardErrorFile(dir.filePath("server.log"));
-    QFile settings(dir.filePath("settings.json"));
-    settings.open(QIODevice::WriteOnly);
-    settings.write(QJsonDocument(QJsonObject{{"maxConnections", connections + 100},
-                                             {"maxConnectionsPerAddress", connections + 10}})
-                       .toJson());
-    settings.close();
-    server.start(QString::fromLocal8Bit(argv[1]),
-                 {"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--database",
-                  "sqlite:" + dir.filePath("load.sqlite"), "--config", settings.fileName()});
-    if (!server.waitForStarted(5000)) {
-        std::fprintf(stderr, "server_load: kavex-server did not start\n");
-        return 1;
-    }
-    QThread::msleep(300);
-
-    const QUrl origin(QStringLiteral("ws://127.0.0.1:%1").arg(port));
-    std::vector<std::unique_ptr<sio::Client>> clients;
-    std::vector<int> asked(size_t(connections), 0);
-    std::vector<qint64> lastFragment(size_t(connections), -1);
+// What one client thread saw.
+struct Tally {
     std::vector<qint64> gaps;
-    gaps.reserve(size_t(connections) * size_t(questions) * 200);
-    int answered = 0;
+    int answers = 0;
+    int errors = 0;
     int fragments = 0;
-    int failures = 0;
-    QElapsedTimer clock;
+    // Of the errors: connections that failed or dropped, and answers refused.
+    int lost = 0;
+    int refused = 0;
+    QString firstLoss;
+};
 
-    auto finishIfDone = [&] {
-        if (answered + failures >= connections * questions) {
-            QCoreApplication::quit();
+// One thread's share of the connections, each asking its questions one after the other.
+// An answer that is refused, carries no fragment, or whose connection fails is an error.
+void runClients(const Plan& plan, int first, int count, int threads, Tally& tally) {
+    QEventLoop loop;
+    std::vector<std::unique_ptr<sio::Client>> clients;
+    std::vector<int> asked(size_t(count), 0);
+    std::vector<int> received(size_t(count), 0);
+    std::vector<qint64> lastFragment(size_t(count), -1);
+    tally.gaps.reserve(size_t(count) * size_t(plan.questions) * 200);
+    int settled = 0;
+    const int total = count * plan.questions;
+
+    auto settle = [&](bool ok) {
+        (ok ? tally.answers : tally.errors) += 1;
+        if (++settled >= total) {
+            loop.quit();
         }
     };
-    qint64 peakKiB = 0;
-    int peakSockets = 0;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        peakKiB = std::max(peakKiB, residentKiB(server.processId()));
-        peakSockets = std::max(peakSockets, openSockets(server.processId()));
-    });
-    sampler.start(100);
-    clock.start();
-    for (int i = 0; i < connections; ++i) {
+    auto open = [&](int i) {
         sio::ClientOptions options;
         options.reconnection = false;
-        auto client = std::make_unique<sio::Client>(origin, options);
+        auto client = std::make_unique<sio::Client>(plan.origin, options);
         sio::Client* raw = client.get();
+        const int id = first + i;
         raw->on("response", [&, i](const sio::Args& args) {
-            if (args.at(0)["type"].toString() != QLatin1String("message")) {
+            const QString type = args.at(0)["type"].toString();
+            if (type == QLatin1String("msg-id") && args.at(0)["value"].toInteger() == 0) {
+                received[size_t(i)] = -1; // refused
+            }
+            if (type != QLatin1String("message")) {
                 return;
             }
-            const qint64 now = clock.nsecsElapsed() / 1000;
+            const qint64 now = nowUs();
             if (lastFragment[size_t(i)] >= 0) {
-                gaps.push_back(now - lastFragment[size_t(i)]);
+                tally.gaps.push_back(now - lastFragment[size_t(i)]);
             }
             lastFragment[size_t(i)] = now;
-            ++fragments;
-        });
-        raw->on("end", [&, i, raw](const sio::Args&) {
-            ++answered;
-            lastFragment[size_t(i)] = -1;
-            if (++asked[size_t(i)] < questions) {
-                raw->emitEvent("/query", {question(i, asked[size_t(i)])});
+            if (received[size_t(i)] >= 0) {
+                ++received[size_t(i)];
             }
-            finishIfDone();
+            ++tally.fragments;
         });
-        raw->emitEvent("/query", {question(i, 0)});
+        raw->on("end", [&, i, id, raw](const sio::Args&) {
+            tally.refused += received[size_t(i)] < 0 ? 1 : 0;
+            settle(received[size_t(i)] > 0);
+            received[size_t(i)] = 0;
+            lastFragment[size_t(i)] = -1;
+            if (++asked[size_t(i)] < plan.questions) {
+                raw->emitEvent("/query", {question(id, asked[size_t(i)])});
+            }
+        });
+        // A connection that fails takes its remaining questions with it.
+        auto lose = [&, i](const QString& reason) {
+            const int left = plan.questions - asked[size_t(i)];
+            asked[size_t(i)] = plan.questions;
+            if (left > 0 && tally.lost++ == 0) {
+                tally.firstLoss = reason;
+            }
+            for (int k = 0; k < left; ++k) {
+                settle(false);
+            }
+        };
+        QObject::connect(raw, &sio::Client::connectError, &loop, lose);
+        QObject::connect(raw, &sio::Client::disconnected, &loop, lose);
+        raw->emitEvent("/query", {question(id, 0)});
         clients.push_back(std::move(client));
-    }
-    QTimer::singleShot(kDeadlineMs, &app, [&] {
-        failures = connections * questions - answered;
-        QCoreApplication::quit();
-    });
-    QCoreApplication::exec();
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    sampler.stop();
-    peakKiB = std::max(peakKiB, residentKiB(server.processId()));
+    };
 
+    QTimer opener;
+    int opened = 0;
+    QObject::connect(&opener, &QTimer::timeout, &loop, [&] {
+        const int batch = std::max(1, kOpensPerSecond * kOpenPauseMs / 1000 / threads);
+        for (int k = 0; k < batch && opened < count; ++k) {
+            open(opened++);
+        }
+        if (opened >= count) {
+            opener.stop();
+        }
+    });
+    opener.start(kOpenPauseMs);
+    QTimer::singleShot(kDeadlineMs, &loop, [&] {
+        tally.errors += total - settled;
+        loop.quit();
+    });
+    if (total > 0) {
+        loop.exec();
+    }
     for (auto& client : clients) {
+        QObject::disconnect(client.get(), nullptr, &loop, nullptr);
         client->disconnect();
     }
     clients.clear();
-    server.terminate();
-    server.waitForFinished(10000);
+}
 
-    QJsonObject report{
+QJsonObject measure(const Plan& plan, int connections, qint64 serverPid) {
+    const int threads = std::clamp(connections / kConnectionsPerThread, 1, kMaxThreads);
+    std::vector<Tally> tallies{size_t(threads)};
+    std::vector<std::unique_ptr<QThread>> workers;
+    const double cpuBefore = cpuSeconds(serverPid);
+    const double clientCpuBefore = cpuSeconds(0);
+    const qint64 start = nowUs();
+    for (int t = 0; t < threads; ++t) {
+        const int first = connections * t / threads;
+        const int count = connections * (t + 1) / threads - first;
+        Tally* tally = &tallies[size_t(t)];
+        workers.emplace_back(QThread::create([&plan, first, count, threads, tally] {
+            runClients(plan, first, count, threads, *tally);
+        }));
+        workers.back()->start();
+    }
+    for (auto& worker : workers) {
+        worker->wait();
+    }
+    const double seconds = double(nowUs() - start) / 1e6;
+
+    Tally all;
+    for (Tally& tally : tallies) {
+        all.gaps.insert(all.gaps.end(), tally.gaps.begin(), tally.gaps.end());
+        all.answers += tally.answers;
+        all.errors += tally.errors;
+        all.fragments += tally.fragments;
+        all.lost += tally.lost;
+        all.refused += tally.refused;
+        if (all.firstLoss.isEmpty()) {
+            all.firstLoss = tally.firstLoss;
+        }
+    }
+    return {
+        {"answers", all.answers},
+        {"errors", all.errors},
+        {"lostConnections", all.lost},
+        {"refused", all.refused},
+        {"firstLoss", all.firstLoss},
+        {"fragments", all.fragments},
+        {"seconds", seconds},
+        {"answersPerSecond", double(all.answers) / seconds},
+        {"gapP50Ms", percentileMs(all.gaps, 0.50)},
+        {"gapP99Ms", percentileMs(all.gaps, 0.99)},
+        {"gapMaxMs", percentileMs(all.gaps, 1.0)},
+        {"serverPeakRssMb", peakRssMb(serverPid)},
+        {"serverCpuSeconds", cpuSeconds(serverPid) - cpuBefore},
+        {"clientCpuSeconds", cpuSeconds(0) - clientCpuBefore},
+        {"clientThreads", threads},
+    };
+}
+
+bool waitUntilListening(quint16 port) {
+    for (int waited = 0; waited < kStartMs; waited += 50) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        if (probe.waitForConnected(1000)) {
+            return true;
+        }
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+void stopServer(QProcess& server) {
+    server.terminate();
+    if (!server.waitForFinished(10000)) {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+}
+
+QJsonObject runKavex(const QString& binary, const QTemporaryDir& dir, int connections,
+                     int questions, int delayMs) {
+    // Room for every connection and its answer: the default limits are for real use.
+    QFile settings(dir.filePath("settings.json"));
+    if (!settings.open(QIODevice::WriteOnly) ||
+        settings.write(
+            QJsonDocument(QJsonObject{{"maxRunningAnswers", kMaxConnections},
+                                      {"maxConnections", kMaxConnections + 100},
+                                      {"maxConnectionsPerAddress", kMaxConnections + 10}})
+                .toJson()) < 0) {
+        return {{"error", "cannot write the settings file"}};
+    }
+    settings.close();
+    const quint16 port = freePort();
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KAVEX_SERVER_DEMO_DELAY_MS", QString::number(delayMs));
+    environment.insert("KAVEX_SERVER_CONFIG", "");
+    environment.insert("XDG_CONFIG_HOME", dir.path());
+    server.setProcessEnvironment(environment);
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(dir.filePath("server.log"));
+    server.start(binary,
+                 {"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--database",
+                  "sqlite:" + dir.filePath("load.sqlite"), "--config", settings.fileName()});
+    if (!server.waitForStarted(5000) || !waitUntilListening(port)) {
+        stopServer(server);
+        return {{"error", "kavex-server did not start"}};
+    }
+    const Plan plan{QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)), questions};
+    QJsonObject report = measure(plan, connections, server.processId());
+    stopServer(server);
+    return report;
+}
+
+QJsonObject runNode(const QString& script, const QTemporaryDir& dir, int connections, int questions,
+                    int delayMs) {
+    // kavex-server's demo text, with a control character where the question is quoted.
+    QFile answer(dir.filePath("answer.txt"));
+    if (!answer.open(QIODevice::WriteOnly) ||
+        answer.write(kavex::server::demoAnswer(QStringLiteral("\u0001")).toUtf8()) < 0) {
+        return {{"error", "cannot write the answer file"}};
+    }
+    answer.close();
+    QProcess server;
+    server.setStandardErrorFile(dir.filePath("node.log"));
+    server.start(QStringLiteral("node"), {script, answer.fileName(), QString::number(delayMs)});
+    QByteArray line;
+    if (server.waitForStarted(5000)) {
+        while (!line.endsWith('\n') && server.waitForReadyRead(kStartMs)) {
+            line += server.readLine();
+        }
+    }
+    const quint16 port = line.startsWith("port ") ? quint16(line.mid(5).trimmed().toUInt()) : 0;
+    if (port == 0) {
+        stopServer(server);
+        return {{"error", "the Node control server did not start"}};
+    }
+    const Plan plan{QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)), questions};
+    QJsonObject report = measure(plan, connections, server.processId());
+    stopServer(server);
+    return report;
+}
+
+double ratio(const QJsonObject& ours, const QJsonObject& theirs, const char* key) {
+    const double denominator = theirs.value(QLatin1String(key)).toDouble();
+    return denominator > 0 ? ours.value(QLatin1String(key)).toDouble() / denominator : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // As in kavex-server: the GLib loop's socket notifiers cost a walk over all of them.
+    qputenv("QT_NO_GLIB", "1");
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: server_load KAVEX_SERVER NODE_CONTROL_JS [connections] "
+                             "[questions] [delay ms]\n");
+        return 2;
+    }
+    const int connections = std::clamp(argc > 3 ? atoi(argv[3]) : 100, 1, kMaxConnections);
+    const int questions = std::clamp(argc > 4 ? atoi(argv[4]) : 2, 1, kMaxQuestions);
+    const int delayMs = std::clamp(argc > 5 ? atoi(argv[5]) : 35, 0, kMaxDelayMs);
+    raiseFileLimit();
+
+    QTemporaryDir dir;
+    const QJsonObject ours =
+        runKavex(QString::fromLocal8Bit(argv[1]), dir, connections, questions, delayMs);
+    const QJsonObject control =
+        runNode(QString::fromLocal8Bit(argv[2]), dir, connections, questions, delayMs);
+    const QJsonObject report{
         {"connections", connections},
         {"questionsPerConnection", questions},
-        {"answers", answered},
-        {"unanswered", failures},
-        {"fragments", fragments},
-        {"seconds", seconds},
-        {"answersPerSecond", double(answered) / seconds},
-        {"fragmentsPerSecond", double(fragments) / seconds},
-        {"gapP50Ms", percentile(gaps, 0.50)},
-        {"gapP99Ms", percentile(gaps, 0.99)},
-        {"serverRssPeakMiB", double(peakKiB) / 1024.0},
-        {"serverSocketsPeak", peakSockets},
+        {"delayMs", delayMs},
+        {"kavex", ours},
+        {"node", control},
+        {"overNode", QJsonObject{{"gapP99", ratio(ours, control, "gapP99Ms")},
+                                 {"answersPerSecond", ratio(ours, control, "answersPerSecond")},
+                                 {"serverPeakRss", ratio(ours, control, "serverPeakRssMb")}}},
     };
     std::fputs(QJsonDocument(report).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fputs("\n", stdout);
-    return failures == 0 ? 0 : 1;
+    const bool clean = ours.value("errors").toInt(-1) == 0 && !ours.contains("error");
+    return clean ? 0 : 1;
 }

@@ -38,6 +38,9 @@ constexpr int kDrainMs = 300;
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The GLib event loop keeps socket notifiers in a list, so every write, which arms and
+    // disarms its socket's notifier, walked all connections; Qt's own loop hashes them.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavex-server"));
 

@@ -3,7 +3,7 @@
 
 #include "providers/DemoAnswer.h"
 
-#include <QTimer>
+#include <QPointer>
 
 namespace kavex::server {
 
@@ -11,34 +11,40 @@ namespace {
 
 class DemoGeneration : public Generation {
 public:
-    DemoGeneration(QStringList fragments, int delayMs)
-        : _fragments(std::move(fragments)) {
-        _timer.setInterval(delayMs);
-        connect(&_timer, &QTimer::timeout, this, &DemoGeneration::_next);
-        _timer.start();
+    DemoGeneration(QStringList fragments, PacingQueue& pacing, int delayMs)
+        : _fragments(std::move(fragments))
+        , _pacing(&pacing) {
+        _ticket = pacing.add(delayMs, [this] { return _next(); });
+    }
+    // The provider may go first at shutdown, taking its queue with it.
+    ~DemoGeneration() override { abort(); }
+
+    void abort() override {
+        if (_pacing) {
+            _pacing->remove(_ticket);
+        }
     }
 
-    void abort() override { _timer.stop(); }
-
 private:
-    void _next() {
+    bool _next() {
         if (_index >= _fragments.size()) {
-            _timer.stop();
             emit finished();
-            return;
+            return false;
         }
         emit fragment(_fragments.at(_index++));
+        return true;
     }
 
     QStringList _fragments;
     qsizetype _index = 0;
-    QTimer _timer;
+    QPointer<PacingQueue> _pacing;
+    PacingQueue::Ticket _ticket = 0;
 };
 
 } // namespace
 
 std::unique_ptr<Generation> DemoProvider::start(const GenerationRequest& request) {
-    return std::make_unique<DemoGeneration>(streamingFragments(demoAnswer(request.prompt)),
+    return std::make_unique<DemoGeneration>(streamingFragments(demoAnswer(request.prompt)), _pacing,
                                             _delayMs);
 }
 

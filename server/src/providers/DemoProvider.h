@@ -2,10 +2,12 @@
 #pragma once
 
 #include "providers/Generation.h"
+#include "providers/PacingQueue.h"
 
 namespace kavex::server {
 
-// Built in and needs nothing: streams the demonstration answer at a reading pace.
+// Built in and needs nothing: streams the demonstration answer at a reading pace. Every
+// answer it streams is paced by one queue, on the thread that owns the provider.
 class DemoProvider : public ModelProvider {
 public:
     // delayMs between fragments; 0 sends one fragment per turn of the event loop.
@@ -14,8 +16,11 @@ public:
 
     std::unique_ptr<Generation> start(const GenerationRequest& request) override;
 
+    [[nodiscard]] const PacingQueue& pacing() const { return _pacing; }
+
 private:
     int _delayMs;
+    PacingQueue _pacing;
 };
 
 } // namespace kavex::server

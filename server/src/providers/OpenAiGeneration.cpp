@@ -66,6 +66,10 @@ void OpenAiGeneration::_fail(const QString& message) {
 }
 
 void OpenAiGeneration::_onTimeout() {
+    if (_streaming && _sinceData.isValid() && _sinceData.elapsed() < _idleTimeoutMs) {
+        _timer.start(int(_idleTimeoutMs - _sinceData.elapsed()));
+        return;
+    }
     _fail(_streaming ? QStringLiteral("Модель замолчала посреди ответа и не ответила вовремя.")
                      : QStringLiteral("Сервер модели не ответил вовремя."));
 }
@@ -80,8 +84,13 @@ void OpenAiGeneration::_onReadyRead() {
         _reply->readAll();
         return;
     }
-    _streaming = true;
-    _timer.start(_idleTimeoutMs);
+    // Restarting a timer per chunk would reorder the event loop's timer list for every
+    // fragment of every answer: the time-out checks when data last came only when it fires.
+    if (!_streaming) {
+        _streaming = true;
+        _timer.start(_idleTimeoutMs);
+    }
+    _sinceData.start();
     QList<QByteArray> events;
     const bool valid = _parser.feed(_reply->readAll(), events);
     for (const QByteArray& event : std::as_const(events)) {

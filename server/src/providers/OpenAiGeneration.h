@@ -5,6 +5,7 @@
 #include "providers/Generation.h"
 #include "providers/SseParser.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -31,6 +32,7 @@ private:
 
     QPointer<QNetworkReply> _reply;
     QTimer _timer;
+    QElapsedTimer _sinceData;
     int _idleTimeoutMs;
     SseParser _parser;
     QByteArray _errorBody;
