@@ -3,6 +3,7 @@
 
 #include "app/Log.h"
 #include "http/BoundedTcpServer.h"
+#include "http/HealthCheck.h"
 #include "http/RestApi.h"
 #include "providers/DemoProvider.h"
 #include "providers/OpenAiProvider.h"
@@ -10,9 +11,11 @@
 #include "storage/StorageError.h"
 #include "web/WebSite.h"
 
+#include <QHostInfo>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <socketio/Server.h>
 
@@ -89,10 +92,15 @@ void KavexServer::start() {
     while (_origin.endsWith(u'/')) {
         _origin.chop(1);
     }
+    if (_config.instanceName.isEmpty()) {
+        _config.instanceName = QHostInfo::localHostName() + u':' + QString::number(_port);
+    }
+    log::setInstance(_config.instanceName);
 
     _rest = std::make_unique<RestApi>(_http, *_repository, _config, _origin);
     _web = std::make_unique<WebSite>(_http, *_repository, _config,
                                      _origin.startsWith(QLatin1String("https://")));
+    _health = std::make_unique<HealthCheck>(_http, *_repository);
     _http.afterRequest([](QHttpServerResponse&& response) {
         response.setHeader("X-Content-Type-Options", "nosniff");
         if (!response.hasHeader("Cache-Control")) {
@@ -110,7 +118,41 @@ void KavexServer::start() {
               {{QStringLiteral("origin"), _origin},
                {QStringLiteral("storage"), _repository->backendName()},
                {QStringLiteral("models"), int(_config.models.size())},
+               {QStringLiteral("databasePool"), _config.databasePoolSize},
                {QStringLiteral("discardedPairs"), discarded}});
+}
+
+void KavexServer::drain(int graceMs) {
+    if (_draining) {
+        return;
+    }
+    _draining = true;
+    if (_health) {
+        _health->setDraining();
+    }
+    if (_tcp) {
+        _tcp->close();
+    }
+    if (runningAnswers() == 0 || !_queries) {
+        QMetaObject::invokeMethod(this, &KavexServer::_finishDrain, Qt::QueuedConnection);
+        return;
+    }
+    connect(_queries.get(), &QueryService::idle, this, &KavexServer::_finishDrain);
+    QTimer::singleShot(graceMs, this, [this] {
+        if (!_drained) {
+            log::warning(QStringLiteral("server.grace-over"),
+                         {{QStringLiteral("answers"), runningAnswers()}});
+            stop();
+            _finishDrain();
+        }
+    });
+}
+
+void KavexServer::_finishDrain() {
+    if (!_drained) {
+        _drained = true;
+        emit drained();
+    }
 }
 
 void KavexServer::stop() {

@@ -16,6 +16,7 @@ class Server;
 namespace kavex::server {
 
 class BoundedTcpServer;
+class HealthCheck;
 class QueryService;
 class RestApi;
 class WebSite;
@@ -31,6 +32,9 @@ public:
 
     // Opens the storage and starts listening; throws StorageError or ConfigError.
     void start();
+    // Stops accepting connections and reports draining on /health; running answers go on
+    // until they end or graceMs passes, when they are stopped. Then drained() is emitted.
+    void drain(int graceMs);
     // Stops accepting connections and stops every running answer, keeping what each has
     // produced. The storage stays open until close().
     void stop();
@@ -44,7 +48,12 @@ public:
     [[nodiscard]] Repository& repository() { return *_repository; }
     [[nodiscard]] int runningAnswers() const;
 
+signals:
+    void drained();
+
 private:
+    void _finishDrain();
+
     ServerConfig _config;
     std::unique_ptr<Repository> _repository;
     QHttpServer _http;
@@ -53,6 +62,9 @@ private:
     std::unique_ptr<QueryService> _queries;
     std::unique_ptr<RestApi> _rest;
     std::unique_ptr<WebSite> _web;
+    std::unique_ptr<HealthCheck> _health;
+    bool _draining = false;
+    bool _drained = false;
     quint16 _port = 0;
     QString _origin;
 };

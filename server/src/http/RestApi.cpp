@@ -262,10 +262,6 @@ void RestApi::_routeService(QHttpServer& http) {
             return response;
         });
     });
-
-    http.route("/health", Method::Get, [] {
-        return QHttpServerResponse(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
-    });
 }
 
 } // namespace kavex::server

@@ -33,8 +33,41 @@ const QString kChatColumns = QStringLiteral("id, user_id, name, created_at, upda
 
 SqlRepository::SqlRepository(QSqlDatabase database, const QString& dialect)
     : _session(database)
-    , _connectionName(database.connectionName()) {
-    Migrator(_session).migrate(dialect);
+    , _connectionName(database.connectionName())
+    , _dialect(dialect) {
+    try {
+        Migrator(_session).migrate(dialect);
+    } catch (const StorageError&) {
+        // The destructor does not run for a half-built object: let the connection go here.
+        close();
+        throw;
+    }
+}
+
+bool SqlRepository::isReady() {
+    if (_connectionName.isEmpty()) {
+        return false;
+    }
+    const auto schemaVersion = [this] {
+        QSqlQuery row = _session.run("read schema version",
+                                     QStringLiteral("SELECT MAX(version) FROM schema_migrations"));
+        return row.next() ? row.value(0).toInt() : 0;
+    };
+    const int needed = Migrator::latestVersion(_dialect);
+    try {
+        return schemaVersion() >= needed;
+    } catch (const StorageError&) {
+        // A restarted database leaves the connection broken; one fresh try tells.
+        _session.database().close();
+        if (!_session.database().open()) {
+            return false;
+        }
+    }
+    try {
+        return schemaVersion() >= needed;
+    } catch (const StorageError&) {
+        return false;
+    }
 }
 
 SqlRepository::~SqlRepository() {

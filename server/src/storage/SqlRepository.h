@@ -34,6 +34,7 @@ public:
     std::optional<AccountRecord> accountByEmail(const QString& email) override;
     bool removeAccount(const QString& accountId) override;
 
+    bool isReady() override;
     void close() override;
 
 protected:
@@ -48,6 +49,7 @@ private:
 
     SqlSession _session;
     QString _connectionName;
+    QString _dialect;
 };
 
 } // namespace kavex::server
