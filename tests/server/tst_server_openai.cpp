@@ -257,22 +257,30 @@ private slots:
         sio::Client client(QUrl(QStringLiteral("ws") + server.origin().mid(4)));
         QStringList events;
         QString text;
+        sio::Value error;
         client.on("response", [&](const sio::Args& args) {
             events.append(args.at(0)["type"].toString());
-            text += args.at(0)["value"].toString();
+            if (events.last() == QLatin1String("error")) {
+                error = args.at(0)["value"];
+            } else {
+                text += args.at(0)["value"].toString();
+            }
         });
         client.on("end", [&](const sio::Args&) { events.append("end"); });
-        client.emitEvent("/query", {sio::Object{{"body", sio::Object{{"prompt", "Вопрос"},
-                                                                     {"model", "gpt-x"},
-                                                                     {"userId", "u1"},
-                                                                     {"chatId", nullptr},
-                                                                     {"sourceType", "mac"}}}}});
+        client.emitEvent("/query",
+                         {sio::Object{{"body", sio::Object{{"prompt", "Вопрос"},
+                                                           {"model", "gpt-x"},
+                                                           {"userId", "temp-user-cfailed"},
+                                                           {"chatId", nullptr},
+                                                           {"sourceType", "mac"}}}}});
         QTRY_VERIFY_WITH_TIMEOUT(events.contains("end"), 5000);
         QCOMPARE(events.first(), QStringLiteral("msg-id"));
         QVERIFY(!events.contains("chat"));
-        QVERIFY(text.startsWith(QStringLiteral("Частично")));
-        QVERIFY(text.contains(QStringLiteral("Ответ не получен")));
-        QVERIFY(server.repository().chatsOf("u1").isEmpty());
+        QCOMPARE(events.mid(events.size() - 2), (QStringList{"error", "end"}));
+        QVERIFY(text.endsWith(QStringLiteral("Частично")));
+        QCOMPARE(error["code"].toString(), QStringLiteral("model_failed"));
+        QVERIFY(error["message"].toString().startsWith(QStringLiteral("Ответ не получен")));
+        QVERIFY(server.repository().chatsOf("temp-user-cfailed").isEmpty());
         client.disconnect();
     }
 };

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace kavex::server::testing;
@@ -153,31 +154,39 @@ private slots:
         QCOMPARE(pairs.front().first, QStringLiteral("Запомни это"));
     }
 
-    void killNineMidAnswerLosesNothingStoredBefore() {
+    void killNineMidAnswerKeepsTheAnswerSoFar() {
         const QString database = QStringLiteral("sqlite:") + _dir.filePath("kill.sqlite");
         const quint16 port = freePort();
         QString firstAnswer;
+        QString seen;
         {
-            ServerProcess server(database, port, 2);
+            ServerProcess server(database, port, 30);
             QVERIFY(server.waitUntilReady());
             Question first(server.origin, QStringLiteral("Первый"));
-            QTRY_VERIFY_WITH_TIMEOUT(first.events.contains("end"), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(first.events.contains("end"), 30000);
             firstAnswer = first.text;
             Question second(server.origin, QStringLiteral("Второй"));
-            QTRY_VERIFY_WITH_TIMEOUT(second.fragments() >= 5, 10000);
+            // Past the first save of the growing answer.
+            QTRY_VERIFY_WITH_TIMEOUT(second.fragments() >= 30, 10000);
             server.signal(SIGKILL);
             QVERIFY(server.waitForExit());
+            seen = second.text;
+            QVERIFY(!second.events.contains("end"));
         }
         ServerProcess again(database, port, 0);
         QVERIFY(again.waitUntilReady());
-        const auto pairs = storedPairs(again.origin);
-        QCOMPARE(pairs.size(), 1);
-        QCOMPARE(pairs.front().first, QStringLiteral("Первый"));
-        QCOMPARE(pairs.front().second, firstAnswer);
+        auto pairs = storedPairs(again.origin);
+        QCOMPARE(pairs.size(), 2);
+        std::sort(pairs.begin(), pairs.end());
+        QCOMPARE(pairs.at(1).first, QStringLiteral("Первый"));
+        QCOMPARE(pairs.at(1).second, firstAnswer);
+        QCOMPARE(pairs.at(0).first, QStringLiteral("Второй"));
+        QVERIFY(!pairs.at(0).second.isEmpty());
+        QVERIFY(seen.startsWith(pairs.at(0).second));
         // The database takes new answers as before.
         Question third(again.origin, QStringLiteral("Третий"));
         QTRY_VERIFY_WITH_TIMEOUT(third.events.contains("end"), 10000);
-        QCOMPARE(storedPairs(again.origin).size(), 2);
+        QCOMPARE(storedPairs(again.origin).size(), 3);
     }
 
     void sigtermLetsRunningAnswersFinishWithinTheGrace() {

@@ -32,6 +32,7 @@ struct Answer {
     qint64 messageId = -1;
     QString text;
     sio::Value chat;
+    sio::Value error;
 
     [[nodiscard]] bool over() const {
         return events.contains(QStringLiteral("end")) || events.contains(QStringLiteral("aborted"));
@@ -52,6 +53,8 @@ std::shared_ptr<Answer> ask(QueryApi& api, MessageRequestDto request) {
             self->text += args.at(0)["value"].toString();
         } else if (type == QLatin1String("chat")) {
             self->chat = args.at(0)["value"];
+        } else if (type == QLatin1String("error")) {
+            self->error = args.at(0)["value"];
         }
     });
     for (const QString& event : {QStringLiteral("end"), QStringLiteral("aborted")}) {
@@ -150,11 +153,11 @@ private slots:
     void aClientThatLeavesMidAnswerStillHasItsPartialAnswerStored() {
         ServerFixture fixture(50);
         QueryApi api(std::make_shared<LoopbackEnv>(fixture.origin()));
-        auto answer = ask(api, question(QStringLiteral("Ухожу"), "leaver"));
+        auto answer = ask(api, question(QStringLiteral("Ухожу"), "temp-user-cleaver"));
         QTRY_VERIFY_WITH_TIMEOUT(answer->events.count(QStringLiteral("message")) >= 2, 10000);
         close(*answer);
         QTRY_COMPARE_WITH_TIMEOUT(fixture.server->runningAnswers(), 0, 10000);
-        const QList<ChatRecord> chats = fixture.server->repository().chatsOf("leaver");
+        const QList<ChatRecord> chats = fixture.server->repository().chatsOf("temp-user-cleaver");
         QCOMPARE(chats.size(), 1);
         QVERIFY(!fixture.server->repository().pairsOf(chats.front().id).front().response.isEmpty());
     }
@@ -187,31 +190,46 @@ private slots:
         QTest::addColumn<QString>("userId");
         QTest::addColumn<QString>("chatId");
         QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("unknown model") << "gpt-none"
-                                       << "u1" << QString() << QByteArray() << "недоступна";
+        const QString user = QStringLiteral("temp-user-crefused00001");
+        QTest::newRow("unknown model")
+            << "gpt-none" << user << QString() << QByteArray() << "unknown_model"
+            << "недоступна";
         QTest::newRow("bad user id") << "kavex-demo"
-                                     << "u 1;--" << QString() << QByteArray() << "пользователя";
-        QTest::newRow("bad chat id") << "kavex-demo"
-                                     << "u1"
-                                     << "../../etc" << QByteArray() << "чата";
-        QTest::newRow("not a picture")
-            << "kavex-demo"
-            << "u1" << QString() << QByteArray("MZ\x90\x00 executable", 15) << "не распознана";
+                                     << "u 1;--" << QString() << QByteArray() << "bad_user"
+                                     << "пользователя";
+        QTest::newRow("bad chat id")
+            << "kavex-demo" << user << "../../etc" << QByteArray() << "bad_chat"
+            << "чата";
+        QTest::newRow("not a picture") << "kavex-demo" << user << QString()
+                                       << QByteArray("MZ\x90\x00 executable", 15) << "image_kind"
+                                       << "не распознана";
         QTest::newRow("picture over 10 MiB")
-            << "kavex-demo"
-            << "u1" << QString() << QByteArray("\xFF\xD8\xFF", 3) + QByteArray(10 << 20, 'x')
+            << "kavex-demo" << user << QString()
+            << QByteArray("\xFF\xD8\xFF", 3) + QByteArray(10 << 20, 'x') << "image_too_large"
             << "10 МБ";
+        QTest::newRow("picture of 15 MB")
+            << "kavex-demo" << user << QString()
+            << QByteArray("\xFF\xD8\xFF", 3) + QByteArray(15000000, 'x') << "image_too_large"
+            << "10 МБ";
+        QTest::newRow("prompt too long")
+            << "kavex-demo" << user << QString() << QByteArray() << "prompt_too_long"
+            << "слишком длинный";
     }
     void refusedQuestionsTellTheUserAndStoreNothing() {
         QFETCH(QString, model);
         QFETCH(QString, userId);
         QFETCH(QString, chatId);
         QFETCH(QByteArray, file);
+        QFETCH(QString, code);
         QFETCH(QString, expected);
         ServerFixture fixture;
         QueryApi api(std::make_shared<LoopbackEnv>(fixture.origin()));
-        MessageRequestDto request = question(QStringLiteral("Вопрос"), userId);
+        MessageRequestDto request =
+            question(code == QLatin1String("prompt_too_long") ? QString(100001, u'я')
+                                                              : QStringLiteral("Вопрос"),
+                     userId);
         request.model = model;
         if (!chatId.isEmpty()) {
             request.chatId = chatId;
@@ -221,8 +239,11 @@ private slots:
         }
         auto answer = ask(api, request);
         QTRY_VERIFY_WITH_TIMEOUT(answer->over(), 15000);
-        QCOMPARE(answer->events, (QStringList{"msg-id", "message", "end"}));
-        QVERIFY2(answer->text.contains(expected), qPrintable(answer->text));
+        QCOMPARE(answer->events, (QStringList{"error", "end"}));
+        QCOMPARE(answer->error["code"].toString(), code);
+        QVERIFY2(answer->error["message"].toString().contains(expected),
+                 qPrintable(answer->error["message"].toString()));
+        QVERIFY(answer->text.isEmpty());
         QVERIFY(fixture.server->repository().chatsOf(userId).isEmpty());
         close(*answer);
     }
@@ -230,13 +251,14 @@ private slots:
     void anotherUsersChatCannotBeWrittenTo() {
         ServerFixture fixture;
         const ChatRecord chat =
-            fixture.server->repository().createChat("owner", "Чужой", {{"q", "a"}});
+            fixture.server->repository().createChat("temp-user-cowner", "Чужой", {{"q", "a"}});
         QueryApi api(std::make_shared<LoopbackEnv>(fixture.origin()));
-        MessageRequestDto request = question(QStringLiteral("Влезу"), "intruder");
+        MessageRequestDto request = question(QStringLiteral("Влезу"), "temp-user-cintruder");
         request.chatId = chat.id;
         auto answer = ask(api, request);
         QTRY_VERIFY_WITH_TIMEOUT(answer->over(), 15000);
-        QVERIFY(!answer->events.contains(QStringLiteral("chat")));
+        QCOMPARE(answer->events, (QStringList{"error", "end"}));
+        QCOMPARE(answer->error["code"].toString(), QStringLiteral("unknown_chat"));
         QCOMPARE(fixture.server->repository().pairsOf(chat.id).size(), 1);
         close(*answer);
     }
@@ -249,12 +271,12 @@ private slots:
         QTest::newRow("prompt is an object")
             << sio::Args{sio::Object{{"body", sio::Object{{"prompt", sio::Object{}},
                                                           {"model", "kavex-demo"},
-                                                          {"userId", "u"},
+                                                          {"userId", "temp-user-cmalformed"},
                                                           {"sourceType", "mac"}}}}};
         QTest::newRow("history of numbers")
             << sio::Args{sio::Object{{"body", sio::Object{{"prompt", "q"},
                                                           {"model", "kavex-demo"},
-                                                          {"userId", "u"},
+                                                          {"userId", "temp-user-cmalformed"},
                                                           {"chatId", nullptr},
                                                           {"sourceType", "mac"},
                                                           {"history", sio::Array{1, 2}}}}}};
@@ -268,7 +290,7 @@ private slots:
                   [&](const sio::Args& reply) { events.append(reply.at(0)["type"].toString()); });
         client.on(QStringLiteral("end"), [&](const sio::Args&) { events.append("end"); });
         client.emitEvent(QStringLiteral("/query"), args);
-        QTRY_COMPARE_WITH_TIMEOUT(events, (QStringList{"msg-id", "message", "end"}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(events, (QStringList{"error", "end"}), 10000);
         client.disconnect();
     }
 };

@@ -2,6 +2,7 @@
 // One set of storage tests, run against SQLite and against a real PostgreSQL server.
 #include "PostgresCluster.h"
 #include "app/Log.h"
+#include "query/InterruptedAnswers.h"
 #include "storage/Repository.h"
 #include "storage/StorageError.h"
 
@@ -104,6 +105,46 @@ private slots:
         const CompletedPair completed = _repository->completePair(kept, "a", {}, "q");
         QCOMPARE(_repository->discardStalePairs(QDateTime::currentDateTimeUtc().addSecs(1)), 0);
         QCOMPARE(_repository->pairsOf(completed.chat.id).size(), 1);
+    }
+
+    void answersCutOffByACrashAreFiledWithWhatWasSaved() {
+        const ChatRecord chat = _repository->createChat("u1", "Беседа", {{"q0", "a0"}});
+        const qint64 followUp = _repository->beginPair("u1", "Дальше?", "m", std::nullopt);
+        _repository->saveProgress(followUp, "Начало", chat.id);
+        _repository->saveProgress(followUp, "Начало ответа", chat.id);
+        const qint64 fresh =
+            _repository->beginPair("u1", "Новый вопрос\nвторая строка", "m", std::nullopt);
+        _repository->saveProgress(fresh, "Часть", {});
+        const qint64 silent = _repository->beginPair("u1", "Без ответа", "m", std::nullopt);
+        const qint64 done = _repository->beginPair("u1", "Готов", "m", std::nullopt);
+        _repository->completePair(done, "весь ответ", chat.id, "Готов");
+        _repository->saveProgress(done, "поздно", chat.id);
+
+        const QList<UnfinishedPair> unfinished =
+            _repository->unfinishedPairs(QDateTime::currentDateTimeUtc().addSecs(1));
+        QCOMPARE(unfinished.size(), 3);
+        QCOMPARE(unfinished.front().response, QStringLiteral("Начало ответа"));
+        QCOMPARE(unfinished.front().targetChatId, chat.id);
+        QVERIFY(
+            _repository->unfinishedPairs(QDateTime::currentDateTimeUtc().addSecs(-60)).isEmpty());
+
+        const RecoveredAnswers recovered =
+            recoverInterruptedAnswers(*_repository, QDateTime::currentDateTimeUtc().addSecs(1));
+        QCOMPARE(recovered.restored, 2);
+        QCOMPARE(recovered.discarded, 1);
+        const QList<PairRecord> inChat = _repository->pairsOf(chat.id);
+        QCOMPARE(inChat.size(), 3);
+        QCOMPARE(inChat.at(1).id, followUp);
+        QCOMPARE(inChat.at(1).response, QStringLiteral("Начало ответа"));
+        QCOMPARE(inChat.at(2).response, QStringLiteral("весь ответ"));
+        const QList<ChatRecord> chats = _repository->chatsOf("u1");
+        QCOMPARE(chats.size(), 2);
+        const ChatRecord& opened = chats.front().id == chat.id ? chats.back() : chats.front();
+        QCOMPARE(opened.name, QStringLiteral("Новый вопрос"));
+        QCOMPARE(_repository->pairsOf(opened.id).front().id, fresh);
+        QCOMPARE(_repository->pairsOf(opened.id).front().response, QStringLiteral("Часть"));
+        QVERIFY(_repository->unfinishedPairs(QDateTime::currentDateTimeUtc().addSecs(1)).isEmpty());
+        Q_UNUSED(silent);
     }
 
     void removingAChatTakesItsPairsAndPictures() {

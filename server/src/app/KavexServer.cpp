@@ -7,6 +7,7 @@
 #include "http/RestApi.h"
 #include "providers/DemoProvider.h"
 #include "providers/OpenAiProvider.h"
+#include "query/InterruptedAnswers.h"
 #include "query/QueryService.h"
 #include "storage/StorageError.h"
 #include "web/WebSite.h"
@@ -73,10 +74,10 @@ void KavexServer::start() {
     const QDateTime cutoff = _repository->backendName() == QLatin1String("sqlite")
                                  ? QDateTime::currentDateTimeUtc()
                                  : QDateTime::currentDateTimeUtc().addSecs(-3600);
-    const int discarded = _repository->discardStalePairs(cutoff);
+    const RecoveredAnswers recovered = recoverInterruptedAnswers(*_repository, cutoff);
 
     sio::ServerOptions socketOptions;
-    socketOptions.maxPayload = _config.maxImageBytes + _config.maxJsonBody;
+    socketOptions.maxPayload = _config.socketPayloadLimit();
     _sockets = std::make_unique<sio::Server>(_http, socketOptions);
     _queries =
         std::make_unique<QueryService>(*_sockets, *_repository, _config, makeProviders(_config));
@@ -119,7 +120,8 @@ void KavexServer::start() {
                {QStringLiteral("storage"), _repository->backendName()},
                {QStringLiteral("models"), int(_config.models.size())},
                {QStringLiteral("databasePool"), _config.databasePoolSize},
-               {QStringLiteral("discardedPairs"), discarded}});
+               {QStringLiteral("restoredPairs"), recovered.restored},
+               {QStringLiteral("discardedPairs"), recovered.discarded}});
 }
 
 void KavexServer::drain(int graceMs) {

@@ -231,14 +231,21 @@ void ServerConfig::applyFile(const QString& path) {
     if (file.size() > kMaxSettingsFile) {
         throw ConfigError("the settings file is larger than 4 MiB");
     }
+    applySettings(file.readAll(), QFileInfo(path).absolutePath());
+}
+
+void ServerConfig::applySettings(const QByteArray& text, const QString& basePath) {
+    if (text.size() > kMaxSettingsFile) {
+        throw ConfigError("the settings file is larger than 4 MiB");
+    }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (!document.isObject()) {
         throw ConfigError(
             ("the settings file is not a JSON object: " + parseError.errorString()).toStdString());
     }
     const QJsonObject json = document.object();
-    const QDir base = QFileInfo(path).absoluteDir();
+    const QDir base(basePath);
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 
     if (json.contains(QLatin1String("listen"))) {
@@ -254,8 +261,52 @@ void ServerConfig::applyFile(const QString& path) {
         json.value(QLatin1String("maxQuestionsPerConnection")).toInt(maxQuestionsPerConnection);
     maxRunningAnswers = json.value(QLatin1String("maxRunningAnswers")).toInt(maxRunningAnswers);
     instanceName = json.value(QLatin1String("instanceName")).toString(instanceName);
-    databasePoolSize = json.value(QLatin1String("databasePoolSize")).toInt(databasePoolSize);
-    shutdownGraceMs = json.value(QLatin1String("shutdownGraceMs")).toInt(shutdownGraceMs);
+    const auto limit = [&json](const char* key, int& value, int minimum, int maximum) {
+        const QJsonValue given = json.value(QLatin1String(key));
+        if (given.isUndefined()) {
+            return;
+        }
+        const double number = given.toDouble(-1e300);
+        if (!given.isDouble() || number < minimum || number > maximum || number != int(number)) {
+            throw ConfigError(QStringLiteral("\"%1\" must be a whole number from %2 to %3")
+                                  .arg(QLatin1String(key))
+                                  .arg(minimum)
+                                  .arg(maximum)
+                                  .toStdString());
+        }
+        value = int(number);
+    };
+    constexpr int kMany = 1 << 30;
+    int socketPayload = int(maxSocketPayload);
+    limit("maxSocketPayload", socketPayload, 0, kMany);
+    maxSocketPayload = socketPayload;
+    limit("answerSaveIntervalMs", answerSaveIntervalMs, 10, 60000);
+    limit("maxConnections", maxConnections, 1, kMany);
+    limit("maxConnectionsPerAddress", maxConnectionsPerAddress, 1, kMany);
+    limit("requestTimeoutMs", requestTimeoutMs, 100, 3600000);
+    limit("listenBacklog", listenBacklog, 0, kMany);
+    limit("unknownIdBudget", unknownIdBudget, 1, kMany);
+    limit("unknownIdWindowSeconds", unknownIdWindowSeconds, 1, 86400);
+    limit("unknownIdCoolingSeconds", unknownIdCoolingSeconds, 1, 86400);
+    limit("signInFreeFailures", signInFreeFailures, 1, 1000);
+    limit("signInBaseDelaySeconds", signInBaseDelaySeconds, 1, 3600);
+    limit("signInMaxDelaySeconds", signInMaxDelaySeconds, 1, 86400);
+    limit("passwordIterations", passwordIterations, 1000, 100000000);
+    limit("databasePoolSize", databasePoolSize, 1, kMaxPoolSize);
+    limit("shutdownGraceMs", shutdownGraceMs, 0, kMaxShutdownGraceMs);
+    if (json.contains(QLatin1String("allowedOrigins"))) {
+        const QJsonValue list = json.value(QLatin1String("allowedOrigins"));
+        if (!list.isArray()) {
+            throw ConfigError("\"allowedOrigins\" must be a list of origins");
+        }
+        allowedOrigins.clear();
+        for (const QJsonValue& origin : list.toArray()) {
+            if (!origin.isString() || origin.toString().isEmpty()) {
+                throw ConfigError("\"allowedOrigins\" must be a list of origins");
+            }
+            allowedOrigins.append(origin.toString());
+        }
+    }
 
     const QJsonObject providerList = json.value(QLatin1String("providers")).toObject();
     for (auto it = providerList.begin(); it != providerList.end(); ++it) {

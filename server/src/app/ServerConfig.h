@@ -47,15 +47,43 @@ struct ServerConfig {
     int databasePoolSize = 4;
     // On SIGTERM: how long running answers may go on before they are stopped.
     int shutdownGraceMs = 30000;
+    // The WebSocket message limit announced as maxPayload; 0: twice the picture limit and
+    // the JSON limit, so that a picture a little too large is refused with a message.
+    qsizetype maxSocketPayload = 0;
+    // How often a growing answer is written down, so that a crash keeps it.
+    int answerSaveIntervalMs = 500;
+    // Connections: in all, from one address, and how long a request may take to arrive.
+    int maxConnections = 20000;
+    int maxConnectionsPerAddress = 500;
+    int requestTimeoutMs = 30000;
+    // Pending connections the system queues for us; 0: the system's maximum.
+    int listenBacklog = 0;
+    // Lookups of ids that do not exist, per client address, before it must wait.
+    int unknownIdBudget = 100;
+    int unknownIdWindowSeconds = 600;
+    int unknownIdCoolingSeconds = 600;
+    // Sign-in failures per address and per account that go without delay; each one after
+    // doubles the wait, up to the maximum.
+    int signInFreeFailures = 5;
+    int signInBaseDelaySeconds = 2;
+    int signInMaxDelaySeconds = 3600;
+    int passwordIterations = 600000;
+    // Web origins whose pages may open the streaming channel, beside our own.
+    QStringList allowedOrigins;
     QList<ModelConfig> models;
     QMap<QString, ProviderConfig> providers;
 
     [[nodiscard]] const ModelConfig* model(const QString& id) const;
+    [[nodiscard]] qsizetype socketPayloadLimit() const {
+        return maxSocketPayload > 0 ? maxSocketPayload : maxImageBytes * 2 + maxJsonBody;
+    }
 
     // Built-in defaults with the environment and the settings file it names applied.
     static ServerConfig fromEnvironment(const QProcessEnvironment& environment);
     // Reads a settings file over this configuration.
     void applyFile(const QString& path);
+    // The settings file's text over this configuration; files it names are found in base.
+    void applySettings(const QByteArray& text, const QString& base);
     // Throws ConfigError when a model names a provider that does not exist, and so on.
     void validate() const;
     static void parseListen(const QString& text, QHostAddress& address, quint16& port);

@@ -27,14 +27,18 @@ const QString kStorageTrouble =
 
 AnswerSession::AnswerSession(sio::ServerSocket* socket, Repository& repository,
                              ModelProvider& provider, QueryRequest request, QString upstreamModel,
-                             QObject* parent)
+                             int saveIntervalMs, QObject* parent)
     : QObject(parent)
     , _socket(socket)
     , _repository(repository)
     , _provider(provider)
     , _request(std::move(request))
     , _upstreamModel(std::move(upstreamModel))
-    , _generation(nullptr, &releaseGeneration) {}
+    , _generation(nullptr, &releaseGeneration) {
+    _saveTimer.setSingleShot(true);
+    _saveTimer.setInterval(saveIntervalMs);
+    connect(&_saveTimer, &QTimer::timeout, this, &AnswerSession::_saveProgress);
+}
 
 AnswerSession::~AnswerSession() = default;
 
@@ -45,17 +49,15 @@ void AnswerSession::start() {
         try {
             chat = _repository.chat(_request.chatId);
         } catch (const StorageError&) {
-            _emitResponse(QStringLiteral("msg-id"), 0);
-            _emitResponse(QStringLiteral("message"), kStorageTrouble);
+            _emitError(QStringLiteral("storage_unavailable"), kStorageTrouble);
             _finish("storage-error");
             return;
         }
         // Another user's chat is not to be written to; a chat removed meanwhile is simply
         // replaced by a new one when the answer is stored.
         if (chat && chat->userId != _request.userId) {
-            _emitResponse(QStringLiteral("msg-id"), 0);
-            _emitResponse(QStringLiteral("message"),
-                          QStringLiteral("Сервер не принял вопрос: чат не найден."));
+            _emitError(QStringLiteral("unknown_chat"),
+                       QStringLiteral("Сервер не принял вопрос: чат не найден."));
             _finish("refused");
             return;
         }
@@ -70,8 +72,7 @@ void AnswerSession::start() {
         log::error(QStringLiteral("answer.storage"),
                    {{QStringLiteral("step"), QStringLiteral("begin")},
                     {QStringLiteral("reason"), QString::fromStdString(error.what())}});
-        _emitResponse(QStringLiteral("msg-id"), 0);
-        _emitResponse(QStringLiteral("message"), kStorageTrouble);
+        _emitError(QStringLiteral("storage_unavailable"), kStorageTrouble);
         _finish("storage-error");
         return;
     }
@@ -91,6 +92,23 @@ void AnswerSession::_onFragment(const QString& text) {
     _text += text;
     ++_fragments;
     _emitResponse(QStringLiteral("message"), text);
+    if (!_saveTimer.isActive()) {
+        _saveTimer.start();
+    }
+}
+
+void AnswerSession::_saveProgress() {
+    if (_over || _pairId == 0) {
+        return;
+    }
+    try {
+        _repository.saveProgress(_pairId, _text, _request.chatId);
+    } catch (const StorageError& error) {
+        // The answer goes on; only a crash before the next save would lose this part.
+        log::warning(QStringLiteral("answer.storage"),
+                     {{QStringLiteral("step"), QStringLiteral("progress")},
+                      {QStringLiteral("reason"), QString::fromStdString(error.what())}});
+    }
 }
 
 void AnswerSession::_onFinished() {
@@ -101,7 +119,7 @@ void AnswerSession::_onFinished() {
         _emitChat(*completed);
         _finish("complete");
     } else {
-        _emitResponse(QStringLiteral("message"), QStringLiteral("\n\n") + kStorageTrouble);
+        _emitError(QStringLiteral("storage_unavailable"), kStorageTrouble);
         _finish("storage-error");
     }
 }
@@ -115,9 +133,7 @@ void AnswerSession::_onFailed(const QString& message) {
     } catch (const StorageError&) {
         // Left behind as an unfinished pair, which the next start removes.
     }
-    _emitResponse(QStringLiteral("message"),
-                  (_text.isEmpty() ? QString() : QStringLiteral("\n\n")) +
-                      QStringLiteral("Ответ не получен. ") + message);
+    _emitError(QStringLiteral("model_failed"), QStringLiteral("Ответ не получен. ") + message);
     _finish("failed");
 }
 
@@ -130,6 +146,7 @@ void AnswerSession::stop() {
         return;
     }
     _generation.reset();
+    _saveTimer.stop();
     if (std::optional<CompletedPair> completed = _store()) {
         _emitChat(*completed);
     }
@@ -149,6 +166,7 @@ void AnswerSession::abandon() {
     }
     _socket = nullptr;
     _generation.reset();
+    _saveTimer.stop();
     if (_pairId != 0) {
         _store();
     }
@@ -191,8 +209,14 @@ void AnswerSession::_emitResponse(const QString& type, sio::Value value) {
     }
 }
 
+void AnswerSession::_emitError(const QString& code, const QString& message) {
+    _emitResponse(QStringLiteral("error"), sio::Object{{QStringLiteral("code"), code},
+                                                       {QStringLiteral("message"), message}});
+}
+
 void AnswerSession::_finish(const char* outcome) {
     _generation.reset();
+    _saveTimer.stop();
     if (_socket) {
         _socket->emitEvent(QStringLiteral("end"));
     }

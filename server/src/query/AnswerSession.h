@@ -7,20 +7,23 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <socketio/ServerSocket.h>
 
 namespace kavex::server {
 
 // One question on one connection, from "msg-id" to "end" or "aborted". The pair is
-// begun before the first event so that its id is known, completed when the answer ends
-// or is stopped (keeping what was produced), and discarded when the provider fails.
+// begun before the first event so that its id is known, saved as the answer grows (so a
+// crash keeps what the user saw), completed when the answer ends or is stopped (keeping
+// what was produced), and discarded when the provider fails.
 class AnswerSession : public QObject {
     Q_OBJECT
 
 public:
     AnswerSession(sio::ServerSocket* socket, Repository& repository, ModelProvider& provider,
-                  QueryRequest request, QString upstreamModel, QObject* parent = nullptr);
+                  QueryRequest request, QString upstreamModel, int saveIntervalMs,
+                  QObject* parent = nullptr);
     ~AnswerSession() override;
 
     void start();
@@ -40,6 +43,8 @@ private:
     std::optional<CompletedPair> _store();
     void _emitChat(const CompletedPair& completed);
     void _emitResponse(const QString& type, sio::Value value);
+    void _emitError(const QString& code, const QString& message);
+    void _saveProgress();
     void _finish(const char* outcome);
 
     QPointer<sio::ServerSocket> _socket;
@@ -53,6 +58,7 @@ private:
     int _fragments = 0;
     bool _over = false;
     QElapsedTimer _clock;
+    QTimer _saveTimer;
 };
 
 } // namespace kavex::server

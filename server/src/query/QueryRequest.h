@@ -20,8 +20,9 @@ struct QueryRequest {
     QList<GenerationTurn> history;
 };
 
-// A Russian sentence that tells the user why the question was refused.
+// Why the question was refused: a code for programs and a Russian sentence for the user.
 struct QueryRefusal {
+    QString code;
     QString message;
 };
 

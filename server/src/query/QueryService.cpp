@@ -48,14 +48,13 @@ void QueryService::_onConnection(sio::ServerSocket* socket) {
     });
 }
 
-void QueryService::_refuse(sio::ServerSocket* socket, const QString& message) {
-    // The client finishes a question only on "end": a refusal is an answer of its own.
+void QueryService::_refuse(sio::ServerSocket* socket, const QString& code, const QString& message) {
+    // The client finishes a question only on "end", so the refusal comes before it.
     socket->emitEvent(QStringLiteral("response"),
-                      {sio::Object{{QStringLiteral("type"), QStringLiteral("msg-id")},
-                                   {QStringLiteral("value"), 0}}});
-    socket->emitEvent(QStringLiteral("response"),
-                      {sio::Object{{QStringLiteral("type"), QStringLiteral("message")},
-                                   {QStringLiteral("value"), message}}});
+                      {sio::Object{{QStringLiteral("type"), QStringLiteral("error")},
+                                   {QStringLiteral("value"),
+                                    sio::Object{{QStringLiteral("code"), code},
+                                                {QStringLiteral("message"), message}}}}});
     socket->emitEvent(QStringLiteral("end"));
 }
 
@@ -70,14 +69,15 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
         return;
     }
     if (int(_sessions.size()) >= _config.maxRunningAnswers) {
-        _refuse(socket, QStringLiteral("Сервер сейчас перегружен. Попробуйте через минуту."));
+        _refuse(socket, QStringLiteral("overloaded"),
+                QStringLiteral("Сервер сейчас перегружен. Попробуйте через минуту."));
         log::warning(QStringLiteral("query.refused"),
                      {{QStringLiteral("reason"), QStringLiteral("server limit")}});
         return;
     }
     std::variant<QueryRequest, QueryRefusal> parsed = parseQuery(args, _config);
     if (auto* refusal = std::get_if<QueryRefusal>(&parsed)) {
-        _refuse(socket, refusal->message);
+        _refuse(socket, refusal->code, refusal->message);
         log::info(QStringLiteral("query.refused"),
                   {{QStringLiteral("reason"), QStringLiteral("invalid body")}});
         return;
@@ -91,7 +91,7 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
                {QStringLiteral("history"), int(request.history.size())},
                {QStringLiteral("newChat"), request.chatId.isEmpty()}});
     auto* session = new AnswerSession(socket, _repository, provider, std::move(request),
-                                      model->upstreamModel, this);
+                                      model->upstreamModel, _config.answerSaveIntervalMs, this);
     _sessions.insert(session, socket);
     connect(session, &AnswerSession::ended, this, [this, session] {
         _sessions.remove(session);

@@ -38,7 +38,7 @@ signals:
 private:
     void _onConnection(sio::ServerSocket* socket);
     void _onQuery(sio::ServerSocket* socket, const sio::Args& args);
-    void _refuse(sio::ServerSocket* socket, const QString& message);
+    void _refuse(sio::ServerSocket* socket, const QString& code, const QString& message);
 
     Repository& _repository;
     const ServerConfig& _config;

@@ -30,6 +30,15 @@ public:
     virtual CompletedPair completePair(qint64 pairId, const QString& response,
                                        const QString& chatId, const QString& newChatName) = 0;
     virtual void discardPair(qint64 pairId) = 0;
+    // Keeps the answer so far of a begun pair and the chat it was asked in (empty for a new
+    // one), so that a crash loses nothing the user has seen.
+    virtual void saveProgress(qint64 pairId, const QString& responseSoFar,
+                              const QString& chatId) = 0;
+    // Pairs begun before the cut-off and never completed, oldest first.
+    [[nodiscard]] virtual QList<UnfinishedPair> unfinishedPairs(const QDateTime& begunBefore) = 0;
+    // Completes an unfinished pair with the answer saved so far, marked as interrupted, in
+    // the chat it was asked in, or in a new chat named newChatName.
+    virtual CompletedPair fileInterruptedPair(qint64 pairId, const QString& newChatName) = 0;
     // Removes pairs begun before the cut-off that were never completed (a crash).
     virtual int discardStalePairs(const QDateTime& begunBefore) = 0;
     // False when the pair does not exist or belongs to another user.

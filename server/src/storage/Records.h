@@ -53,6 +53,14 @@ struct AccountRecord {
     int passwordIterations = 0;
 };
 
+// A pair begun and never completed: the server stopped while its answer was running.
+struct UnfinishedPair {
+    qint64 id = 0;
+    QString question;
+    QString response;
+    QString targetChatId;
+};
+
 // The outcome of finishing an answer: the chat the pair went to.
 struct CompletedPair {
     ChatRecord chat;

@@ -189,6 +189,12 @@ qint64 SqlRepository::beginPair(const QString& userId, const QString& question,
 
 CompletedPair SqlRepository::completePair(qint64 pairId, const QString& response,
                                           const QString& chatId, const QString& newChatName) {
+    return _filePair(pairId, response, chatId, newChatName, false);
+}
+
+CompletedPair SqlRepository::_filePair(qint64 pairId, const QString& response,
+                                       const QString& chatId, const QString& newChatName,
+                                       bool interrupted) {
     SqlTransaction transaction(_session);
     QSqlQuery owner = _session.run(
         "read pair", QStringLiteral("SELECT user_id FROM pairs WHERE id = ?"), {pairId});
@@ -211,11 +217,48 @@ CompletedPair SqlRepository::completePair(qint64 pairId, const QString& response
         completed.isNewChat = true;
     }
     _session.run("complete pair",
-                 QStringLiteral("UPDATE pairs SET response = ?, chat_id = ?, complete = 1 "
-                                "WHERE id = ?"),
-                 {response, completed.chat.id, pairId});
+                 QStringLiteral("UPDATE pairs SET response = ?, chat_id = ?, complete = 1, "
+                                "interrupted = ? WHERE id = ?"),
+                 {response, completed.chat.id, interrupted ? 1 : 0, pairId});
     transaction.commit();
     return completed;
+}
+
+void SqlRepository::saveProgress(qint64 pairId, const QString& responseSoFar,
+                                 const QString& chatId) {
+    _session.run("save answer so far",
+                 QStringLiteral("UPDATE pairs SET response = ?, target_chat_id = ? "
+                                "WHERE id = ? AND complete = 0"),
+                 {responseSoFar,
+                  chatId.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : chatId, pairId});
+}
+
+QList<UnfinishedPair> SqlRepository::unfinishedPairs(const QDateTime& begunBefore) {
+    QSqlQuery rows =
+        _session.run("list unfinished pairs",
+                     QStringLiteral("SELECT id, question, response, target_chat_id FROM pairs "
+                                    "WHERE complete = 0 AND created_at < ? ORDER BY id"),
+                     {timeText(begunBefore)});
+    QList<UnfinishedPair> pairs;
+    while (rows.next()) {
+        pairs.append({rows.value(0).toLongLong(), rows.value(1).toString(),
+                      rows.value(2).toString(), rows.value(3).toString()});
+    }
+    return pairs;
+}
+
+CompletedPair SqlRepository::fileInterruptedPair(qint64 pairId, const QString& newChatName) {
+    QSqlQuery row = _session.run(
+        "read unfinished pair",
+        QStringLiteral("SELECT response, target_chat_id FROM pairs WHERE id = ? AND complete = 0"),
+        {pairId});
+    if (!row.next()) {
+        throw StorageError("file interrupted pair: the pair is gone or complete");
+    }
+    const QString response = row.value(0).toString();
+    const QString chatId = row.value(1).toString();
+    row.finish();
+    return _filePair(pairId, response, chatId, newChatName, true);
 }
 
 void SqlRepository::discardPair(qint64 pairId) {

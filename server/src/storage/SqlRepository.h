@@ -25,6 +25,9 @@ public:
                                const QString& newChatName) override;
     void discardPair(qint64 pairId) override;
     int discardStalePairs(const QDateTime& begunBefore) override;
+    void saveProgress(qint64 pairId, const QString& responseSoFar, const QString& chatId) override;
+    QList<UnfinishedPair> unfinishedPairs(const QDateTime& begunBefore) override;
+    CompletedPair fileInterruptedPair(qint64 pairId, const QString& newChatName) override;
     bool addNegativeFeedback(qint64 pairId, const QString& userId) override;
 
     std::optional<ImageRecord> image(const QString& imageId) override;
@@ -43,6 +46,8 @@ protected:
     [[nodiscard]] SqlSession& session() { return _session; }
 
 private:
+    CompletedPair _filePair(qint64 pairId, const QString& response, const QString& chatId,
+                            const QString& newChatName, bool interrupted);
     ChatRecord _insertChat(const QString& userId, const QString& name, const QString& now);
     std::optional<AccountRecord> _accountWhere(const char* operation, const QString& sql,
                                                const QString& value);

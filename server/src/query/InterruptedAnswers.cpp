@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#include "query/InterruptedAnswers.h"
+
+#include "query/QueryRequest.h"
+
+namespace kavex::server {
+
+RecoveredAnswers recoverInterruptedAnswers(Repository& repository, const QDateTime& begunBefore) {
+    RecoveredAnswers outcome;
+    for (const UnfinishedPair& pair : repository.unfinishedPairs(begunBefore)) {
+        if (pair.response.isEmpty()) {
+            repository.discardPair(pair.id);
+            ++outcome.discarded;
+        } else {
+            repository.fileInterruptedPair(pair.id, chatNameFromQuestion(pair.question));
+            ++outcome.restored;
+        }
+    }
+    return outcome;
+}
+
+} // namespace kavex::server
