@@ -81,13 +81,13 @@ int main(int argc, char* argv[]) {
         });
     };
     QObject::connect(&server, &kavex::server::KavexServer::drained, &app, stopNow);
-    int signals = 0;
+    int signalsSeen = 0;
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
         // The first signal lets running answers finish; a second one does not wait.
-        if (++signals == 1) {
+        if (++signalsSeen == 1) {
             kavex::server::log::info(QStringLiteral("server.stopping"),
                                      {{QStringLiteral("answers"), server.runningAnswers()},
                                       {QStringLiteral("graceMs"), config->shutdownGraceMs}});

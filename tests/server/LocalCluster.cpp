@@ -117,6 +117,15 @@ bool LocalCluster::start() {
         return false;
     }
     _database = _postgres->newDatabase();
+    QFile settings(_dir.filePath(QStringLiteral("settings.json")));
+    if (!settings.open(QIODevice::WriteOnly)) {
+        _whyNot = QStringLiteral("cannot write the instances' settings");
+        return false;
+    }
+    settings.write(QStringLiteral(R"({"answerSaveIntervalMs": %1})")
+                       .arg(_options.answerSaveIntervalMs)
+                       .toUtf8());
+    settings.close();
     _balancerPort = freePort();
     for (int i = 0; i < _options.instances; ++i) {
         _ports.push_back(freePort());
@@ -141,7 +150,8 @@ bool LocalCluster::start() {
 void LocalCluster::_startInstance(int i) {
     QProcess& server = *_servers.at(size_t(i));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KAVEX_SERVER_CONFIG"), QString());
+    environment.insert(QStringLiteral("KAVEX_SERVER_CONFIG"),
+                       _dir.filePath(QStringLiteral("settings.json")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), _dir.path());
     environment.insert(QStringLiteral("KAVEX_SERVER_DATA_DIR"), _dir.filePath(instanceName(i)));
     environment.insert(QStringLiteral("KAVEX_SERVER_INSTANCE"), instanceName(i));

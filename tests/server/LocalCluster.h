@@ -22,6 +22,7 @@ public:
         int instances = 3;
         int demoDelayMs = 0;
         int shutdownGraceMs = 30000;
+        int answerSaveIntervalMs = 500;
     };
 
     explicit LocalCluster(Options options);

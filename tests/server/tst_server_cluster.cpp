@@ -24,6 +24,7 @@ constexpr int kClients = 6;
 // Slow enough that every answer is still streaming when the instance is killed.
 constexpr int kDemoDelayMs = 15;
 constexpr int kAnswerTimeoutMs = 30000;
+constexpr int kSaveIntervalMs = 100;
 
 QString userOf(int client) {
     return QStringLiteral("temp-user-ccluster%1").arg(client, 5, 10, QChar(u'0'));
@@ -122,10 +123,10 @@ class TestServerCluster : public QObject {
 
 private slots:
     void initTestCase() {
-        log::setQuiet(true);
         _cluster = std::make_unique<LocalCluster>(
             LocalCluster::Options{QStringLiteral(KAVEX_SERVER_BINARY),
-                                  QStringLiteral(KAVEX_HAPROXY_CONFIG), 3, kDemoDelayMs, 30000});
+                                  QStringLiteral(KAVEX_HAPROXY_CONFIG), 3, kDemoDelayMs, 30000,
+                                  kSaveIntervalMs});
         if (!_cluster->start()) {
             if (_cluster->isMissingSoftware()) {
                 QSKIP(qPrintable(QStringLiteral("the cluster needs PostgreSQL and HAProxy: ") +
@@ -152,10 +153,9 @@ private slots:
             int rows = 0;
             while (versions.next()) {
                 ++rows;
-                QCOMPARE(versions.value(0).toInt(), rows);
                 QCOMPARE(versions.value(1).toInt(), 1);
             }
-            QVERIFY(rows >= 1);
+            QVERIFY(rows >= 2);
         }
         database.close();
         database = QSqlDatabase();
@@ -216,8 +216,9 @@ private slots:
                 sio::Array{historyEntry(before.pairId, QStringLiteral("Первый вопрос %1").arg(i),
                                         before.text)}));
         }
+        // Past the first save of every growing answer.
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(second.begin(), second.end(),
-                                             [](const auto& q) { return q->fragments >= 5; }),
+                                             [](const auto& q) { return q->fragments >= 20; }),
                                  kAnswerTimeoutMs);
         constexpr int kVictim = 1;
         _cluster->kill(kVictim, SIGKILL);
@@ -262,8 +263,26 @@ private slots:
         const auto afterThird = pairsAt(_cluster->origin(), opened.chatId);
         QCOMPARE(afterThird.back(), qMakePair(QStringLiteral("Третий вопрос"), third.text));
 
-        // Back up, the killed instance sees what the others stored meanwhile.
+        // Back up, the killed instance files its cut-off answers as interrupted pairs in
+        // their chats, and sees what the others stored meanwhile.
         QVERIFY(_cluster->restart(kVictim));
+        for (int i = 0; i < kClients; ++i) {
+            const Question& asked = *second.at(size_t(i));
+            if (!asked.cutOff) {
+                continue;
+            }
+            const auto pairs = pairsAt(_cluster->origin(), first.at(size_t(i))->chatId);
+            QCOMPARE(pairs.size(), i == cutIndex ? 3 : 2);
+            QCOMPARE(pairs.at(1).first, QStringLiteral("Второй вопрос %1").arg(i));
+            QVERIFY(!pairs.at(1).second.isEmpty());
+            QVERIFY(asked.text.startsWith(pairs.at(1).second));
+            QCOMPARE(_storedFlag(asked.pairId, "interrupted"), 1);
+        }
+        for (const auto& asked : second) {
+            if (asked->ended) {
+                QCOMPARE(_storedFlag(asked->pairId, "interrupted"), 0);
+            }
+        }
         for (int i = 0; i < kClients; ++i) {
             const QByteArray chats = chatsAt(_cluster->instanceOrigin(0), userOf(i));
             QVERIFY(chats.contains(first.at(size_t(i))->chatId.toUtf8()));
@@ -274,16 +293,17 @@ private slots:
     }
 
     void aDrainingInstanceFinishesItsAnswersAndLeavesTheRotation() {
+        constexpr int kStopped = 2;
+        // One answer surely runs on the instance to be stopped, the others anywhere.
         std::vector<std::unique_ptr<Question>> questions;
         for (int i = 0; i < _cluster->instances(); ++i) {
             questions.push_back(std::make_unique<Question>(
-                _cluster->origin(), userOf(100 + i), QStringLiteral("Перед остановкой"),
-                QString()));
+                i == 0 ? _cluster->instanceOrigin(kStopped) : _cluster->origin(), userOf(100 + i),
+                QStringLiteral("Перед остановкой"), QString()));
         }
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(questions.begin(), questions.end(),
                                              [](const auto& q) { return q->fragments >= 3; }),
                                  kAnswerTimeoutMs);
-        constexpr int kStopped = 2;
         _cluster->kill(kStopped, SIGTERM);
         // New clients go to the others while the stopping one finishes what it has.
         Question during(_cluster->origin(), userOf(200), QStringLiteral("Во время остановки"),
@@ -299,10 +319,37 @@ private slots:
         QVERIFY(during.ended);
         QCOMPARE(_cluster->waitForExit(kStopped), 0);
         QVERIFY(_cluster->log(kStopped).contains("\"event\":\"server.stopped\""));
-        QVERIFY(_cluster->log(kStopped).contains("\"instance\":\"kavex3\""));
+        const QByteArray log = _cluster->log(kStopped);
+        QVERIFY(log.contains("\"instance\":\"kavex3\""));
+        QVERIFY(!log.contains("server.grace-over"));
     }
 
 private:
+    // A column of one stored pair, read from the database itself.
+    int _storedFlag(qint64 pairId, const char* column) {
+        int value = -1;
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
+                                                              QStringLiteral("cluster-check"));
+            const QUrl address(_cluster->database());
+            database.setHostName(address.host());
+            database.setPort(address.port());
+            database.setUserName(address.userName());
+            database.setDatabaseName(address.path().mid(1));
+            if (database.open()) {
+                QSqlQuery row(database);
+                row.prepare(QStringLiteral("SELECT %1 FROM pairs WHERE id = ?")
+                                .arg(QLatin1String(column)));
+                row.addBindValue(pairId);
+                if (row.exec() && row.next()) {
+                    value = row.value(0).toInt();
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cluster-check"));
+        return value;
+    }
+
     std::unique_ptr<LocalCluster> _cluster;
 };
 

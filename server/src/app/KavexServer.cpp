@@ -12,6 +12,7 @@
 #include "storage/StorageError.h"
 #include "web/WebSite.h"
 
+#include <QCoreApplication>
 #include <QHostInfo>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
@@ -69,12 +70,26 @@ int KavexServer::runningAnswers() const {
 
 void KavexServer::start() {
     _repository = openRepository(_config.database);
+    if (_config.instanceName.isEmpty()) {
+        // Unique on this machine for as long as the instance runs.
+        _config.instanceName =
+            QHostInfo::localHostName() + u':' +
+            (_config.port != 0 ? QString::number(_config.port)
+                               : QStringLiteral("pid%1").arg(QCoreApplication::applicationPid()));
+    }
+    log::setInstance(_config.instanceName);
+    _repository->setInstanceName(_config.instanceName);
     // Pairs begun and never finished were cut off by a crash. Several instances may share
-    // a PostgreSQL database, so there only old ones can be told apart from running ones.
+    // a PostgreSQL database, so there only this instance's own and old ones can be told
+    // apart from answers running on the others.
     const QDateTime cutoff = _repository->backendName() == QLatin1String("sqlite")
                                  ? QDateTime::currentDateTimeUtc()
                                  : QDateTime::currentDateTimeUtc().addSecs(-3600);
-    const RecoveredAnswers recovered = recoverInterruptedAnswers(*_repository, cutoff);
+    RecoveredAnswers recovered =
+        recoverInterruptedAnswers(*_repository, _repository->unfinishedPairsOfThisInstance());
+    const RecoveredAnswers old = recoverInterruptedAnswers(*_repository, cutoff);
+    recovered.restored += old.restored;
+    recovered.discarded += old.discarded;
 
     sio::ServerOptions socketOptions;
     socketOptions.maxPayload = _config.socketPayloadLimit();
@@ -93,10 +108,6 @@ void KavexServer::start() {
     while (_origin.endsWith(u'/')) {
         _origin.chop(1);
     }
-    if (_config.instanceName.isEmpty()) {
-        _config.instanceName = QHostInfo::localHostName() + u':' + QString::number(_port);
-    }
-    log::setInstance(_config.instanceName);
 
     _rest = std::make_unique<RestApi>(_http, *_repository, _config, _origin);
     _web = std::make_unique<WebSite>(_http, *_repository, _config,

@@ -44,6 +44,23 @@ SqlRepository::SqlRepository(QSqlDatabase database, const QString& dialect)
     }
 }
 
+QList<UnfinishedPair> SqlRepository::unfinishedPairsOfThisInstance() {
+    QList<UnfinishedPair> pairs;
+    if (_instanceName.isEmpty()) {
+        return pairs;
+    }
+    QSqlQuery rows = _session.run(
+        "list unfinished pairs of this instance",
+        QStringLiteral("SELECT id, question, response, target_chat_id FROM pairs "
+                       "WHERE complete = 0 AND instance_name = ? ORDER BY id"),
+        {_instanceName});
+    while (rows.next()) {
+        pairs.append({rows.value(0).toLongLong(), rows.value(1).toString(),
+                      rows.value(2).toString(), rows.value(3).toString()});
+    }
+    return pairs;
+}
+
 bool SqlRepository::isReady() {
     if (_connectionName.isEmpty()) {
         return false;
@@ -169,9 +186,10 @@ qint64 SqlRepository::beginPair(const QString& userId, const QString& question,
     SqlTransaction transaction(_session);
     QSqlQuery inserted = _session.run(
         "begin pair",
-        QStringLiteral("INSERT INTO pairs (user_id, question, model, complete, created_at) "
-                       "VALUES (?, ?, ?, 0, ?) RETURNING id"),
-        {userId, question, model, nowText()});
+        QStringLiteral("INSERT INTO pairs (user_id, question, model, complete, created_at, "
+                       "instance_name) VALUES (?, ?, ?, 0, ?, ?) RETURNING id"),
+        {userId, question, model, nowText(),
+         _instanceName.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : _instanceName});
     if (!inserted.next()) {
         throw StorageError("begin pair returned no id");
     }

@@ -37,6 +37,8 @@ public:
     std::optional<AccountRecord> accountByEmail(const QString& email) override;
     bool removeAccount(const QString& accountId) override;
 
+    void setInstanceName(const QString& name) override { _instanceName = name; }
+    QList<UnfinishedPair> unfinishedPairsOfThisInstance() override;
     bool isReady() override;
     void close() override;
 
@@ -55,6 +57,7 @@ private:
     SqlSession _session;
     QString _connectionName;
     QString _dialect;
+    QString _instanceName;
 };
 
 } // namespace kavex::server
