@@ -259,6 +259,19 @@ private slots:
         QVERIFY(_repository->chatsOf("u1").isEmpty());
     }
 
+    void readinessIsLostWithTheDatabase() {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend != QLatin1String("postgresql")) {
+            QSKIP("an embedded database cannot go away");
+        }
+        PostgresCluster doomed; // its own server, so that the others' stays up
+        QVERIFY(doomed.isRunning());
+        const std::unique_ptr<Repository> repository = openRepository(doomed.newDatabase());
+        QVERIFY(repository->isReady());
+        doomed.stop();
+        QVERIFY(!repository->isReady());
+    }
+
     void unusableLocationsAreRefusedClearly_data() {
         QTest::addColumn<QString>("location");
         QTest::newRow("unknown scheme") << "mysql://x";
