@@ -2,7 +2,8 @@
 // Answers per second through HAProxy in front of 1, 2 and 3 kavex-server instances on one
 // PostgreSQL, in one run: for each size a fresh cluster on loopback (as the cluster test
 // starts it), the same load from several client threads so that the clients are not the
-// limit. Bounded in count and time; prints one JSON object.
+// limit; then one instance without the balancer, for the balancer's own cost. Bounded in
+// count and time; prints one JSON object.
 //   cluster_load KAVEX_SERVER_BINARY HAPROXY_CONFIG [connections] [questions per connection]
 #include "LocalCluster.h"
 #include "socketio/Client.h"
@@ -80,13 +81,14 @@ void askFromThisThread(const QUrl& origin, int first, int count, int questions,
     }
 }
 
-QJsonObject measure(const QString& server, const QString& config, int instances,
-                    int connections, int questions) {
+QJsonObject measure(const QString& server, const QString& config, int instances, int connections,
+                    int questions, bool bypassBalancer = false) {
     LocalCluster cluster({server, config, instances, 0, 30000});
     if (!cluster.start()) {
         return {{"error", cluster.whyNot()}};
     }
-    const QUrl origin(QStringLiteral("ws") + cluster.origin().mid(4));
+    const QString http = bypassBalancer ? cluster.instanceOrigin(0) : cluster.origin();
+    const QUrl origin(QStringLiteral("ws") + http.mid(4));
     std::atomic_int answered{0};
     QElapsedTimer clock;
     clock.start();
@@ -150,6 +152,10 @@ int main(int argc, char** argv) {
         }
         report.insert(QStringLiteral("instances%1").arg(instances), run);
     }
+    // The same single instance without the balancer: what the balancer itself costs.
+    const QJsonObject direct = measure(server, config, 1, connections, questions, true);
+    complete = complete && !direct.contains("error") && direct["unanswered"].toInt() == 0;
+    report.insert(QStringLiteral("instance1WithoutBalancer"), direct);
     std::fputs(QJsonDocument(report).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fputs("\n", stdout);
     return complete ? 0 : 1;

@@ -162,12 +162,12 @@ void LocalCluster::_startInstance(int i) {
                        QString::number(_options.shutdownGraceMs));
     server.setProcessEnvironment(environment);
     QObject::disconnect(&server, nullptr, nullptr, nullptr);
-    QObject::connect(&server, &QProcess::readyReadStandardError, &server,
-                     [this, i] { _logs.at(size_t(i)) += _servers.at(size_t(i))->readAllStandardError(); });
-    server.start(_options.serverBinary,
-                 {QStringLiteral("--listen"),
-                  QStringLiteral("127.0.0.1:%1").arg(_ports.at(size_t(i))),
-                  QStringLiteral("--database"), _database});
+    QObject::connect(&server, &QProcess::readyReadStandardError, &server, [this, i] {
+        _logs.at(size_t(i)) += _servers.at(size_t(i))->readAllStandardError();
+    });
+    server.start(_options.serverBinary, {QStringLiteral("--listen"),
+                                         QStringLiteral("127.0.0.1:%1").arg(_ports.at(size_t(i))),
+                                         QStringLiteral("--database"), _database});
 }
 
 bool LocalCluster::_startBalancer() {

@@ -40,8 +40,8 @@ struct Question {
     bool ended = false;
     bool cutOff = false;
 
-    Question(const QString& origin, const QString& user, const QString& prompt,
-             const QString& chat, const sio::Array& history = {}) {
+    Question(const QString& origin, const QString& user, const QString& prompt, const QString& chat,
+             const sio::Array& history = {}) {
         sio::ClientOptions options;
         options.reconnection = false;
         client = std::make_unique<sio::Client>(QUrl(QStringLiteral("ws") + origin.mid(4)), options);
@@ -60,9 +60,8 @@ struct Question {
             ended = true;
             client->disconnect();
         });
-        QObject::connect(client.get(), &sio::Client::disconnected, client.get(), [this] {
-            cutOff = !ended;
-        });
+        QObject::connect(client.get(), &sio::Client::disconnected, client.get(),
+                         [this] { cutOff = !ended; });
         sio::Object body{{"prompt", prompt},
                          {"model", "kavex-demo"},
                          {"userId", user},
@@ -93,9 +92,8 @@ QByteArray form(const QList<QPair<QString, QString>>& fields) {
 QList<QPair<QString, QString>> pairsAt(const QString& origin, const QString& chatId) {
     QNetworkAccessManager network;
     QList<QPair<QString, QString>> pairs;
-    const QJsonArray stored = send(network, "GET", QUrl(origin + "/chat_messages/" + chatId))
-                                  .json()["data"]
-                                  .toArray();
+    const QJsonArray stored =
+        send(network, "GET", QUrl(origin + "/chat_messages/" + chatId)).json()["data"].toArray();
     for (const QJsonValue& pair : stored) {
         pairs.append(
             {pair.toObject()["question"].toString(), pair.toObject()["response"].toString()});
@@ -123,10 +121,9 @@ class TestServerCluster : public QObject {
 
 private slots:
     void initTestCase() {
-        _cluster = std::make_unique<LocalCluster>(
-            LocalCluster::Options{QStringLiteral(KAVEX_SERVER_BINARY),
-                                  QStringLiteral(KAVEX_HAPROXY_CONFIG), 3, kDemoDelayMs, 30000,
-                                  kSaveIntervalMs});
+        _cluster = std::make_unique<LocalCluster>(LocalCluster::Options{
+            QStringLiteral(KAVEX_SERVER_BINARY), QStringLiteral(KAVEX_HAPROXY_CONFIG), 3,
+            kDemoDelayMs, 30000, kSaveIntervalMs});
         if (!_cluster->start()) {
             if (_cluster->isMissingSoftware()) {
                 QSKIP(qPrintable(QStringLiteral("the cluster needs PostgreSQL and HAProxy: ") +
@@ -168,13 +165,12 @@ private slots:
         QCOMPARE(page.status, 200);
         const QString csrf = csrfOf(page);
         QCOMPARE(csrf.size(), 32);
-        const HttpResult signedUp =
-            send(browser, "POST", QUrl(_cluster->origin() + "/signup"),
-                 form({{"csrf", csrf},
-                       {"email", "cluster@example.org"},
-                       {"name", "Кластер"},
-                       {"password", "round robin 123"}}),
-                 "application/x-www-form-urlencoded");
+        const HttpResult signedUp = send(browser, "POST", QUrl(_cluster->origin() + "/signup"),
+                                         form({{"csrf", csrf},
+                                               {"email", "cluster@example.org"},
+                                               {"name", "Кластер"},
+                                               {"password", "round robin 123"}}),
+                                         "application/x-www-form-urlencoded");
         QCOMPARE(signedUp.status, 303);
         QVERIFY(signedUp.header("Location").startsWith("kavex://auth?userId="));
         const QByteArray pageInstance = page.header("X-Kavex-Instance");
@@ -183,12 +179,11 @@ private slots:
         QVERIFY2(pageInstance != postInstance, pageInstance.constData());
 
         // The account made on one instance signs in on the next one.
-        const HttpResult signedIn =
-            send(browser, "POST", QUrl(_cluster->origin() + "/login"),
-                 form({{"csrf", csrf},
-                       {"email", "cluster@example.org"},
-                       {"password", "round robin 123"}}),
-                 "application/x-www-form-urlencoded");
+        const HttpResult signedIn = send(browser, "POST", QUrl(_cluster->origin() + "/login"),
+                                         form({{"csrf", csrf},
+                                               {"email", "cluster@example.org"},
+                                               {"password", "round robin 123"}}),
+                                         "application/x-www-form-urlencoded");
         QCOMPARE(signedIn.status, 303);
         QVERIFY(signedIn.header("X-Kavex-Instance") != postInstance);
     }
@@ -226,8 +221,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             std::all_of(second.begin(), second.end(), [](const auto& q) { return q->over(); }),
             kAnswerTimeoutMs);
-        const int cut = int(std::count_if(second.begin(), second.end(),
-                                          [](const auto& q) { return q->cutOff; }));
+        const int cut = int(
+            std::count_if(second.begin(), second.end(), [](const auto& q) { return q->cutOff; }));
         // Round robin put some of the six on every instance.
         QVERIFY(cut >= 1);
         QVERIFY(cut < kClients);
@@ -248,15 +243,14 @@ private slots:
         }
 
         // The next question of a chat cut off is answered by an instance still alive.
-        const int cutIndex = int(std::find_if(second.begin(), second.end(),
-                                              [](const auto& q) { return q->cutOff; }) -
-                                 second.begin());
+        const int cutIndex = int(
+            std::find_if(second.begin(), second.end(), [](const auto& q) { return q->cutOff; }) -
+            second.begin());
         const Question& opened = *first.at(size_t(cutIndex));
-        Question third(_cluster->origin(), userOf(cutIndex), QStringLiteral("Третий вопрос"),
-                       opened.chatId,
-                       sio::Array{historyEntry(opened.pairId,
-                                               QStringLiteral("Первый вопрос %1").arg(cutIndex),
-                                               opened.text)});
+        Question third(
+            _cluster->origin(), userOf(cutIndex), QStringLiteral("Третий вопрос"), opened.chatId,
+            sio::Array{historyEntry(opened.pairId, QStringLiteral("Первый вопрос %1").arg(cutIndex),
+                                    opened.text)});
         QTRY_VERIFY_WITH_TIMEOUT(third.over(), kAnswerTimeoutMs);
         QVERIFY(third.ended);
         QCOMPARE(third.chatId, opened.chatId);
@@ -308,9 +302,9 @@ private slots:
         // New clients go to the others while the stopping one finishes what it has.
         Question during(_cluster->origin(), userOf(200), QStringLiteral("Во время остановки"),
                         QString());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::all_of(questions.begin(), questions.end(), [](const auto& q) { return q->over(); }),
-            kAnswerTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(questions.begin(), questions.end(),
+                                             [](const auto& q) { return q->over(); }),
+                                 kAnswerTimeoutMs);
         for (const auto& question : questions) {
             QVERIFY(question->ended);
             QVERIFY(!question->chatId.isEmpty());
@@ -329,8 +323,8 @@ private:
     int _storedFlag(qint64 pairId, const char* column) {
         int value = -1;
         {
-            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
-                                                              QStringLiteral("cluster-check"));
+            QSqlDatabase database =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cluster-check"));
             const QUrl address(_cluster->database());
             database.setHostName(address.host());
             database.setPort(address.port());
@@ -338,8 +332,8 @@ private:
             database.setDatabaseName(address.path().mid(1));
             if (database.open()) {
                 QSqlQuery row(database);
-                row.prepare(QStringLiteral("SELECT %1 FROM pairs WHERE id = ?")
-                                .arg(QLatin1String(column)));
+                row.prepare(
+                    QStringLiteral("SELECT %1 FROM pairs WHERE id = ?").arg(QLatin1String(column)));
                 row.addBindValue(pairId);
                 if (row.exec() && row.next()) {
                     value = row.value(0).toInt();

@@ -201,9 +201,8 @@ private slots:
             server.signal(SIGTERM);
             // No new clients: the listener is closed while the answer goes on.
             QNetworkAccessManager network;
-            QTRY_VERIFY_WITH_TIMEOUT(send(network, "GET", QUrl(server.origin + "/health")).status !=
-                                         200,
-                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                send(network, "GET", QUrl(server.origin + "/health")).status != 200, 10000);
             QVERIFY(!question.events.contains("end"));
             QTRY_VERIFY_WITH_TIMEOUT(question.events.contains("end"), 20000);
             QVERIFY(!question.events.contains("aborted"));

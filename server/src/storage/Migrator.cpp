@@ -63,8 +63,9 @@ public:
     ~SchemaLock() {
         if (_held) {
             try {
-                _session.runPlain("unlock schema", QStringLiteral("SELECT pg_advisory_unlock(%1)")
-                                                       .arg(kSchemaLockKey));
+                _session.runPlain(
+                    "unlock schema",
+                    QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kSchemaLockKey));
             } catch (const StorageError&) {
                 // The connection is gone, and the lock with it.
             }

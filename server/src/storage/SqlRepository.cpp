@@ -49,11 +49,11 @@ QList<UnfinishedPair> SqlRepository::unfinishedPairsOfThisInstance() {
     if (_instanceName.isEmpty()) {
         return pairs;
     }
-    QSqlQuery rows = _session.run(
-        "list unfinished pairs of this instance",
-        QStringLiteral("SELECT id, question, response, target_chat_id FROM pairs "
-                       "WHERE complete = 0 AND instance_name = ? ORDER BY id"),
-        {_instanceName});
+    QSqlQuery rows =
+        _session.run("list unfinished pairs of this instance",
+                     QStringLiteral("SELECT id, question, response, target_chat_id FROM pairs "
+                                    "WHERE complete = 0 AND instance_name = ? ORDER BY id"),
+                     {_instanceName});
     while (rows.next()) {
         pairs.append({rows.value(0).toLongLong(), rows.value(1).toString(),
                       rows.value(2).toString(), rows.value(3).toString()});
