@@ -17,7 +17,8 @@ QHttpServerResponse status(const char* text, QHttpServerResponse::StatusCode cod
 HealthCheck::HealthCheck(QHttpServer& http, Repository& repository)
     : _repository(repository) {
     using Status = QHttpServerResponse::StatusCode;
-    http.route("/health", QHttpServerRequest::Method::Get, [this] {
+    using Method = QHttpServerRequest::Method;
+    http.route("/health", Method::Get | Method::Head, [this] {
         if (_draining) {
             return status("draining", Status::ServiceUnavailable);
         }
