@@ -40,10 +40,11 @@ struct Question {
     bool ended = false;
     bool cutOff = false;
 
+    // reconnect: try again after a failed connection, as the app does.
     Question(const QString& origin, const QString& user, const QString& prompt, const QString& chat,
-             const sio::Array& history = {}) {
+             const sio::Array& history = {}, bool reconnect = false) {
         sio::ClientOptions options;
-        options.reconnection = false;
+        options.reconnection = reconnect;
         client = std::make_unique<sio::Client>(QUrl(QStringLiteral("ws") + origin.mid(4)), options);
         client->on("response", [this](const sio::Args& args) {
             const QString type = args.at(0)["type"].toString();
@@ -62,6 +63,8 @@ struct Question {
         });
         QObject::connect(client.get(), &sio::Client::disconnected, client.get(),
                          [this] { cutOff = !ended; });
+        QObject::connect(client.get(), &sio::Client::connectError, client.get(),
+                         [this, reconnect] { cutOff = !reconnect; });
         sio::Object body{{"prompt", prompt},
                          {"model", "kavex-demo"},
                          {"userId", user},
@@ -300,8 +303,10 @@ private slots:
                                  kAnswerTimeoutMs);
         _cluster->kill(kStopped, SIGTERM);
         // New clients go to the others while the stopping one finishes what it has.
+        // One that reached the stopping instance just as it closed connects again, as the
+        // app does.
         Question during(_cluster->origin(), userOf(200), QStringLiteral("Во время остановки"),
-                        QString());
+                        QString(), {}, true);
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(questions.begin(), questions.end(),
                                              [](const auto& q) { return q->over(); }),
                                  kAnswerTimeoutMs);
