@@ -220,10 +220,10 @@ void LocalCluster::kill(int i, int signal) {
 
 int LocalCluster::waitForExit(int i) {
     QProcess& server = *_servers.at(size_t(i));
-    if (!server.waitForFinished(kReadyTimeoutMs) || server.exitStatus() != QProcess::NormalExit) {
-        return -1;
+    if (!server.waitForFinished(kReadyTimeoutMs)) {
+        return -2;
     }
-    return server.exitCode();
+    return server.exitStatus() == QProcess::NormalExit ? server.exitCode() : -1;
 }
 
 bool LocalCluster::restart(int i) {

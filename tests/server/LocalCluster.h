@@ -45,7 +45,7 @@ public:
     [[nodiscard]] int instances() const { return int(_servers.size()); }
 
     void kill(int i, int signal);
-    // Waits for instance i to exit; returns its exit code, -1 for a crash or no exit.
+    // Waits for instance i to exit; returns its exit code, -1 for a crash, -2 for no exit.
     int waitForExit(int i);
     // Starts instance i again on its port and waits until it is ready.
     bool restart(int i);

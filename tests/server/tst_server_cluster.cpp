@@ -316,7 +316,10 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(during.over(), kAnswerTimeoutMs);
         QVERIFY(during.ended);
-        QCOMPARE(_cluster->waitForExit(kStopped), 0);
+        const int exitCode = _cluster->waitForExit(kStopped);
+        QVERIFY2(
+            exitCode == 0,
+            (QByteArray::number(exitCode) + ' ' + _cluster->log(kStopped).right(700)).constData());
         QVERIFY(_cluster->log(kStopped).contains("\"event\":\"server.stopped\""));
         const QByteArray log = _cluster->log(kStopped);
         QVERIFY(log.contains("\"instance\":\"kavex3\""));
