@@ -32,7 +32,7 @@ void raiseFileLimit() {
     }
 }
 
-// How long answers stopped at shutdown get to reach their clients.
+// How long the last events of answers get to reach their clients before the exit.
 constexpr int kDrainMs = 300;
 
 } // namespace
@@ -70,19 +70,34 @@ int main(int argc, char* argv[]) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
         return 1;
     }
-    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
-        notifier.setEnabled(false);
-        kavex::server::log::info(QStringLiteral("server.stopping"),
-                                 {{QStringLiteral("answers"), server.runningAnswers()}});
+    bool stopping = false;
+    const auto stopNow = [&] {
+        if (stopping) {
+            return;
+        }
+        stopping = true;
         server.stop();
         QTimer::singleShot(kDrainMs, &app, [&] {
             server.close();
             kavex::server::log::info(QStringLiteral("server.stopped"));
             QCoreApplication::quit();
         });
+    };
+    QObject::connect(&server, &kavex::server::KavexServer::drained, &app, stopNow);
+    int signalsSeen = 0;
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+        // The first signal lets running answers finish; a second one does not wait.
+        if (++signalsSeen == 1) {
+            kavex::server::log::info(QStringLiteral("server.stopping"),
+                                     {{QStringLiteral("answers"), server.runningAnswers()},
+                                      {QStringLiteral("graceMs"), config->shutdownGraceMs}});
+            server.drain(config->shutdownGraceMs);
+        } else {
+            stopNow();
+        }
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

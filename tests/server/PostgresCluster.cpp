@@ -82,9 +82,14 @@ PostgresCluster::PostgresCluster() {
 }
 
 PostgresCluster::~PostgresCluster() {
+    stop();
+}
+
+void PostgresCluster::stop() {
     if (_running) {
         _run({_bin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), _data, QStringLiteral("-m"),
               QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+        _running = false;
     }
 }
 

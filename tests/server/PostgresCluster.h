@@ -21,6 +21,8 @@ public:
     [[nodiscard]] QString whyNot() const { return _whyNot; }
     // postgresql://kavex@127.0.0.1:PORT/NAME, a fresh database per call.
     [[nodiscard]] QString newDatabase();
+    // Stops the server at once, as a crash of the database machine would.
+    void stop();
 
 private:
     bool _run(const QStringList& command, QString* output = nullptr) const;

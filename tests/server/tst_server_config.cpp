@@ -76,6 +76,30 @@ private slots:
         QCOMPARE(config.providers.value("openai").apiKey, QStringLiteral("sk-env"));
     }
 
+    void instancesAreNamedAndSizedBySettings() {
+        const QString path = _dir.filePath("instance.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"instanceName": "file-name", "databasePoolSize": 2, "shutdownGraceMs": 5})");
+        file.close();
+        QProcessEnvironment environment;
+        environment.insert("HOME", _dir.path());
+        environment.insert("KAVEX_SERVER_CONFIG", path);
+        ServerConfig config = *configFromCommandLine({"kavex-server"}, environment);
+        QCOMPARE(config.instanceName, QStringLiteral("file-name"));
+        QCOMPARE(config.databasePoolSize, 2);
+        QCOMPARE(config.shutdownGraceMs, 5);
+        environment.insert("KAVEX_SERVER_INSTANCE", "web-2");
+        environment.insert("KAVEX_SERVER_DB_POOL_SIZE", "8");
+        environment.insert("KAVEX_SERVER_SHUTDOWN_GRACE_MS", "45000");
+        config = *configFromCommandLine({"kavex-server"}, environment);
+        QCOMPARE(config.instanceName, QStringLiteral("web-2"));
+        QCOMPARE(config.databasePoolSize, 8);
+        QCOMPARE(config.shutdownGraceMs, 45000);
+        environment.insert("KAVEX_SERVER_DB_POOL_SIZE", "0");
+        QVERIFY_THROWS_EXCEPTION(ConfigError, configFromCommandLine({"kavex-server"}, environment));
+    }
+
     void unusableSettingsStopStartUpWithAReason_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("settings");
@@ -97,6 +121,10 @@ private slots:
         QTest::newRow("fractional budget") << QStringList{} << "{\"unknownIdBudget\": 2.5}";
         QTest::newRow("origins not a list")
             << QStringList{} << "{\"allowedOrigins\": \"https://a.example\"}";
+        QTest::newRow("no database connections") << QStringList{} << "{\"databasePoolSize\": 0}";
+        QTest::newRow("negative grace") << QStringList{} << "{\"shutdownGraceMs\": -1}";
+        QTest::newRow("instance name with a quote")
+            << QStringList{} << "{\"instanceName\": \"a\\\"b\"}";
         QTest::newRow("model without title")
             << QStringList{} << "{\"models\": [{\"id\": \"m\", \"provider\": \"demo\"}]}";
     }

@@ -52,9 +52,11 @@ struct Question {
 
 class ServerProcess {
 public:
-    ServerProcess(const QString& database, quint16 port, int demoDelayMs) {
+    ServerProcess(const QString& database, quint16 port, int demoDelayMs,
+                  int shutdownGraceMs = 30000) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("KAVEX_SERVER_DEMO_DELAY_MS", QString::number(demoDelayMs));
+        environment.insert("KAVEX_SERVER_SHUTDOWN_GRACE_MS", QString::number(shutdownGraceMs));
         environment.insert("KAVEX_SERVER_CONFIG", "");
         environment.insert("XDG_CONFIG_HOME", _config.path());
         _process.setProcessEnvironment(environment);
@@ -187,13 +189,42 @@ private slots:
         QCOMPARE(storedPairs(again.origin).size(), 3);
     }
 
-    void sigtermStopsRunningAnswersAndKeepsWhatTheyHave() {
+    void sigtermLetsRunningAnswersFinishWithinTheGrace() {
+        const QString database = QStringLiteral("sqlite:") + _dir.filePath("grace.sqlite");
+        const quint16 port = freePort();
+        QString answer;
+        {
+            ServerProcess server(database, port, 30);
+            QVERIFY(server.waitUntilReady());
+            Question question(server.origin, QStringLiteral("Успеешь?"));
+            QTRY_VERIFY_WITH_TIMEOUT(question.fragments() >= 3, 10000);
+            server.signal(SIGTERM);
+            // No new clients: the listener is closed while the answer goes on.
+            QNetworkAccessManager network;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                send(network, "GET", QUrl(server.origin + "/health")).status != 200, 10000);
+            QVERIFY(!question.events.contains("end"));
+            QTRY_VERIFY_WITH_TIMEOUT(question.events.contains("end"), 20000);
+            QVERIFY(!question.events.contains("aborted"));
+            QVERIFY(question.events.contains("chat"));
+            answer = question.text;
+            QVERIFY(server.waitForExit());
+            QCOMPARE(server.exitCode(), 0);
+        }
+        ServerProcess again(database, port, 0);
+        QVERIFY(again.waitUntilReady());
+        const auto pairs = storedPairs(again.origin);
+        QCOMPARE(pairs.size(), 1);
+        QCOMPARE(pairs.front().second, answer);
+    }
+
+    void sigtermStopsRunningAnswersOnceTheGraceIsOver() {
         const QString database = QStringLiteral("sqlite:") + _dir.filePath("term.sqlite");
         const quint16 port = freePort();
         QString partial;
         QByteArray log;
         {
-            ServerProcess server(database, port, 30);
+            ServerProcess server(database, port, 30, 0);
             QVERIFY(server.waitUntilReady());
             Question question(server.origin, kSecretPrompt);
             QTRY_VERIFY_WITH_TIMEOUT(question.fragments() >= 3, 10000);

@@ -7,8 +7,14 @@
 #include "storage/StorageError.h"
 
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+
+#include <atomic>
+#include <thread>
 
 using namespace kavex::server;
 using kavex::server::testing::PostgresCluster;
@@ -248,6 +254,71 @@ private slots:
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
             QCOMPARE(QFileInfo(file).permissions(), kOwnerFile);
         }
+    }
+
+    void instancesOpeningTogetherMigrateOnce() {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend != QLatin1String("postgresql")) {
+            QSKIP("several instances share only a PostgreSQL database");
+        }
+        const QString fresh = _postgres->newDatabase();
+        constexpr int kInstances = 6;
+        std::atomic_int failures{0};
+        std::vector<std::thread> instances;
+        for (int i = 0; i < kInstances; ++i) {
+            instances.emplace_back([&] {
+                try {
+                    std::unique_ptr<Repository> repository = openRepository(fresh);
+                    if (!repository->isReady()) {
+                        ++failures;
+                    }
+                } catch (const StorageError&) {
+                    ++failures;
+                }
+            });
+        }
+        for (std::thread& instance : instances) {
+            instance.join();
+        }
+        QCOMPARE(failures.load(), 0);
+    }
+
+    void readinessReconnectsAfterTheDatabaseDroppedTheConnection() {
+        QFETCH_GLOBAL(QString, backend);
+        QVERIFY(_repository->isReady());
+        if (backend != QLatin1String("postgresql")) {
+            return;
+        }
+        {
+            const QUrl address(_location);
+            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "admin");
+            admin.setHostName(address.host());
+            admin.setPort(address.port());
+            admin.setUserName(address.userName());
+            admin.setDatabaseName(address.path().mid(1));
+            QVERIFY(admin.open());
+            QSqlQuery cut(admin);
+            QVERIFY(cut.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                             "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+            cut.finish();
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase("admin");
+        QVERIFY(_repository->isReady());
+        QVERIFY(_repository->chatsOf("u1").isEmpty());
+    }
+
+    void readinessIsLostWithTheDatabase() {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend != QLatin1String("postgresql")) {
+            QSKIP("an embedded database cannot go away");
+        }
+        PostgresCluster doomed; // its own server, so that the others' stays up
+        QVERIFY(doomed.isRunning());
+        const std::unique_ptr<Repository> repository = openRepository(doomed.newDatabase());
+        QVERIFY(repository->isReady());
+        doomed.stop();
+        QVERIFY(!repository->isReady());
     }
 
     void unusableLocationsAreRefusedClearly_data() {

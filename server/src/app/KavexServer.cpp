@@ -5,6 +5,7 @@
 #include "guard/Guards.h"
 #include "http/AllowedMethods.h"
 #include "http/BoundedTcpServer.h"
+#include "http/HealthCheck.h"
 #include "http/RestApi.h"
 #include "providers/DemoProvider.h"
 #include "providers/OpenAiProvider.h"
@@ -13,9 +14,12 @@
 #include "storage/StorageError.h"
 #include "web/WebSite.h"
 
+#include <QCoreApplication>
+#include <QHostInfo>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <socketio/Server.h>
 
@@ -84,12 +88,26 @@ int KavexServer::openConnections() const {
 
 void KavexServer::start() {
     _repository = openRepository(_config.database);
+    if (_config.instanceName.isEmpty()) {
+        // Unique on this machine for as long as the instance runs.
+        _config.instanceName =
+            QHostInfo::localHostName() + u':' +
+            (_config.port != 0 ? QString::number(_config.port)
+                               : QStringLiteral("pid%1").arg(QCoreApplication::applicationPid()));
+    }
+    log::setInstance(_config.instanceName);
+    _repository->setInstanceName(_config.instanceName);
     // Pairs begun and never finished were cut off by a crash. Several instances may share
-    // a PostgreSQL database, so there only old ones can be told apart from running ones.
+    // a PostgreSQL database, so there only this instance's own and old ones can be told
+    // apart from answers running on the others.
     const QDateTime cutoff = _repository->backendName() == QLatin1String("sqlite")
                                  ? QDateTime::currentDateTimeUtc()
                                  : QDateTime::currentDateTimeUtc().addSecs(-3600);
-    const RecoveredAnswers recovered = recoverInterruptedAnswers(*_repository, cutoff);
+    RecoveredAnswers recovered =
+        recoverInterruptedAnswers(*_repository, _repository->unfinishedPairsOfThisInstance());
+    const RecoveredAnswers old = recoverInterruptedAnswers(*_repository, cutoff);
+    recovered.restored += old.restored;
+    recovered.discarded += old.discarded;
 
     _guards = std::make_unique<Guards>(_config, *_repository);
 
@@ -123,6 +141,7 @@ void KavexServer::start() {
     _rest = std::make_unique<RestApi>(_http, *_repository, _config, _origin, *_guards);
     _web = std::make_unique<WebSite>(_http, *_repository, _config,
                                      _origin.startsWith(QLatin1String("https://")), *_guards);
+    _health = std::make_unique<HealthCheck>(_http, *_repository);
     _http.afterRequest([](QHttpServerResponse&& response, const QHttpServerRequest& request) {
         if (request.method() == QHttpServerRequest::Method::Head) {
             response = withoutBody(std::move(response));
@@ -158,8 +177,42 @@ void KavexServer::start() {
               {{QStringLiteral("origin"), _origin},
                {QStringLiteral("storage"), _repository->backendName()},
                {QStringLiteral("models"), int(_config.models.size())},
+               {QStringLiteral("databasePool"), _config.databasePoolSize},
                {QStringLiteral("restoredPairs"), recovered.restored},
                {QStringLiteral("discardedPairs"), recovered.discarded}});
+}
+
+void KavexServer::drain(int graceMs) {
+    if (_draining) {
+        return;
+    }
+    _draining = true;
+    if (_health) {
+        _health->setDraining();
+    }
+    if (_tcp) {
+        _tcp->close();
+    }
+    if (runningAnswers() == 0 || !_queries) {
+        QMetaObject::invokeMethod(this, &KavexServer::_finishDrain, Qt::QueuedConnection);
+        return;
+    }
+    connect(_queries.get(), &QueryService::idle, this, &KavexServer::_finishDrain);
+    QTimer::singleShot(graceMs, this, [this] {
+        if (!_drained) {
+            log::warning(QStringLiteral("server.grace-over"),
+                         {{QStringLiteral("answers"), runningAnswers()}});
+            stop();
+            _finishDrain();
+        }
+    });
+}
+
+void KavexServer::_finishDrain() {
+    if (!_drained) {
+        _drained = true;
+        emit drained();
+    }
 }
 
 void KavexServer::stop() {

@@ -17,6 +17,7 @@ namespace kavex::server {
 
 class BoundedTcpServer;
 struct Guards;
+class HealthCheck;
 class QueryService;
 class RestApi;
 class WebSite;
@@ -32,6 +33,9 @@ public:
 
     // Opens the storage and starts listening; throws StorageError or ConfigError.
     void start();
+    // Stops accepting connections and reports draining on /health; running answers go on
+    // until they end or graceMs passes, when they are stopped. Then drained() is emitted.
+    void drain(int graceMs);
     // Stops accepting connections and stops every running answer, keeping what each has
     // produced. The storage stays open until close().
     void stop();
@@ -47,7 +51,12 @@ public:
     // Connections the listener holds, WebSockets included.
     [[nodiscard]] int openConnections() const;
 
+signals:
+    void drained();
+
 private:
+    void _finishDrain();
+
     ServerConfig _config;
     std::unique_ptr<Repository> _repository;
     QHttpServer _http;
@@ -57,6 +66,9 @@ private:
     std::unique_ptr<QueryService> _queries;
     std::unique_ptr<RestApi> _rest;
     std::unique_ptr<WebSite> _web;
+    std::unique_ptr<HealthCheck> _health;
+    bool _draining = false;
+    bool _drained = false;
     quint16 _port = 0;
     QString _origin;
 };

@@ -12,6 +12,10 @@ void info(const QString& event, QJsonObject fields = {});
 void warning(const QString& event, QJsonObject fields = {});
 void error(const QString& event, QJsonObject fields = {});
 
+// Names the instance in every later line ("instance"), so that the logs of several
+// instances behind one balancer can be merged.
+void setInstance(const QString& name);
+
 // Tests and benchmarks silence the log; errors still go out.
 void setQuiet(bool quiet);
 

@@ -6,12 +6,16 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace kavex::server {
 
 namespace {
 
 constexpr qint64 kMaxSettingsFile = 4 << 20;
+constexpr int kMaxPoolSize = 256;
+constexpr int kMaxShutdownGraceMs = 3600 * 1000;
+constexpr qsizetype kMaxInstanceName = 64;
 
 const char* const kDemoIcon =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24">)"
@@ -192,6 +196,17 @@ ServerConfig ServerConfig::fromEnvironment(const QProcessEnvironment& environmen
         !delay.isEmpty()) {
         config.demoDelayMs = intFrom(delay, "KAVEX_SERVER_DEMO_DELAY_MS", 0, 60000);
     }
+    config.instanceName =
+        environment.value(QStringLiteral("KAVEX_SERVER_INSTANCE"), config.instanceName);
+    if (const QString pool = environment.value(QStringLiteral("KAVEX_SERVER_DB_POOL_SIZE"));
+        !pool.isEmpty()) {
+        config.databasePoolSize = intFrom(pool, "KAVEX_SERVER_DB_POOL_SIZE", 1, kMaxPoolSize);
+    }
+    if (const QString grace = environment.value(QStringLiteral("KAVEX_SERVER_SHUTDOWN_GRACE_MS"));
+        !grace.isEmpty()) {
+        config.shutdownGraceMs =
+            intFrom(grace, "KAVEX_SERVER_SHUTDOWN_GRACE_MS", 0, kMaxShutdownGraceMs);
+    }
     const QString openAiUrl = environment.value(QStringLiteral("KAVEX_SERVER_OPENAI_BASE_URL"));
     const QString openAiKey = environment.value(QStringLiteral("KAVEX_SERVER_OPENAI_API_KEY"));
     if (!openAiUrl.isEmpty() || !openAiKey.isEmpty()) {
@@ -245,6 +260,7 @@ void ServerConfig::applySettings(const QByteArray& text, const QString& basePath
     maxQuestionsPerConnection =
         json.value(QLatin1String("maxQuestionsPerConnection")).toInt(maxQuestionsPerConnection);
     maxRunningAnswers = json.value(QLatin1String("maxRunningAnswers")).toInt(maxRunningAnswers);
+    instanceName = json.value(QLatin1String("instanceName")).toString(instanceName);
     const auto limit = [&json](const char* key, int& value, int minimum, int maximum) {
         const QJsonValue given = json.value(QLatin1String(key));
         if (given.isUndefined()) {
@@ -276,6 +292,8 @@ void ServerConfig::applySettings(const QByteArray& text, const QString& basePath
     limit("signInBaseDelaySeconds", signInBaseDelaySeconds, 1, 3600);
     limit("signInMaxDelaySeconds", signInMaxDelaySeconds, 1, 86400);
     limit("passwordIterations", passwordIterations, 1000, 100000000);
+    limit("databasePoolSize", databasePoolSize, 1, kMaxPoolSize);
+    limit("shutdownGraceMs", shutdownGraceMs, 0, kMaxShutdownGraceMs);
     if (json.contains(QLatin1String("allowedOrigins"))) {
         const QJsonValue list = json.value(QLatin1String("allowedOrigins"));
         if (!list.isArray()) {
@@ -334,6 +352,17 @@ void ServerConfig::validate() const {
     if (maxQuestionsPerConnection < 1 || maxRunningAnswers < 1) {
         throw ConfigError("the answer limits must be at least 1");
     }
+    if (databasePoolSize < 1 || databasePoolSize > kMaxPoolSize) {
+        throw ConfigError("databasePoolSize must be from 1 to 256");
+    }
+    if (shutdownGraceMs < 0 || shutdownGraceMs > kMaxShutdownGraceMs) {
+        throw ConfigError("shutdownGraceMs must be from 0 to 3600000");
+    }
+    // The name goes into every log line as it is: only plain characters.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9._:-]*$"));
+    if (instanceName.size() > kMaxInstanceName || !plainName.match(instanceName).hasMatch()) {
+        throw ConfigError("instanceName must be up to 64 letters, digits, '.', '_', ':' or '-'");
+    }
 }
 
 QString commandLineHelp() {
@@ -350,8 +379,10 @@ QString commandLineHelp() {
         "Environment: KAVEX_SERVER_LISTEN, KAVEX_SERVER_DATABASE, KAVEX_SERVER_CONFIG,\n"
         "KAVEX_SERVER_DATA_DIR, KAVEX_SERVER_PUBLIC_ORIGIN, KAVEX_SERVER_DEMO_DELAY_MS\n"
         "(pause between demo fragments, 0 for full speed), KAVEX_SERVER_OPENAI_BASE_URL,\n"
-        "KAVEX_SERVER_OPENAI_API_KEY. The command line overrides the environment, which\n"
-        "overrides the settings file.\n");
+        "KAVEX_SERVER_OPENAI_API_KEY, KAVEX_SERVER_INSTANCE (the name in the log),\n"
+        "KAVEX_SERVER_DB_POOL_SIZE (database connections of this instance),\n"
+        "KAVEX_SERVER_SHUTDOWN_GRACE_MS (how long answers may finish after SIGTERM).\n"
+        "The command line overrides the environment, which overrides the settings file.\n");
 }
 
 std::optional<ServerConfig> configFromCommandLine(const QStringList& arguments,

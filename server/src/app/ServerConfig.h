@@ -39,6 +39,14 @@ struct ServerConfig {
     qsizetype maxImageBytes = 10 << 20;
     int maxHistoryPairs = 100;
     qsizetype maxPromptChars = 100000;
+    // This instance's name in the log, so that the lines of several instances behind one
+    // balancer can be told apart. Empty: the host name and the port.
+    QString instanceName;
+    // Database connections this instance may hold. Several instances share one
+    // PostgreSQL, whose max_connections must cover the sum.
+    int databasePoolSize = 4;
+    // On SIGTERM: how long running answers may go on before they are stopped.
+    int shutdownGraceMs = 30000;
     // The WebSocket message limit announced as maxPayload; 0: twice the picture limit and
     // the JSON limit, so that a picture a little too large is refused with a message.
     qsizetype maxSocketPayload = 0;

@@ -334,10 +334,6 @@ void RestApi::_routeService(QHttpServer& http) {
                        return response;
                    });
                });
-
-    http.route("/health", Method::Get | Method::Head, [] {
-        return QHttpServerResponse(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
-    });
 }
 
 } // namespace kavex::server

@@ -6,8 +6,13 @@
 namespace kavex::server {
 
 RecoveredAnswers recoverInterruptedAnswers(Repository& repository, const QDateTime& begunBefore) {
+    return recoverInterruptedAnswers(repository, repository.unfinishedPairs(begunBefore));
+}
+
+RecoveredAnswers recoverInterruptedAnswers(Repository& repository,
+                                           const QList<UnfinishedPair>& pairs) {
     RecoveredAnswers outcome;
-    for (const UnfinishedPair& pair : repository.unfinishedPairs(begunBefore)) {
+    for (const UnfinishedPair& pair : pairs) {
         if (pair.response.isEmpty()) {
             repository.discardPair(pair.id);
             ++outcome.discarded;

@@ -150,6 +150,9 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
     connect(session, &AnswerSession::ended, this, [this, session] {
         _sessions.remove(session);
         session->deleteLater();
+        if (_sessions.isEmpty()) {
+            emit idle();
+        }
     });
     session->start();
 }

@@ -33,6 +33,10 @@ public:
     // Stops every running answer, keeping what each has produced.
     void stopAll();
 
+signals:
+    // The last running answer ended.
+    void idle();
+
 private:
     void _onConnection(sio::ServerSocket* socket);
     void _onQuery(sio::ServerSocket* socket, const sio::Args& args);

@@ -39,17 +39,12 @@ QSqlDatabase openPostgres(const QUrl& address) {
         QSqlDatabase::removeDatabase(connection);
         throw StorageError("cannot connect to PostgreSQL: " + message.toStdString());
     }
-    // Several instances may start at once against one database: migrate one at a time.
-    SqlSession(database).runPlain("lock schema",
-                                  QStringLiteral("SELECT pg_advisory_lock(5829301)"));
     return database;
 }
 
 } // namespace
 
 PostgresRepository::PostgresRepository(const QUrl& address)
-    : SqlRepository(openPostgres(address), QStringLiteral("postgresql")) {
-    session().runPlain("unlock schema", QStringLiteral("SELECT pg_advisory_unlock(5829301)"));
-}
+    : SqlRepository(openPostgres(address), QStringLiteral("postgresql")) {}
 
 } // namespace kavex::server

@@ -18,6 +18,14 @@ class Repository
 public:
     ~Repository() override = default;
     [[nodiscard]] virtual QString backendName() const = 0;
+    // The instance whose answers this storage writes; pairs begun from now on carry it.
+    virtual void setInstanceName(const QString& name) = 0;
+    // Pairs this instance began and never completed: it stopped while they ran.
+    [[nodiscard]] virtual QList<UnfinishedPair> unfinishedPairsOfThisInstance() = 0;
+    // Asks the database now: true when it answers and its schema is the one this build
+    // needs (another instance may still be migrating it). Reconnects once when the
+    // connection was lost; never throws.
+    [[nodiscard]] virtual bool isReady() = 0;
     virtual void close() = 0;
 };
 

@@ -40,8 +40,58 @@ const QString kChatColumns = QStringLiteral("id, user_id, name, created_at, upda
 
 SqlRepository::SqlRepository(QSqlDatabase database, const QString& dialect)
     : _session(database)
-    , _connectionName(database.connectionName()) {
-    Migrator(_session).migrate(dialect);
+    , _connectionName(database.connectionName())
+    , _dialect(dialect) {
+    try {
+        Migrator(_session).migrate(dialect);
+    } catch (const StorageError&) {
+        // The destructor does not run for a half-built object: let the connection go here.
+        close();
+        throw;
+    }
+}
+
+QList<UnfinishedPair> SqlRepository::unfinishedPairsOfThisInstance() {
+    QList<UnfinishedPair> pairs;
+    if (_instanceName.isEmpty()) {
+        return pairs;
+    }
+    QSqlQuery rows =
+        _session.run("list unfinished pairs of this instance",
+                     QStringLiteral("SELECT id, question, response, target_chat_id FROM pairs "
+                                    "WHERE complete = 0 AND instance_name = ? ORDER BY id"),
+                     {_instanceName});
+    while (rows.next()) {
+        pairs.append({rows.value(0).toLongLong(), rows.value(1).toString(),
+                      rows.value(2).toString(), rows.value(3).toString()});
+    }
+    return pairs;
+}
+
+bool SqlRepository::isReady() {
+    if (_connectionName.isEmpty()) {
+        return false;
+    }
+    const auto schemaVersion = [this] {
+        QSqlQuery row = _session.run("read schema version",
+                                     QStringLiteral("SELECT MAX(version) FROM schema_migrations"));
+        return row.next() ? row.value(0).toInt() : 0;
+    };
+    const int needed = Migrator::latestVersion(_dialect);
+    try {
+        return schemaVersion() >= needed;
+    } catch (const StorageError&) {
+        // A restarted database leaves the connection broken; one fresh try tells.
+        _session.database().close();
+        if (!_session.database().open()) {
+            return false;
+        }
+    }
+    try {
+        return schemaVersion() >= needed;
+    } catch (const StorageError&) {
+        return false;
+    }
 }
 
 SqlRepository::~SqlRepository() {
@@ -143,9 +193,10 @@ qint64 SqlRepository::beginPair(const QString& userId, const QString& question,
     SqlTransaction transaction(_session);
     QSqlQuery inserted = _session.run(
         "begin pair",
-        QStringLiteral("INSERT INTO pairs (user_id, question, model, complete, created_at) "
-                       "VALUES (?, ?, ?, 0, ?) RETURNING id"),
-        {userId, question, model, nowText()});
+        QStringLiteral("INSERT INTO pairs (user_id, question, model, complete, created_at, "
+                       "instance_name) VALUES (?, ?, ?, 0, ?, ?) RETURNING id"),
+        {userId, question, model, nowText(),
+         _instanceName.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : _instanceName});
     if (!inserted.next()) {
         throw StorageError("begin pair returned no id");
     }

@@ -45,6 +45,9 @@ public:
     QList<DeviceRecord> devicesOf(const QString& accountId) override;
     bool removeDevice(const QString& accountId, const QString& deviceId) override;
 
+    void setInstanceName(const QString& name) override { _instanceName = name; }
+    QList<UnfinishedPair> unfinishedPairsOfThisInstance() override;
+    bool isReady() override;
     void close() override;
 
 protected:
@@ -61,6 +64,8 @@ private:
 
     SqlSession _session;
     QString _connectionName;
+    QString _dialect;
+    QString _instanceName;
 };
 
 } // namespace kavex::server
