@@ -14,7 +14,8 @@ QString page(const QString& title, const QString& body) {
                "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
                "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                "<title>%1 — Кавекс</title><link rel=\"stylesheet\" href=\"/static/style.css\">"
-               "</head><body><header><a class=\"brand\" href=\"/\">Кавекс</a><nav>"
+               "</head><body><header><a class=\"brand\" href=\"/\"><img src=\"/static/logo.svg\" "
+               "alt=\"\" width=\"32\" height=\"32\">Кавекс</a><nav>"
                "<a href=\"/login\">Войти</a><a href=\"/tos\">Условия</a>"
                "<a href=\"/contacts\">Поддержка</a></nav></header><main>%2</main>"
                "<footer>Кавекс — чат с моделями ИИ на вашем компьютере.</footer></body></html>\n")
