@@ -17,6 +17,8 @@ LaunchArguments LaunchArguments::parse(const QStringList& arguments) {
             parsed.screenshotDirectory = arguments[++i];
         } else if (argument == QLatin1String("--screenshot-sign-in") && i + 1 < arguments.size()) {
             parsed.screenshotSignIn = arguments[++i];
+        } else if (argument == QLatin1String("--screenshot-theme") && i + 1 < arguments.size()) {
+            parsed.screenshotDark = arguments[++i] == QLatin1String("dark");
         } else if (argument == QLatin1String("--install-desktop-entry")) {
             parsed.installDesktopEntry = true;
         } else if (argument == QLatin1String("--report-first-frame")) {

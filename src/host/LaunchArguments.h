@@ -12,6 +12,7 @@ struct LaunchArguments {
     QString screenshotDirectory;      // --screenshot DIR: render the main states there and quit
     QString screenshotSignIn;         // --screenshot-sign-in LINK: the account link the tour
                                       // hands over when it signs in (not a start-up link)
+    bool screenshotDark = false;      // --screenshot-theme dark: the tour in the dark theme
     bool installDesktopEntry = false; // --install-desktop-entry: register kavex:// and quit
     bool reportFirstFrame = false;    // --report-first-frame: print when the window is drawn
 

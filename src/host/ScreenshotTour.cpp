@@ -20,6 +20,7 @@
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
 #include "presentation/style/Animations.h"
+#include "presentation/theme/AppThemeBuilder.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -240,6 +241,11 @@ void ScreenshotTour::start() {
     if (!_signInLink.isEmpty()) {
         QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "_openInBrowser");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "_openInBrowser");
+    }
+    if (_dark) {
+        if (auto* theme = _window.findChild<AppThemeBuilder*>()) {
+            theme->manager().setMode(AppThemeMode::dark);
+        }
     }
     QTimer::singleShot(kSettleMs, this, &ScreenshotTour::_next);
 }

@@ -33,6 +33,8 @@ public:
                    QString signInLink = {}, QObject* parent = nullptr);
     ~ScreenshotTour() override;
 
+    // Takes every picture in the dark theme instead of the light one.
+    void setDark(bool dark) { _dark = dark; }
     void start();
 
 signals:
@@ -63,6 +65,7 @@ private:
     QList<QUrl> _browsed;
     QList<Step> _steps;
     int _failures = 0;
+    bool _dark = false;
 };
 
 } // namespace kavex

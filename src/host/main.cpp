@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     if (tour) {
         screenshots = new ScreenshotTour(window, registry, launch.screenshotDirectory,
                                          launch.screenshotSignIn, &window);
+        screenshots->setDark(launch.screenshotDark);
         QObject::connect(screenshots, &ScreenshotTour::finished, &app,
                          [](int failures) { QCoreApplication::exit(failures == 0 ? 0 : 1); });
     }

@@ -337,6 +337,32 @@ private slots:
         QCOMPARE(get("/static/style.css").status, 200);
     }
 
+    void thePagesWearTheAppsLookServedByTheServerItself_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("style") << "/static/style.css" << QByteArray("text/css");
+        QTest::newRow("logo") << "/static/logo.svg" << QByteArray("image/svg+xml");
+        QTest::newRow("latin font") << "/static/onest-latin-400.woff2" << QByteArray("font/woff2");
+        QTest::newRow("cyrillic font")
+            << "/static/onest-cyrillic-600.woff2" << QByteArray("font/woff2");
+    }
+    void thePagesWearTheAppsLookServedByTheServerItself() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, type);
+        const HttpResult file = get(path);
+        QCOMPARE(file.status, 200);
+        QVERIFY(file.header("Content-Type").startsWith(type));
+        QVERIFY(file.body.size() > 100);
+        const HttpResult page = get("/tos");
+        QVERIFY(page.body.contains("/static/logo.svg"));
+        QVERIFY(page.header("Content-Security-Policy").contains("font-src 'self'"));
+        const QString css = QString::fromUtf8(get("/static/style.css").body);
+        QVERIFY(css.contains(u"font-family: Onest"_qs));
+        QVERIFY(css.contains(u"prefers-color-scheme: dark"_qs));
+        QVERIFY(!css.contains(u"http"_qs)); // nothing is fetched from elsewhere
+        QCOMPARE(get("/static/../web/style.css").status == 200, false);
+    }
+
     void userTextIsEscapedInPages() {
         const QString csrf = csrfOf(get("/login"));
         const HttpResult reply = post("/signup", {{"csrf", csrf},

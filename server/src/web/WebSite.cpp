@@ -80,13 +80,30 @@ WebSite::WebSite(QHttpServer& http, Repository& repository, const ServerConfig& 
                [this](const QHttpServerRequest& request) { return _accountPage(request); });
     http.route("/account/sign-out", Method::Post,
                [this](const QHttpServerRequest& request) { return _signOutDevice(request); });
-    http.route("/static/style.css", Method::Get | Method::Head, [] {
-        QFile file(QStringLiteral(":/web/style.css"));
-        file.open(QIODevice::ReadOnly);
-        QHttpServerResponse response(QByteArrayLiteral("text/css; charset=utf-8"), file.readAll());
-        response.setHeader("Cache-Control", "public, max-age=3600");
-        return response;
-    });
+    // Only these files, by exact name: nothing of the request reaches a path.
+    static const std::pair<const char*, QByteArray> kStatic[] = {
+        {"style.css", QByteArrayLiteral("text/css; charset=utf-8")},
+        {"logo.svg", QByteArrayLiteral("image/svg+xml")},
+        {"onest-latin-400.woff2", QByteArrayLiteral("font/woff2")},
+        {"onest-latin-600.woff2", QByteArrayLiteral("font/woff2")},
+        {"onest-latin-700.woff2", QByteArrayLiteral("font/woff2")},
+        {"onest-cyrillic-400.woff2", QByteArrayLiteral("font/woff2")},
+        {"onest-cyrillic-600.woff2", QByteArrayLiteral("font/woff2")},
+        {"onest-cyrillic-700.woff2", QByteArrayLiteral("font/woff2")},
+    };
+    for (const auto& [name, type] : kStatic) {
+        const QString file = QString::fromLatin1(name);
+        http.route(QStringLiteral("/static/") + file, Method::Get | Method::Head,
+                   [file, type = type] {
+                       QFile resource(QStringLiteral(":/web/") + file);
+                       if (!resource.open(QIODevice::ReadOnly)) {
+                           return QHttpServerResponse(Status::NotFound);
+                       }
+                       QHttpServerResponse response(type, resource.readAll());
+                       response.setHeader("Cache-Control", "public, max-age=3600");
+                       return response;
+                   });
+    }
 }
 
 QString WebSite::deepLink(const QString& deviceKey) {
@@ -102,7 +119,7 @@ QHttpServerResponse WebSite::_html(const QString& html, Status status, const QSt
     QHttpServerResponse response(QByteArrayLiteral("text/html; charset=utf-8"), html.toUtf8(),
                                  status);
     response.setHeader("Content-Security-Policy",
-                       "default-src 'none'; style-src 'self'; img-src 'self'; "
+                       "default-src 'none'; style-src 'self'; img-src 'self'; font-src 'self'; "
                        "form-action 'self' kavex:; frame-ancestors 'none'; base-uri 'none'");
     response.setHeader("X-Frame-Options", "DENY");
     response.setHeader("Referrer-Policy", "no-referrer");

@@ -14,11 +14,17 @@ AppScrollArea::AppScrollArea(QWidget* parent)
 }
 
 bool AppScrollArea::eventFilter(QObject* watched, QEvent* event) {
-    // setWidget() fills the content's background before it parents it to the viewport:
-    // the child arrives here after the fill was turned on.
-    if (watched == viewport() && event->type() == QEvent::ChildAdded) {
+    // setWidget() parents the content to the viewport first and turns its fill on after:
+    // the fill goes off again once setWidget() has returned, and when the content is
+    // polished on its first show.
+    const QEvent::Type type = event->type();
+    if (watched == viewport() && (type == QEvent::ChildAdded || type == QEvent::ChildPolished)) {
         if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
             child->setAutoFillBackground(false);
+            if (type == QEvent::ChildAdded) {
+                QMetaObject::invokeMethod(
+                    child, [child] { child->setAutoFillBackground(false); }, Qt::QueuedConnection);
+            }
         }
     }
     return QScrollArea::eventFilter(watched, event);

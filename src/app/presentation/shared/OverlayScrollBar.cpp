@@ -28,6 +28,9 @@ OverlayScrollBar::OverlayScrollBar(QAbstractScrollArea* area)
     setCursor(Qt::ArrowCursor);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->installEventFilter(this);
+    // The viewport is laid out by the area's own resize handling, after filters of the
+    // area ran: its resize is the moment to follow.
+    area->viewport()->installEventFilter(this);
     QScrollBar* bar = area->verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, this, &OverlayScrollBar::_sync);
     connect(bar, &QScrollBar::valueChanged, this, [this] { update(); });
@@ -40,7 +43,9 @@ QScrollBar* OverlayScrollBar::_bar() const {
 }
 
 bool OverlayScrollBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _area && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    const bool ours = _area && (watched == _area || watched == _area->viewport());
+    if (ours && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+                 event->type() == QEvent::Move)) {
         _place();
     }
     return QWidget::eventFilter(watched, event);
@@ -56,9 +61,16 @@ void OverlayScrollBar::_place() {
     raise();
 }
 
+void OverlayScrollBar::setAllowed(bool allowed) {
+    if (allowed != _allowed) {
+        _allowed = allowed;
+        _sync();
+    }
+}
+
 void OverlayScrollBar::_sync() {
     const QScrollBar* bar = _bar();
-    setVisible(bar != nullptr && bar->maximum() > bar->minimum());
+    setVisible(_allowed && bar != nullptr && bar->maximum() > bar->minimum());
     raise();
     update();
 }

@@ -27,6 +27,8 @@ public:
 
     [[nodiscard]] QRect handleRect() const;
     [[nodiscard]] bool isHovered() const { return _hovered; }
+    // Whether the bar may show at all (a growing field wants none until it stops growing).
+    void setAllowed(bool allowed);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +47,7 @@ private:
 
     QPointer<QAbstractScrollArea> _area;
     bool _hovered = false;
+    bool _allowed = true;
     bool _dragging = false;
     int _dragOffset = 0;
 };

@@ -50,6 +50,18 @@ AppTheme* AppTheme::of(const QWidget* widget) {
             }
         }
     }
+    // Overlays laid straight into the window (the model panel) sit beside the themed
+    // content, not under it: they take the theme of their window. What holds the theme
+    // stays outside it.
+    if (widget != nullptr) {
+        const QWidget* window = widget->window();
+        for (AppTheme* theme : themes) {
+            if (theme->_host && theme->_host->window() == window &&
+                !widget->isAncestorOf(theme->_host)) {
+                return theme;
+            }
+        }
+    }
     return nullptr;
 }
 

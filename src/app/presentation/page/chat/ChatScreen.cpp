@@ -160,20 +160,41 @@ void ChatScreen::_updateArea() {
     case Area::chat:
         if (!_chatView) {
             _chatView = new Chat(&_chat, &_history);
-            // Answers are shown through the Markdown renderer: formulas, code, tables.
-            _chatView->list()->setAnswerContentFactory([view = _chatView] {
-                return std::make_unique<RenderedAnswerContent>(
-                    rendering::AnswerStyle::fromPalette(AppTheme::colorsOf(view)));
-            });
             connect(_chatView, &Chat::pointerReleased, this, [] { closeModelSwitcherOverlay(); });
             _chatView->setImageViewer([this](const Message& message) {
                 ImageViewerDialog::open(this, message, _pictureNetwork());
             });
             _stack->addWidget(_chatView);
+            // Inside the themed window now: the answers take its palette.
+            _styleAnswers();
         }
         _stack->setCurrentWidget(_chatView);
         break;
     }
+}
+
+void ChatScreen::_styleAnswers() {
+    AppTheme* theme = AppTheme::of(this);
+    if (theme != nullptr && !_followsTheme) {
+        _followsTheme = true;
+        // Answers are laid out for a palette: they are built again when the theme turns
+        // (at the middle of its animation), not on every step of it.
+        connect(theme, &AppTheme::colorsChanged, this, [this, theme] {
+            const bool dark = AppThemeRoles::darknessOf(theme->colors()) > 0.5;
+            if (dark != _answersDark) {
+                _styleAnswers();
+            }
+        });
+    }
+    if (!_chatView) {
+        return;
+    }
+    _answersDark = AppThemeRoles::darknessOf(AppTheme::colorsOf(this)) > 0.5;
+    // Answers are shown through the Markdown renderer: formulas, code, tables.
+    _chatView->list()->setAnswerContentFactory([view = _chatView] {
+        return std::make_unique<RenderedAnswerContent>(
+            rendering::AnswerStyle::fromPalette(AppTheme::colorsOf(view)));
+    });
 }
 
 } // namespace kavex

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] GptModelSwitcher* modelSwitcher() const { return _switcher; }
 
 private:
+    // Gives the answers the window's palette, now and whenever the theme turns.
+    void _styleAnswers();
     void _updateArea();
     void _showModels();
     // Fetches pictures known only by their address for the image viewer.
@@ -51,6 +53,8 @@ private:
     QWidget* _spinner;
     QWidget* _hello;
     Chat* _chatView = nullptr;
+    bool _followsTheme = false;
+    bool _answersDark = false;
     UserChatInput* _composer;
     GptModelSwitcher* _switcher;
     QNetworkAccessManager* _pictures = nullptr;

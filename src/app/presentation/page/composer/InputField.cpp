@@ -32,13 +32,13 @@ InputField::InputField(QWidget* parent)
     setPlaceholderText(QStringLiteral("Ваш вопрос"));
     setAccessibleName(QStringLiteral("Ваш вопрос"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTabChangesFocus(true);
     document()->setDocumentMargin(0);
     const int vertical = (kMinHeight - lineHeight()) / 2;
     setViewportMargins(0, vertical, kRightPadding, vertical);
     _applyColours();
-    OverlayScrollBar::attach(this);
+    _overlay = OverlayScrollBar::attach(this);
+    _overlay->setAllowed(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QPlainTextEdit::textChanged, this, &InputField::_onTextChanged);
     _updateHeight();
@@ -123,7 +123,7 @@ void InputField::_updateHeight() {
          block = block.next()) {
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
     }
-    setVerticalScrollBarPolicy(lines > kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    _overlay->setAllowed(lines > kMaxLines);
     const int height =
         std::max(kMinHeight, visibleLines() * lineHeight() + (kMinHeight - lineHeight()));
     if (height != _height) {

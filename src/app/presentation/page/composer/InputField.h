@@ -5,6 +5,8 @@
 
 namespace kavex {
 
+class OverlayScrollBar;
+
 // The question field: grows from one to seven lines and then scrolls, keeps at most
 // 10000 characters, sends on Enter and breaks the line on Shift+Enter. A pasted picture
 // is handed on instead of being inserted.
@@ -36,6 +38,7 @@ protected:
 
 private:
     void _onTextChanged();
+    OverlayScrollBar* _overlay = nullptr;
     // Text and placeholder in the theme of the window the field is in, followed on change.
     void _applyColours();
     void _updateHeight();

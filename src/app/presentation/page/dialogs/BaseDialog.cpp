@@ -98,8 +98,11 @@ void BaseDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(cardRect()), kRadius, kRadius);
+    card.addRoundedRect(QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     painter.fillPath(card, AppTheme::colorsOf(this).backgroundWhite);
+    // The outline keeps the card apart from a dark page, where the dimming barely shows.
+    painter.setPen(QPen(AppTheme::rolesOf(this).border, 1));
+    painter.drawPath(card);
 }
 
 void BaseDialog::showEvent(QShowEvent* event) {

@@ -64,8 +64,11 @@ void MacosBaseDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     painter.fillPath(card, AppTheme::colorsOf(this).backgroundWhite);
+    // The outline keeps the card apart from a dark page, where the dimming barely shows.
+    painter.setPen(QPen(AppTheme::rolesOf(this).border, 1));
+    painter.drawPath(card);
 }
 
 void MacosBaseDialog::resizeEvent(QResizeEvent* event) {
