@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The streaming answer channel, driven by the client's own QueryApi.
 #include "ServerFixture.h"
+#include "app/UserIdentity.h"
 #include "application/env/Env.h"
 #include "infrastructure/api/QueryApi.h"
 
@@ -246,6 +247,31 @@ private slots:
         QVERIFY(answer->text.isEmpty());
         QVERIFY(fixture.server->repository().chatsOf(userId).isEmpty());
         close(*answer);
+    }
+
+    void aDeviceKeyAsksForItsAccountUntilItIsSignedOut() {
+        ServerFixture fixture;
+        Repository& repository = fixture.server->repository();
+        QVERIFY(repository.createAccount(
+            {"acc1", "a@example.org", "Анна", QByteArray(32, 'h'), QByteArray(16, 's'), 1000}));
+        const QString key = UserIdentity(repository).signIn("acc1", "app");
+        QueryApi api(std::make_shared<LoopbackEnv>(fixture.origin()));
+        auto answer = ask(api, question(QStringLiteral("С ключом"), key));
+        QTRY_VERIFY_WITH_TIMEOUT(answer->over(), 15000);
+        QCOMPARE(answer->events.last(), QStringLiteral("end"));
+        QCOMPARE(repository.chatsOf("acc1").size(), 1);
+        QVERIFY(repository.chatsOf(key).isEmpty());
+        close(*answer);
+
+        QVERIFY(repository.removeDevice("acc1", repository.devicesOf("acc1").front().id));
+        for (const QString& userId : {key, QStringLiteral("acc1")}) {
+            auto refused = ask(api, question(QStringLiteral("После выхода"), userId));
+            QTRY_VERIFY_WITH_TIMEOUT(refused->over(), 15000);
+            QCOMPARE(refused->events, (QStringList{"error", "end"}));
+            QCOMPARE(refused->error["code"].toString(), QStringLiteral("unknown_user"));
+            close(*refused);
+        }
+        QCOMPARE(repository.chatsOf("acc1").size(), 1);
     }
 
     void anotherUsersChatCannotBeWrittenTo() {

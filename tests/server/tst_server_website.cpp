@@ -266,7 +266,9 @@ private slots:
                                {"email", QStringLiteral("nobody%1@example.org").arg(i)},
                                {"password", QString(300, u'x')}})));
         }
-        const HttpResult health = get("/health");
+        // Another client, so that its request does not queue behind the sign-ins.
+        QNetworkAccessManager other;
+        const HttpResult health = send(other, "GET", QUrl(_fixture->origin() + "/health"));
         QCOMPARE(health.status, 200);
         int unfinished = 0;
         for (QNetworkReply* reply : signIns) {
