@@ -17,7 +17,9 @@ if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
 fi
 mode=${1:-normal}
 if [ -z "${KAVEX_STARTUP_INNER:-}" ] && command -v xvfb-run >/dev/null; then
-  KAVEX_STARTUP_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build" "$@"
+  # -noreset: by default Xvfb starts over each time its last client leaves, and a program
+  # that connects during that moment cannot open the display; Qt then aborts at once.
+  KAVEX_STARTUP_INNER=1 exec xvfb-run -a -s "-noreset -screen 0 1280x800x24" "$0" "$build" "$@"
 fi
 [ -n "${KAVEX_STARTUP_INNER:-}" ] || export QT_QPA_PLATFORM=offscreen
 
@@ -78,13 +80,20 @@ launch() {
   [[ $line == first-frame* ]] || status="no first frame (exit $status)"
 }
 
+# A launch that never painted: its status and the end of what it wrote, then stop.
+failed() {
+  echo "startup: $1 did not paint: $status" >&2
+  tail -n 20 "$2" >&2 || true
+  exit 1
+}
+
 kavex_first=() kavex_main=() kavex_rss=() floor_first=() floor_main=() floor_rss=()
 for run in $(seq "$runs"); do
   launch "$floor" "floor$run" 1
-  [ -n "$main_ms" ] || { echo "startup: the empty window did not paint: $status" >&2; exit 1; }
+  [ -n "$main_ms" ] || failed "the empty window (run $run)" "$home/floor$run.err"
   floor_first+=("$first_ms") floor_main+=("$main_ms") floor_rss+=("$rss_kib")
   launch "$client" "kavex$run" 1
-  [ -n "$main_ms" ] || { echo "startup: Kavex did not paint in run $run: $status" >&2; exit 1; }
+  [ -n "$main_ms" ] || failed "Kavex (run $run)" "$home/kavex$run.err"
   kavex_first+=("$first_ms") kavex_main+=("$main_ms") kavex_rss+=("$rss_kib")
 done
 

@@ -28,6 +28,7 @@ Client::Client(const QUrl& origin, ClientOptions options, QObject* parent)
     : QObject(parent)
     , _options(std::move(options))
     , _decoder({_options.maxPayload, _options.maxAttachments})
+    , _coalescer(this)
     , _backoff(_options.reconnectionDelay, _options.reconnectionDelayMax,
                _options.randomizationFactor) {
     _endpoint = clientEndpoint(origin, _options, _invalidEndpoint);

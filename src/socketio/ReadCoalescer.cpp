@@ -16,7 +16,8 @@
 namespace sio {
 
 ReadCoalescer::ReadCoalescer(QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , _holdTimer(this) {
     _holdTimer.setSingleShot(true);
     _holdTimer.setTimerType(Qt::PreciseTimer);
     connect(&_holdTimer, &QTimer::timeout, this, &ReadCoalescer::_release);

@@ -28,6 +28,7 @@ public:
     static constexpr int kFewMessages = 64;
     static constexpr qint64 kDenseGapNs = 2000 * 1000;
 
+    // A parent keeps it on the parent's thread when that one moves.
     explicit ReadCoalescer(QObject* parent = nullptr);
     ~ReadCoalescer() override;
 

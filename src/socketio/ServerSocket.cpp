@@ -32,7 +32,8 @@ ServerSocket::ServerSocket(std::unique_ptr<QWebSocket> socket, const ServerOptio
     , _peerAddress(_socket->peerAddress())
     , _engineId(newSessionId())
     , _id(newSessionId())
-    , _decoder({options.maxPayload, options.maxAttachments}) {
+    , _decoder({options.maxPayload, options.maxAttachments})
+    , _coalescer(this) {
     for (QTimer* timer : {&_pingTimer, &_pongTimer, &_connectTimer, &_attachmentTimer}) {
         timer->setSingleShot(true);
     }
