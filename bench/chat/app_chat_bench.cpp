@@ -204,7 +204,10 @@ int main(int argc, char** argv) {
             break;
         }
     });
-    return app.exec();
+    const int status = app.exec();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    return status;
 }
 
 #include "app_chat_bench.moc"

@@ -5,7 +5,7 @@
 # Then the whole application (when kavex-server is built): signed in to an account whose
 # 500-pair chat is opened from the history, its resident memory once settled, under Xvfb
 # when it is there. Prints one JSON object.
-#   bench/chat/run.sh [build dir]
+#   bench/chat/run.sh [build dir]      BENCH_APP_ONLY=1: the application part alone
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
