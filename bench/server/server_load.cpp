@@ -40,7 +40,7 @@ constexpr int kMaxDelayMs = 1000;
 constexpr int kMaxThreads = 8;
 constexpr int kConnectionsPerThread = 125;
 // New connections per second over all client threads, so that the listen queues keep up.
-constexpr int kOpensPerSecond = 4000;
+constexpr int kOpensPerSecond = 2000;
 constexpr int kOpenPauseMs = 10;
 constexpr int kDeadlineMs = 240000;
 constexpr int kStartMs = 10000;
