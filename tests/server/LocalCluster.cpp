@@ -220,7 +220,8 @@ void LocalCluster::kill(int i, int signal) {
 
 int LocalCluster::waitForExit(int i) {
     QProcess& server = *_servers.at(size_t(i));
-    if (!server.waitForFinished(kReadyTimeoutMs)) {
+    // waitForFinished() answers false for a process that has already exited.
+    if (server.state() != QProcess::NotRunning && !server.waitForFinished(kReadyTimeoutMs)) {
         return -2;
     }
     return server.exitStatus() == QProcess::NormalExit ? server.exitCode() : -1;

@@ -83,7 +83,10 @@ public:
         return false;
     }
     void signal(int number) { ::kill(pid_t(_process.processId()), number); }
-    bool waitForExit() { return _process.waitForFinished(10000); }
+    // waitForFinished() answers false for a process that has already exited.
+    bool waitForExit() {
+        return _process.state() == QProcess::NotRunning || _process.waitForFinished(10000);
+    }
     [[nodiscard]] int exitCode() const { return _process.exitCode(); }
     QByteArray log() { return _process.readAllStandardError(); }
 
