@@ -218,6 +218,24 @@ private slots:
         QCOMPARE(outcome.failures.size(), 1);
     }
 
+    void aStreamThatKeepsComingOutlastsTheIdleTimeOut() {
+        FakeUpstream upstream;
+        upstream.pauseMs = 120; // each piece well inside the 300 ms idle limit, all beyond it
+        upstream.script = {FakeUpstream::streamHead(),
+                           delta("Раз "),
+                           delta("два "),
+                           delta("три "),
+                           delta("четыре"),
+                           "data: [DONE]\n\n",
+                           {}};
+        OpenAiProvider provider(fakeConfig(upstream));
+        Outcome outcome;
+        auto generation = run(provider, outcome);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.finished, 1, 5000);
+        QCOMPARE(outcome.text, QStringLiteral("Раз два три четыре"));
+        QVERIFY(outcome.failures.isEmpty());
+    }
+
     void abortClosesTheUpstreamConnectionAndFallsSilent() {
         FakeUpstream upstream;
         upstream.pauseMs = 100;
