@@ -69,11 +69,14 @@ void FeedbackToast::paintEvent(QPaintEvent*) {
     const AppThemeData& colors = AppTheme::colorsOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card(rect());
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = card.height() / 2.0;
     QPainterPath pill;
     pill.addRoundedRect(card, radius, radius);
     painter.fillPath(pill, colors.backgroundWhite);
+    // On a dark page the shadow does not show: the outline keeps the toast apart.
+    painter.setPen(QPen(AppTheme::rolesOf(this).border, 1));
+    painter.drawPath(pill);
 
     const QRectF iconBox(kPaddingHorizontal, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
     SvgIcon::paint(painter, iconName(), iconBox,

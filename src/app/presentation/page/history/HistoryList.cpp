@@ -48,10 +48,8 @@ HistoryList::HistoryList(QWidget* parent)
     _search->setAccessibleName(QStringLiteral("Поиск"));
     _search->setClearButtonEnabled(true);
     applyAppLook(_search);
-    _search->addAction(
-        QIcon(SvgIcon::pixmap(QStringLiteral("search"), QSizeF(kSearchIconSize, kSearchIconSize),
-                              AppThemeRoles::light().drawerMuted, devicePixelRatioF())),
-        QLineEdit::LeadingPosition);
+    _searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    _tintSearchIcon();
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(history_style::kHorizontalMargin, 0,
                                   history_style::kHorizontalMargin, 0);
@@ -73,6 +71,27 @@ HistoryList::HistoryList(QWidget* parent)
 
     connect(_search, &QLineEdit::textChanged, this, [this] { _rebuild(); });
     _rebuild();
+}
+
+void HistoryList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    AppTheme* theme = AppTheme::of(this);
+    if (theme != nullptr && !_followsTheme) {
+        _followsTheme = true;
+        connect(theme, &AppTheme::colorsChanged, this, &HistoryList::_tintSearchIcon);
+    }
+    _tintSearchIcon();
+}
+
+void HistoryList::_tintSearchIcon() {
+    const QColor tint = AppTheme::rolesOf(this).text;
+    if (tint == _searchTint) {
+        return;
+    }
+    _searchTint = tint;
+    _searchIcon->setIcon(
+        QIcon(SvgIcon::pixmap(QStringLiteral("search"), QSizeF(kSearchIconSize, kSearchIconSize),
+                              tint, devicePixelRatioF())));
 }
 
 void HistoryList::setChats(QList<ChatInfo> chats) {

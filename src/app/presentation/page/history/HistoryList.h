@@ -13,6 +13,8 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
+class QAction;
+
 namespace kavex {
 
 class BouncingScrollArea;
@@ -49,8 +51,13 @@ signals:
     void renameRequested(const ChatInfo& chat);
     void removeRequested(const ChatInfo& chat);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void _rebuild();
+    // The magnifier in the search field, in the theme's text colour.
+    void _tintSearchIcon();
     [[nodiscard]] QList<ChatInfo> _filtered() const;
     [[nodiscard]] QLabel* _heading(const QString& text) const;
 
@@ -58,6 +65,9 @@ private:
     std::optional<QString> _selectedId;
     Clock _clock;
     QLineEdit* _search;
+    QAction* _searchIcon = nullptr;
+    QColor _searchTint;
+    bool _followsTheme = false;
     QLabel* _empty;
     BouncingScrollArea* _scroll;
     QWidget* _rows;
