@@ -23,7 +23,9 @@ OverlayScrollBar* OverlayScrollBar::attach(QAbstractScrollArea* area) {
 
 OverlayScrollBar::OverlayScrollBar(QAbstractScrollArea* area)
     : QWidget(area)
-    , _area(area) {
+    , _area(area)
+    , _viewport(area->viewport())
+    , _scrollBar(area->verticalScrollBar()) {
     setAttribute(Qt::WA_NoSystemBackground);
     setCursor(Qt::ArrowCursor);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -39,11 +41,11 @@ OverlayScrollBar::OverlayScrollBar(QAbstractScrollArea* area)
 }
 
 QScrollBar* OverlayScrollBar::_bar() const {
-    return _area ? _area->verticalScrollBar() : nullptr;
+    return _scrollBar;
 }
 
 bool OverlayScrollBar::eventFilter(QObject* watched, QEvent* event) {
-    const bool ours = _area && (watched == _area || watched == _area->viewport());
+    const bool ours = watched != nullptr && (watched == _area || watched == _viewport);
     if (ours && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
                  event->type() == QEvent::Move)) {
         _place();
@@ -52,10 +54,10 @@ bool OverlayScrollBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void OverlayScrollBar::_place() {
-    if (!_area) {
+    if (!_viewport) {
         return;
     }
-    const QRect port = _area->viewport()->geometry();
+    const QRect port = _viewport->geometry();
     setGeometry(port.right() + 1 - kHoverWidth - kMargin, port.top(), kHoverWidth + kMargin,
                 port.height());
     raise();

@@ -45,7 +45,11 @@ private:
     void _sync();
     [[nodiscard]] QScrollBar* _bar() const;
 
-    QPointer<QAbstractScrollArea> _area;
+    // Held as plain widgets: filters and signals still arrive while the area is being
+    // destroyed, when it is no longer a scroll area.
+    QPointer<QWidget> _area;
+    QPointer<QWidget> _viewport;
+    QPointer<QScrollBar> _scrollBar;
     bool _hovered = false;
     bool _allowed = true;
     bool _dragging = false;
