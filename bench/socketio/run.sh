@@ -4,6 +4,7 @@
 # receiving side times what it receives. The ratios set each of ours against the Node peer
 # in the same place: e.g. "clientFromNodeServer" is our client's receive rate from the Node
 # server over the Node client's. Prints one JSON object.
+# Without --quick: 100,000 events and five rounds, medians printed.
 #   bench/socketio/run.sh [build dir] [--quick] [events]   --quick: 20,000 events, one round
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
