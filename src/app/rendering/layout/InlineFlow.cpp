@@ -277,7 +277,10 @@ qreal InlineFlow::naturalWidth() const {
 }
 
 void InlineFlow::paint(QPainter& painter, QPointF origin, const UnitRange& selected,
-                       const QColor& selection) const {
+                       const QColor& selection, const QRectF& clip) const {
+    // What reaches a little past its line (descenders, underlines, antialiased edges) is
+    // painted when its line is near the clip.
+    constexpr qreal kSlack = 4;
     const int selectionFrom = selected.from;
     const int selectionTo = selected.to;
     size_t run = 0;
@@ -285,6 +288,12 @@ void InlineFlow::paint(QPainter& painter, QPointF origin, const UnitRange& selec
         const Fragment& fragment = _fragments[k];
         const Item& item = _items[size_t(fragment.item)];
         const QRectF rect = fragment.rect.translated(origin);
+        if (!clip.isNull() &&
+            (rect.bottom() + kSlack < clip.top() || rect.top() - kSlack > clip.bottom())) {
+            if (run < _runs.size() && _runs[run].firstFragment == k)
+                ++run;
+            continue;
+        }
         if (item.type == Type::Break)
             continue;
         if (item.type == Type::Formula) {

@@ -50,9 +50,10 @@ public:
     [[nodiscard]] qreal longestWord() const;  // the widest piece no line break may split
     [[nodiscard]] qreal usedWidth() const { return _usedWidth; }
 
-    // Paints at origin; characters in the range get the selection fill.
+    // Paints at origin; characters in the range get the selection fill. With a clip (in the
+    // painter's coordinates) only the lines reaching into it.
     void paint(QPainter& painter, QPointF origin, const UnitRange& selected,
-               const QColor& selection) const;
+               const QColor& selection, const QRectF& clip = {}) const;
 
     [[nodiscard]] const QString& text() const { return _text; }
     [[nodiscard]] QString linkAt(QPointF local) const;

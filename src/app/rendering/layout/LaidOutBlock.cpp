@@ -255,11 +255,17 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
             shapedLabels.emplace_back(label.text, label.font);
     }
     for (size_t i = 0; i < labels.size(); ++i) {
+        const qreal baseline = labels[i].baseline.y() + origin.y();
+        const qreal size = QFontMetricsF(labels[i].font).height();
+        if (outside(baseline - size, baseline + size))
+            continue;
         painter.setPen(labels[i].colour);
         shapedLabels[i].draw(painter, labels[i].baseline + origin);
     }
     for (const Checkbox& box : checkboxes) {
         const QRectF rect = box.rect.translated(origin);
+        if (outside(rect.top(), rect.bottom()))
+            continue;
         painter.setPen(QPen(box.colour, 1.2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(rect, 3, 3);
@@ -272,6 +278,8 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
         }
     }
     for (const CopyButton& button : copyButtons) {
+        if (outside(button.rect.top() + origin.y(), button.rect.bottom() + origin.y()))
+            continue;
         const bool pressed = pressedAt && button.rect.contains(*pressedAt);
         const qreal opacity = painter.opacity();
         if (pressed)
@@ -290,7 +298,7 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
         const QPointF at = unit.origin + origin;
         switch (unit.type) {
         case Unit::Type::Flow:
-            unit.flow->paint(painter, at, range, selection);
+            unit.flow->paint(painter, at, range, selection, clip);
             break;
         case Unit::Type::Code:
             unit.code->paint(painter, at, from, to, selection);
