@@ -74,6 +74,19 @@ void AnswerDocument::_reparseFrom(qsizetype index) {
             block.laidOut = std::move(old[i].laidOut);
             block.laidOutWidth = old[i].laidOutWidth;
             block.y = old[i].y;
+            block.previous = std::move(old[i].previous);
+            block.previousY = old[i].previousY;
+            block.previousWidth = old[i].previousWidth;
+        } else if (i < old.size() && old[i].start == block.start) {
+            if (old[i].laidOut) {
+                block.previous = std::move(old[i].laidOut);
+                block.previousY = old[i].y;
+                block.previousWidth = old[i].laidOutWidth;
+            } else {
+                block.previous = std::move(old[i].previous);
+                block.previousY = old[i].previousY;
+                block.previousWidth = old[i].previousWidth;
+            }
         }
         _blocks.push_back(std::move(block));
     }
@@ -108,8 +121,14 @@ void AnswerDocument::layout(qreal width) {
         const qreal above = y;
         if (y > 0)
             y += _style.blockSpacing;
-        if (fresh || block.y != y)
+        const bool comparable =
+            fresh && block.previous && block.previousWidth == width && block.previousY == y;
+        if (comparable)
+            _changedTop =
+                std::min(_changedTop, y + block.laidOut->firstDifference(*block.previous));
+        else if (fresh || block.y != y)
             _changedTop = std::min(_changedTop, above);
+        block.previous.reset();
         block.y = y;
         block.firstUnit = units;
         y += block.laidOut->height;

@@ -101,6 +101,11 @@ private:
         size_t firstUnit = 0; // units of the blocks above
         qreal laidOutWidth = -1;
         std::shared_ptr<LaidOutBlock> laidOut;
+        // What the block at this place and start looked like before it changed: the new
+        // layout is painted again only from where the two differ.
+        std::shared_ptr<const LaidOutBlock> previous;
+        qreal previousY = 0;
+        qreal previousWidth = -1;
     };
     void _reparseFrom(qsizetype blockIndex);
     [[nodiscard]] size_t _firstBlockEndingBelow(qreal y) const;

@@ -377,7 +377,30 @@ private slots:
 
     // The list paints again only what a fragment changed and moves the rest with the scroll:
     // what the window shows must still be a whole fresh picture of the conversation.
+    void streamingRepaintsOnlyWhatChangedAndStillShowsTheWholePicture_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("step");
+        QTest::newRow("blocks")
+            << QStringLiteral(
+                   "Ответ с формулой $x^2$ и **жирным**.\n\n- пункт\n- второй пункт\n\n$$\n"
+                   "\\frac{1}{2}\n$$\n\n```python\nprint(1)\n```\n\nЕщё абзац, длинный, чтобы "
+                   "переноситься на несколько строк и сдвигать всё вверх.")
+            << 9;
+        // Growing blocks repaint from their first changed line: emphasis closing late,
+        // inline code and formulas on wrapped lines, code lines wrapping anywhere.
+        QTest::newRow("inside a block")
+            << QStringLiteral("Длинный абзац, который *растёт по словам и строкам, с `кодом` и "
+                              "$a_i + b$ внутри*, а потом ещё [ссылка](https://example.com) "
+                              "и слово-без-пробелов-очень-длинное-чтобы-переноситься.\n\n"
+                              "```\nfirst line\nvery_long_identifier_that_wraps_anywhere_"
+                              "because_it_is_wider_than_the_column = 1\nlast\n```\n\n"
+                              "- пункт, что растёт и переносится на вторую строку списка\n")
+            << 2;
+    }
+
     void streamingRepaintsOnlyWhatChangedAndStillShowsTheWholePicture() {
+        QFETCH(QString, text);
+        QFETCH(int, step);
         MessageListView list;
         list.setAnswerContentFactory([] {
             return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
@@ -385,11 +408,7 @@ private slots:
         list.resize(420, 300);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        const QString text = QStringLiteral(
-            "Ответ с формулой $x^2$ и **жирным**.\n\n- пункт\n- второй пункт\n\n$$\n"
-            "\\frac{1}{2}\n$$\n\n```python\nprint(1)\n```\n\nЕщё абзац, длинный, чтобы "
-            "переноситься на несколько строк и сдвигать всё вверх.");
-        for (qsizetype end = 4; end <= text.size(); end += 9) {
+        for (qsizetype end = 4; end <= text.size(); end += step) {
             list.setEntries({user(QStringLiteral("u1"), QStringLiteral("Вопрос")),
                              answer(QStringLiteral("a1"), text.left(end), false)},
                             true, false);

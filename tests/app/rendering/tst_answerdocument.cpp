@@ -179,14 +179,35 @@ private slots:
 
     // A view following the stream paints again only from the changed top down: everything
     // above it must look exactly as it did.
+    void nothingAboveTheChangedTopChanges_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("step");
+        QTest::newRow("blocks")
+            << QStringLiteral(
+                   "# Заголовок\n\nАбзац с $x^2$ и **жирным** текстом, который переносится на "
+                   "следующую строку при узкой ширине.\n\n- пункт\n- второй\n\n| a | b "
+                   "|\n|---|---|\n"
+                   "| 1 | 2 |\n\n$$\n\\frac{1}{2}\n$$\n\n```python\nprint(1)\n```\n\nКонец.")
+            << 3;
+        // A block growing line by line changes from its last lines; one whose earlier lines
+        // change late (emphasis closing, a table's columns widening) from there.
+        QTest::newRow("inside blocks")
+            << QStringLiteral(
+                   "Абзац *с курсивом, который закрывается только через несколько строк, с `кодом` "
+                   "и $\\sqrt{x}$ на перенесённых строках*, и "
+                   "словом-без-пробелов-которое-не-влезает."
+                   "\n\n| a | b |\n|---|---|\n| 1 | 2 |\n| длинная ячейка | 3 |\n\n```\nline\n"
+                   "identifier_that_is_much_wider_than_the_column_and_wraps = 1\nend\n```\n\n"
+                   "1. пункт, длинный настолько, что переносится\n2. второй\n")
+            << 1;
+    }
+
     void nothingAboveTheChangedTopChanges() {
-        const QString answer = QStringLiteral(
-            "# Заголовок\n\nАбзац с $x^2$ и **жирным** текстом, который переносится на "
-            "следующую строку при узкой ширине.\n\n- пункт\n- второй\n\n| a | b |\n|---|---|\n"
-            "| 1 | 2 |\n\n$$\n\\frac{1}{2}\n$$\n\n```python\nprint(1)\n```\n\nКонец.");
+        QFETCH(QString, answer);
+        QFETCH(int, step);
         AnswerDocument document;
         QImage before;
-        for (qsizetype end = 1; end <= answer.size(); end += 3) {
+        for (qsizetype end = 1; end <= answer.size(); end += step) {
             document.setText(answer.left(end));
             document.layout(300);
             const int changed = int(std::floor(document.takeChangedTop()));

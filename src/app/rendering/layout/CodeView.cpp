@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <limits>
+
 namespace kavex::rendering {
 
 CodeView::CodeView(QString text, QFont font, QColor colour, qreal lineHeight)
@@ -100,6 +102,31 @@ QRectF CodeView::caretRect(int offset) const {
     if (!line.isValid())
         return QRectF(0, 0, 1, _lineHeight);
     return QRectF(line.cursorToX(offset), line.y(), 1, line.height());
+}
+
+qreal CodeView::firstDifference(const CodeView& other) const {
+    if (_text == other._text && _hasSpans == other._hasSpans && !_hasSpans &&
+        _height == other._height)
+        return std::numeric_limits<qreal>::infinity();
+    // Colours depend on what follows; and a font or colour of its own changes every line.
+    if (_hasSpans || other._hasSpans || _font != other._font || _colour != other._colour ||
+        _lineHeight != other._lineHeight || !_layout || !other._layout)
+        return 0;
+    qsizetype same = 0;
+    const qsizetype common = std::min(_text.size(), other._text.size());
+    while (same < common && _text[same] == other._text[same])
+        ++same;
+    // A word that grows may no longer fit the line it started on: wrapping moves it whole.
+    while (same > 0 && !_text[same - 1].isSpace())
+        --same;
+    const auto lineTop = [same](const QTextLayout& layout) {
+        const QTextLine line = layout.lineForTextPosition(int(same));
+        if (!line.isValid())
+            return layout.lineCount() > 0 ? layout.lineAt(layout.lineCount() - 1).y() : qreal(0);
+        const int above = std::max(0, line.lineNumber() - 1);
+        return layout.lineAt(above).y();
+    };
+    return std::max<qreal>(0, std::min(lineTop(*_layout), lineTop(*other._layout)));
 }
 
 } // namespace kavex::rendering

@@ -32,6 +32,9 @@ public:
                const QColor& selection) const;
     [[nodiscard]] int positionAt(QPointF local) const;
     [[nodiscard]] QRectF caretRect(int offset) const;
+    // The top of the first line painted differently from the other view's (laid out for
+    // the same width); infinity when they paint the same.
+    [[nodiscard]] qreal firstDifference(const CodeView& other) const;
 
 private:
     QString _text;

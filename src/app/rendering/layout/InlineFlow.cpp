@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <limits>
 
 namespace kavex::rendering {
 
@@ -276,7 +277,10 @@ qreal InlineFlow::naturalWidth() const {
 }
 
 void InlineFlow::paint(QPainter& painter, QPointF origin, const UnitRange& selected,
-                       const QColor& selection) const {
+                       const QColor& selection, const QRectF& clip) const {
+    // What reaches a little past its line (descenders, underlines, antialiased edges) is
+    // painted when its line is near the clip.
+    constexpr qreal kSlack = 4;
     const int selectionFrom = selected.from;
     const int selectionTo = selected.to;
     size_t run = 0;
@@ -284,6 +288,12 @@ void InlineFlow::paint(QPainter& painter, QPointF origin, const UnitRange& selec
         const Fragment& fragment = _fragments[k];
         const Item& item = _items[size_t(fragment.item)];
         const QRectF rect = fragment.rect.translated(origin);
+        if (!clip.isNull() &&
+            (rect.bottom() + kSlack < clip.top() || rect.top() - kSlack > clip.bottom())) {
+            if (run < _runs.size() && _runs[run].firstFragment == k)
+                ++run;
+            continue;
+        }
         if (item.type == Type::Break)
             continue;
         if (item.type == Type::Formula) {
@@ -460,6 +470,54 @@ std::vector<QRectF> InlineFlow::formulaRects() const {
             rects.push_back(fragment.rect);
     }
     return rects;
+}
+
+bool InlineFlow::_paintsAlike(const Fragment& mine, const InlineFlow& other,
+                              const Fragment& theirs) const {
+    if (mine.from != theirs.from || mine.to != theirs.to || mine.rect != theirs.rect ||
+        mine.baseline != theirs.baseline || mine.scale != theirs.scale ||
+        mine.offset != theirs.offset || mine.piece != theirs.piece)
+        return false;
+    const Item& a = _items[size_t(mine.item)];
+    const Item& b = other._items[size_t(theirs.item)];
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case Type::Break:
+        return true;
+    case Type::Formula:
+        // Of one source in one style: the same formula.
+        return a.text == b.text;
+    case Type::Code:
+        if (a.code.font != b.code.font || a.code.colour != b.code.colour ||
+            a.code.box != b.code.box || a.code.radius != b.code.radius ||
+            a.code.padding != b.code.padding)
+            return false;
+        break;
+    case Type::Text:
+        if (a.style.font != b.style.font || a.style.colour != b.style.colour ||
+            a.style.link != b.style.link || a.style.strike != b.style.strike)
+            return false;
+        break;
+    }
+    return QStringView(_text).mid(mine.from, mine.to - mine.from) ==
+           QStringView(other._text).mid(theirs.from, theirs.to - theirs.from);
+}
+
+qreal InlineFlow::firstDifference(const InlineFlow& other) const {
+    const size_t common = std::min(_fragments.size(), other._fragments.size());
+    size_t k = 0;
+    while (k < common && _paintsAlike(_fragments[k], other, other._fragments[k]))
+        ++k;
+    // A run of text is drawn at once from its first fragment on a line: a line differs
+    // from its top when any fragment on it does.
+    if (k < common)
+        return std::min(_fragments[k].rect.top(), other._fragments[k].rect.top());
+    if (k < _fragments.size())
+        return _fragments[k].rect.top();
+    if (k < other._fragments.size())
+        return other._fragments[k].rect.top();
+    return std::numeric_limits<qreal>::infinity();
 }
 
 } // namespace kavex::rendering

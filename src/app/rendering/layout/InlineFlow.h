@@ -50,9 +50,10 @@ public:
     [[nodiscard]] qreal longestWord() const;  // the widest piece no line break may split
     [[nodiscard]] qreal usedWidth() const { return _usedWidth; }
 
-    // Paints at origin; characters in the range get the selection fill.
+    // Paints at origin; characters in the range get the selection fill. With a clip (in the
+    // painter's coordinates) only the lines reaching into it.
     void paint(QPainter& painter, QPointF origin, const UnitRange& selected,
-               const QColor& selection) const;
+               const QColor& selection, const QRectF& clip = {}) const;
 
     [[nodiscard]] const QString& text() const { return _text; }
     [[nodiscard]] QString linkAt(QPointF local) const;
@@ -65,6 +66,9 @@ public:
     // The text of the range, with each formula the range selects copied whole.
     [[nodiscard]] QString textBetween(const UnitRange& range) const;
     [[nodiscard]] std::vector<QRectF> formulaRects() const;
+    // The top of the first line painted differently from the other flow's (laid out for the
+    // same width); infinity when they paint the same.
+    [[nodiscard]] qreal firstDifference(const InlineFlow& other) const;
 
 private:
     enum class Type { Text, Code, Formula, Break };
@@ -111,6 +115,8 @@ private:
     void measure(std::vector<Measured>& pieces, qreal width) const;
     void collectRuns();
     [[nodiscard]] qreal textWidth(const Item& item, int from, int to) const;
+    [[nodiscard]] bool _paintsAlike(const Fragment& mine, const InlineFlow& other,
+                                    const Fragment& theirs) const;
 
     std::vector<Item> _items;
     QString _text;

@@ -4,6 +4,7 @@
 #include "rendering/selection/TextMoves.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <limits>
 
 namespace kavex::rendering {
 namespace {
@@ -253,11 +255,17 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
             shapedLabels.emplace_back(label.text, label.font);
     }
     for (size_t i = 0; i < labels.size(); ++i) {
+        const qreal baseline = labels[i].baseline.y() + origin.y();
+        const qreal size = QFontMetricsF(labels[i].font).height();
+        if (outside(baseline - size, baseline + size))
+            continue;
         painter.setPen(labels[i].colour);
         shapedLabels[i].draw(painter, labels[i].baseline + origin);
     }
     for (const Checkbox& box : checkboxes) {
         const QRectF rect = box.rect.translated(origin);
+        if (outside(rect.top(), rect.bottom()))
+            continue;
         painter.setPen(QPen(box.colour, 1.2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(rect, 3, 3);
@@ -270,6 +278,8 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
         }
     }
     for (const CopyButton& button : copyButtons) {
+        if (outside(button.rect.top() + origin.y(), button.rect.bottom() + origin.y()))
+            continue;
         const bool pressed = pressedAt && button.rect.contains(*pressedAt);
         const qreal opacity = painter.opacity();
         if (pressed)
@@ -288,7 +298,7 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
         const QPointF at = unit.origin + origin;
         switch (unit.type) {
         case Unit::Type::Flow:
-            unit.flow->paint(painter, at, range, selection);
+            unit.flow->paint(painter, at, range, selection, clip);
             break;
         case Unit::Type::Code:
             unit.code->paint(painter, at, from, to, selection);
@@ -307,6 +317,102 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
             break;
         }
     }
+}
+
+namespace {
+
+// A box that only grew or shrank at its bottom paints the same above its lower corners.
+qreal firstDifferentRow(const QRectF& a, qreal radiusA, const QRectF& b, qreal radiusB) {
+    if (a == b && radiusA == radiusB)
+        return std::numeric_limits<qreal>::infinity();
+    if (a.top() == b.top() && a.left() == b.left() && a.width() == b.width() && radiusA == radiusB)
+        return std::min(a.bottom(), b.bottom()) - radiusA;
+    return std::min(a.top(), b.top());
+}
+
+// The first row where two lists of painted things differ, by how each compares and where
+// it starts.
+template <typename T, typename Compare, typename Top>
+qreal firstDifferentItem(const std::vector<T>& a, const std::vector<T>& b, Compare differ,
+                         Top top) {
+    qreal first = std::numeric_limits<qreal>::infinity();
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i)
+        first = std::min(first, differ(a[i], b[i]));
+    for (size_t i = common; i < a.size(); ++i)
+        first = std::min(first, top(a[i]));
+    for (size_t i = common; i < b.size(); ++i)
+        first = std::min(first, top(b[i]));
+    return first;
+}
+
+qreal unitDifference(const LaidOutBlock::Unit& a, const LaidOutBlock::Unit& b) {
+    using Type = LaidOutBlock::Unit::Type;
+    const qreal top = std::min(a.bounds().top(), b.bounds().top());
+    if (a.type != b.type || a.origin != b.origin)
+        return top;
+    switch (a.type) {
+    case Type::Flow:
+        return a.origin.y() + a.flow->firstDifference(*b.flow);
+    case Type::Code:
+        return a.origin.y() + a.code->firstDifference(*b.code);
+    case Type::Formula:
+        if (a.source != b.source || a.scale != b.scale || a.viewWidth != b.viewWidth ||
+            a.scrollX != b.scrollX)
+            return top;
+        return std::numeric_limits<qreal>::infinity();
+    }
+    return top;
+}
+
+} // namespace
+
+qreal LaidOutBlock::firstDifference(const LaidOutBlock& other) const {
+    constexpr qreal kNever = std::numeric_limits<qreal>::infinity();
+    qreal first = height == other.height ? kNever : std::min(height, other.height);
+    first = std::min(first,
+                     firstDifferentItem(
+                         fills, other.fills,
+                         [](const Fill& a, const Fill& b) {
+                             if (a.colour != b.colour)
+                                 return std::min(a.rect.top(), b.rect.top());
+                             return std::min(firstDifferentRow(a.rect, a.radius, b.rect, b.radius),
+                                             firstDifferentRow(a.covered, a.coveredRadius,
+                                                               b.covered, b.coveredRadius));
+                         },
+                         [](const Fill& fill) { return fill.rect.top(); }));
+    const auto labelTop = [](const Label& label) {
+        return label.baseline.y() - QFontMetricsF(label.font).height();
+    };
+    first = std::min(first, firstDifferentItem(
+                                labels, other.labels,
+                                [&](const Label& a, const Label& b) {
+                                    const bool same = a.baseline == b.baseline &&
+                                                      a.text == b.text && a.font == b.font &&
+                                                      a.colour == b.colour;
+                                    return same ? kNever : std::min(labelTop(a), labelTop(b));
+                                },
+                                labelTop));
+    first = std::min(first, firstDifferentItem(
+                                checkboxes, other.checkboxes,
+                                [](const Checkbox& a, const Checkbox& b) {
+                                    const bool same = a.rect == b.rect && a.checked == b.checked &&
+                                                      a.colour == b.colour;
+                                    return same ? kNever : std::min(a.rect.top(), b.rect.top());
+                                },
+                                [](const Checkbox& box) { return box.rect.top(); }));
+    first = std::min(first, firstDifferentItem(
+                                copyButtons, other.copyButtons,
+                                [](const CopyButton& a, const CopyButton& b) {
+                                    return a.rect == b.rect ? kNever
+                                                            : std::min(a.rect.top(), b.rect.top());
+                                },
+                                [](const CopyButton& button) { return button.rect.top(); }));
+    first =
+        std::min(first, firstDifferentItem(units, other.units, unitDifference,
+                                           [](const Unit& unit) { return unit.bounds().top(); }));
+    // Descenders, underlines and antialiased edges reach a little past their boxes.
+    return first == kNever ? kNever : std::max<qreal>(0, first - kPaintSlack);
 }
 
 } // namespace kavex::rendering

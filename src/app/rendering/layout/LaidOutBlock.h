@@ -103,6 +103,10 @@ struct LaidOutBlock {
     void paint(QPainter& painter, QPointF origin, const std::vector<UnitRange>& selected,
                const QColor& selection, std::optional<QPointF> pressedAt = {},
                const QRectF& clip = {}) const;
+    // From where down (in block coordinates) this block, unselected, paints differently from
+    // the other one laid out for the same width: a block that grows by a streamed fragment
+    // mostly changes in its last lines. Infinity when both paint the same.
+    [[nodiscard]] qreal firstDifference(const LaidOutBlock& other) const;
 };
 
 } // namespace kavex::rendering
