@@ -16,13 +16,7 @@ app=null
 server="$build/server/kavex-server"
 if [ -x "$server" ]; then
   . "$root/bench/support/kavex_server.sh"
-  home=$(mktemp -d)
-  cleanup() {
-    kavex_server_stop
-    rm -rf "$home"
-  }
-  trap cleanup EXIT
-  port=$((20000 + RANDOM % 20000))
+  kavex_server_home
   kavex_server_start "$server" "$home" "$port" "$home/server.log" || true
   # Signs an account up on the website and files a chat of 500 pairs for it, as a long
   # conversation stored by the server would be; prints the account's kavex:// link.

@@ -6,6 +6,7 @@
 // count and time; prints one JSON object.
 //   cluster_load KAVEX_SERVER_BINARY HAPROXY_CONFIG [connections] [questions per connection]
 #include "BenchUtil.h"
+#include "DemoQuestion.h"
 #include "LocalCluster.h"
 #include "socketio/Client.h"
 
@@ -34,14 +35,7 @@ constexpr int kClientThreads = 4;
 constexpr int kDeadlineMs = 120000;
 
 sio::Value question(int connection, int number) {
-    return sio::Object{
-        {"body",
-         sio::Object{
-             {"prompt", QStringLiteral("Вопрос %1 от клиента %2").arg(number).arg(connection)},
-             {"model", "kavex-demo"},
-             {"userId", QStringLiteral("temp-user-ccluster%1").arg(connection)},
-             {"chatId", nullptr},
-             {"sourceType", "mac"}}}};
+    return kavex::bench::demoQuestion(QStringLiteral("cluster"), connection, number);
 }
 
 // One thread's share of the clients, each asking its questions one after another.

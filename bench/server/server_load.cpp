@@ -10,6 +10,7 @@
 //   server_load KAVEX_SERVER NODE_CONTROL_JS [connections] [questions] [delay ms]
 // The Node server is found through NODE_PATH.
 #include "BenchUtil.h"
+#include "DemoQuestion.h"
 #include "providers/DemoAnswer.h"
 #include "socketio/Client.h"
 
@@ -80,14 +81,7 @@ double cpuSeconds(qint64 pid) {
 }
 
 sio::Value question(int connection, int number) {
-    return sio::Object{
-        {"body",
-         sio::Object{
-             {"prompt", QStringLiteral("Вопрос %1 от клиента %2").arg(number).arg(connection)},
-             {"model", "kavex-demo"},
-             {"userId", QStringLiteral("temp-user-cload%1").arg(connection)},
-             {"chatId", nullptr},
-             {"sourceType", "mac"}}}};
+    return kavex::bench::demoQuestion(QStringLiteral("load"), connection, number);
 }
 
 struct Plan {

@@ -33,14 +33,7 @@ case "$mode" in
   *) runs=5 launches=0 ;;
 esac
 . "$root/bench/support/kavex_server.sh"
-home=$(mktemp -d)
-cleanup() {
-  kavex_server_stop
-  rm -rf "$home"
-}
-trap cleanup EXIT
-
-port=$((20000 + RANDOM % 20000))
+kavex_server_home
 against=none
 if [ -x "$server" ]; then
   kavex_server_start "$server" "$home" "$port" /dev/null && against=kavex-server

@@ -1,5 +1,13 @@
 # Sourced by the bench scripts that run the application against a real kavex-server.
 
+# kavex_server_home: a throw-away home in $home and a random loopback port in $port; when
+# the script exits, the server is stopped and the home removed.
+kavex_server_home() {
+  home=$(mktemp -d)
+  port=$((20000 + RANDOM % 20000))
+  trap 'kavex_server_stop; rm -rf "$home"' EXIT
+}
+
 # kavex_server_start BINARY HOME PORT LOG: starts the server on 127.0.0.1:PORT with its
 # home in HOME and its data in HOME/server, output to LOG; sets server_pid. Succeeds once
 # the port accepts connections, fails when it does not within five seconds.
