@@ -5,6 +5,7 @@
 // from the click to the first paint of the whole conversation and the resident memory once
 // it has settled, as one JSON object.
 //   app_chat_bench LINK PAIRS     (KAVEX_BASE_URL names the server holding the chat)
+#include "BenchUtil.h"
 #include "MainWindow.h"
 #include "ScreenshotScenes.h"
 #include "application/registry/RegisterModule.h"
@@ -29,7 +30,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcessEnvironment>
 #include <QTest>
 #include <QTimer>
@@ -42,22 +42,11 @@ using namespace kavex::screenshot_scenes;
 
 namespace {
 
+using kavex::bench::residentKb;
+
 constexpr int kPollMs = 5;
 constexpr int kSettleMs = 1500;
 constexpr int kTimeoutMs = 60000;
-
-long residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
-}
 
 template <class T>
 T* read(ServiceRegistry& registry) {

@@ -4,6 +4,7 @@
 // again with the last answer one fragment longer (what every streamed fragment costs the
 // list), scrolling up through the whole chat, and memory.
 //   chat_bench [PAIRS]     (default 500)
+#include "BenchUtil.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/chat/RenderedAnswerContent.h"
 #include "presentation/shared/BundledFonts.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -24,6 +24,9 @@
 using namespace kavex;
 
 namespace {
+
+using kavex::bench::percentile;
+using kavex::bench::residentKb;
 
 constexpr int kScrollFrames = 300;
 constexpr int kRestates = 30;
@@ -65,27 +68,9 @@ QList<kavex::Message> storedChat(int pairs) {
     return messages;
 }
 
-long residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
-}
-
 void paintOnce(MessageListView& list, QImage& frame) {
     QPainter painter(&frame);
     list.viewport()->render(&painter);
-}
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(double(values.size()) * p))];
 }
 
 } // namespace

@@ -15,21 +15,9 @@ build=${1:-$root/build}
 app=null
 server="$build/server/kavex-server"
 if [ -x "$server" ]; then
-  home=$(mktemp -d)
-  server_pid=
-  cleanup() {
-    [ -z "$server_pid" ] || { kill -TERM "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; }
-    rm -rf "$home"
-  }
-  trap cleanup EXIT
-  port=$((20000 + RANDOM % 20000))
-  HOME="$home" KAVEX_SERVER_LISTEN="127.0.0.1:$port" KAVEX_SERVER_DATA_DIR="$home/server" \
-    "$server" >"$home/server.log" 2>&1 &
-  server_pid=$!
-  for _ in $(seq 50); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-    sleep 0.1
-  done
+  . "$root/bench/support/kavex_server.sh"
+  kavex_server_home
+  kavex_server_start "$server" "$home" "$port" "$home/server.log" || true
   # Signs an account up on the website and files a chat of 500 pairs for it, as a long
   # conversation stored by the server would be; prints the account's kavex:// link.
   link=$(python3 - "http://127.0.0.1:$port" "$home/server/kavex.sqlite" 500 <<'PY'

@@ -10,6 +10,7 @@
 //   rendering_bench [--quick] [--stream-only]
 //   --quick streams small answers: a run check, not a measure; --stream-only runs nothing
 //   but the incremental stream, for a profiler
+#include "BenchUtil.h"
 #include "presentation/shared/BundledFonts.h"
 #include "rendering/AnswerDocument.h"
 
@@ -30,6 +31,8 @@
 using namespace kavex::rendering;
 
 namespace {
+
+using kavex::bench::percentile;
 
 struct Settings {
     qsizetype answerChars = 128 * 1024;
@@ -189,13 +192,6 @@ std::vector<double> pacedFrames(const QString& answer, const Settings& settings)
     timer.start(kPacedIntervalMs);
     loop.exec();
     return frames;
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(double(values.size()) * p))];
 }
 
 double slowest(const std::vector<double>& values) {

@@ -5,6 +5,8 @@
 // limit; then one instance without the balancer, for the balancer's own cost. Bounded in
 // count and time; prints one JSON object.
 //   cluster_load KAVEX_SERVER_BINARY HAPROXY_CONFIG [connections] [questions per connection]
+#include "BenchUtil.h"
+#include "DemoQuestion.h"
 #include "LocalCluster.h"
 #include "socketio/Client.h"
 
@@ -19,35 +21,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 
 using kavex::server::testing::LocalCluster;
 
 namespace {
 
+using kavex::bench::raiseFileLimit;
+
 constexpr int kMaxConnections = 2000;
 constexpr int kMaxQuestions = 20;
 constexpr int kClientThreads = 4;
 constexpr int kDeadlineMs = 120000;
 
-void raiseFileLimit() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
 sio::Value question(int connection, int number) {
-    return sio::Object{
-        {"body",
-         sio::Object{
-             {"prompt", QStringLiteral("Вопрос %1 от клиента %2").arg(number).arg(connection)},
-             {"model", "kavex-demo"},
-             {"userId", QStringLiteral("temp-user-ccluster%1").arg(connection)},
-             {"chatId", nullptr},
-             {"sourceType", "mac"}}}};
+    return kavex::bench::demoQuestion(QStringLiteral("cluster"), connection, number);
 }
 
 // One thread's share of the clients, each asking its questions one after another.

@@ -9,6 +9,8 @@
 // object.
 //   server_load KAVEX_SERVER NODE_CONTROL_JS [connections] [questions] [delay ms]
 // The Node server is found through NODE_PATH.
+#include "BenchUtil.h"
+#include "DemoQuestion.h"
 #include "providers/DemoAnswer.h"
 #include "socketio/Client.h"
 
@@ -18,7 +20,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -28,11 +29,14 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+using kavex::bench::freePort;
+using kavex::bench::peakRssMb;
+using kavex::bench::raiseFileLimit;
 
 constexpr int kMaxConnections = 12000;
 constexpr int kMaxQuestions = 20;
@@ -44,20 +48,6 @@ constexpr int kOpensPerSecond = 2000;
 constexpr int kOpenPauseMs = 10;
 constexpr int kDeadlineMs = 240000;
 constexpr int kStartMs = 10000;
-
-void raiseFileLimit() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 qint64 nowUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -72,20 +62,6 @@ double percentileMs(std::vector<qint64>& values, double fraction) {
     const size_t index = std::min(values.size() - 1, size_t(fraction * double(values.size())));
     std::nth_element(values.begin(), values.begin() + qsizetype(index), values.end());
     return double(values[index]) / 1000.0;
-}
-
-// The server's peak resident set, in megabytes.
-double peakRssMb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return 0;
 }
 
 // The CPU time a process (0: this one) has used, user and system, in seconds.
@@ -105,14 +81,7 @@ double cpuSeconds(qint64 pid) {
 }
 
 sio::Value question(int connection, int number) {
-    return sio::Object{
-        {"body",
-         sio::Object{
-             {"prompt", QStringLiteral("Вопрос %1 от клиента %2").arg(number).arg(connection)},
-             {"model", "kavex-demo"},
-             {"userId", QStringLiteral("temp-user-cload%1").arg(connection)},
-             {"chatId", nullptr},
-             {"sourceType", "mac"}}}};
+    return kavex::bench::demoQuestion(QStringLiteral("load"), connection, number);
 }
 
 struct Plan {

@@ -32,24 +32,11 @@ case "$mode" in
   --long) runs=9 launches=500 ;;
   *) runs=5 launches=0 ;;
 esac
-home=$(mktemp -d)
-server_pid=
-cleanup() {
-  [ -z "$server_pid" ] || { kill -TERM "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; }
-  rm -rf "$home"
-}
-trap cleanup EXIT
-
-port=$((20000 + RANDOM % 20000))
+. "$root/bench/support/kavex_server.sh"
+kavex_server_home
 against=none
 if [ -x "$server" ]; then
-  HOME="$home" KAVEX_SERVER_LISTEN="127.0.0.1:$port" KAVEX_SERVER_DATA_DIR="$home/server" \
-    "$server" >/dev/null 2>&1 &
-  server_pid=$!
-  for _ in $(seq 50); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && { against=kavex-server; break; }
-    sleep 0.1
-  done
+  kavex_server_start "$server" "$home" "$port" /dev/null && against=kavex-server
 fi
 
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }

@@ -138,13 +138,7 @@ private slots:
     void cleanupTestCase() { _cluster.reset(); }
 
     void instancesStartedTogetherMigrateOnce() {
-        QSqlDatabase database =
-            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cluster-check"));
-        const QUrl address(_cluster->database());
-        database.setHostName(address.host());
-        database.setPort(address.port());
-        database.setUserName(address.userName());
-        database.setDatabaseName(address.path().mid(1));
+        QSqlDatabase database = _clusterDatabase();
         QVERIFY(database.open());
         {
             QSqlQuery versions(QStringLiteral("SELECT version, COUNT(*) FROM schema_migrations "
@@ -327,17 +321,24 @@ private slots:
     }
 
 private:
+    // The "cluster-check" connection to the cluster's database, not yet open; the caller
+    // lets go of it and removes it when done.
+    QSqlDatabase _clusterDatabase() const {
+        QSqlDatabase database =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cluster-check"));
+        const QUrl address(_cluster->database());
+        database.setHostName(address.host());
+        database.setPort(address.port());
+        database.setUserName(address.userName());
+        database.setDatabaseName(address.path().mid(1));
+        return database;
+    }
+
     // A column of one stored pair, read from the database itself.
     int _storedFlag(qint64 pairId, const char* column) {
         int value = -1;
         {
-            QSqlDatabase database =
-                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cluster-check"));
-            const QUrl address(_cluster->database());
-            database.setHostName(address.host());
-            database.setPort(address.port());
-            database.setUserName(address.userName());
-            database.setDatabaseName(address.path().mid(1));
+            QSqlDatabase database = _clusterDatabase();
             if (database.open()) {
                 QSqlQuery row(database);
                 row.prepare(

@@ -97,9 +97,11 @@ private:
     QProcess _process;
 };
 
-QList<QPair<QString, QString>> storedPairs(const QString& origin) {
+using StoredPairs = QList<QPair<QString, QString>>;
+
+StoredPairs storedPairs(const QString& origin) {
     QNetworkAccessManager network;
-    QList<QPair<QString, QString>> pairs;
+    StoredPairs pairs;
     const QJsonArray chats =
         send(network, "GET", QUrl(origin + "/chats/" + kUser)).json()["data"].toArray();
     for (const QJsonValue& chat : chats) {
@@ -114,6 +116,17 @@ QList<QPair<QString, QString>> storedPairs(const QString& origin) {
         }
     }
     return pairs;
+}
+
+// Starts the server again on `database` and reads back the pairs it kept; false when it
+// never became ready.
+bool storedAfterRestart(const QString& database, quint16 port, StoredPairs& pairs) {
+    ServerProcess again(database, port, 0);
+    if (!again.waitUntilReady()) {
+        return false;
+    }
+    pairs = storedPairs(again.origin);
+    return true;
 }
 
 } // namespace
@@ -150,9 +163,8 @@ private slots:
             QVERIFY(server.waitForExit());
             QCOMPARE(server.exitCode(), 0);
         }
-        ServerProcess again(database, port, 0);
-        QVERIFY(again.waitUntilReady());
-        const auto pairs = storedPairs(again.origin);
+        StoredPairs pairs;
+        QVERIFY(storedAfterRestart(database, port, pairs));
         QCOMPARE(pairs.size(), 1);
         QCOMPARE(pairs.front().first, QStringLiteral("Запомни это"));
     }
@@ -214,9 +226,8 @@ private slots:
             QVERIFY(server.waitForExit());
             QCOMPARE(server.exitCode(), 0);
         }
-        ServerProcess again(database, port, 0);
-        QVERIFY(again.waitUntilReady());
-        const auto pairs = storedPairs(again.origin);
+        StoredPairs pairs;
+        QVERIFY(storedAfterRestart(database, port, pairs));
         QCOMPARE(pairs.size(), 1);
         QCOMPARE(pairs.front().second, answer);
     }
@@ -245,9 +256,8 @@ private slots:
         QVERIFY(!log.contains(kSecretPrompt.toUtf8()));
         QVERIFY(!log.contains(partial.left(40).toUtf8()));
 
-        ServerProcess again(database, port, 0);
-        QVERIFY(again.waitUntilReady());
-        const auto pairs = storedPairs(again.origin);
+        StoredPairs pairs;
+        QVERIFY(storedAfterRestart(database, port, pairs));
         QCOMPARE(pairs.size(), 1);
         QCOMPARE(pairs.front().second, partial);
     }

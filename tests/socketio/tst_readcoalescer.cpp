@@ -44,6 +44,16 @@ struct SocketPair {
     }
 };
 
+// Has the coalescer watch the pair's server side, counting every text message delivered.
+void countMessages(SocketPair& pair, ReadCoalescer& coalescer, int& received) {
+    coalescer.attach(pair.server.get(), &pair.http);
+    QObject::connect(pair.server.get(), &QWebSocket::textMessageReceived, &coalescer,
+                     [&coalescer, &received](const QString&) {
+                         coalescer.countMessage();
+                         ++received;
+                     });
+}
+
 } // namespace
 
 class TestReadCoalescer : public QObject {
@@ -97,13 +107,8 @@ private slots:
         SocketPair pair;
         QVERIFY(pair.open());
         ReadCoalescer coalescer;
-        coalescer.attach(pair.server.get(), &pair.http);
         int received = 0;
-        connect(pair.server.get(), &QWebSocket::textMessageReceived, &coalescer,
-                [&](const QString&) {
-                    coalescer.countMessage();
-                    ++received;
-                });
+        countMessages(pair, coalescer, received);
         for (int i = 0; i < 5; ++i) {
             pair.client.sendTextMessage(QStringLiteral("x"));
             QTRY_COMPARE_WITH_TIMEOUT(received, i + 1, 5000);
@@ -117,13 +122,8 @@ private slots:
         SocketPair pair;
         QVERIFY(pair.open());
         ReadCoalescer coalescer;
-        coalescer.attach(pair.server.get(), &pair.http);
         int received = 0;
-        connect(pair.server.get(), &QWebSocket::textMessageReceived, &coalescer,
-                [&](const QString&) {
-                    coalescer.countMessage();
-                    ++received;
-                });
+        countMessages(pair, coalescer, received);
         QSignalSpy closed(pair.server.get(), &QWebSocket::disconnected);
         while (!coalescer.isHolding() && received < 1000) {
             pair.client.sendTextMessage(QStringLiteral("x"));

@@ -182,6 +182,12 @@ WebSite::_formRefused(FormProblem problem, const QString& csrf,
     return _html(page(kStaleForm), Status::Forbidden, csrf);
 }
 
+QHttpServerResponse WebSite::_loginFormRefused(FormProblem problem, const QString& csrf) const {
+    return _formRefused(problem, csrf, [&](const QString& error) {
+        return pages::login({csrf, {}, error, {}, {}});
+    });
+}
+
 QHttpServerResponse WebSite::_loginPage(const QHttpServerRequest& request) const {
     const QString csrf = _csrfFor(request);
     pages::LoginForm form{csrf, request.query().queryItemValue(QStringLiteral("from")), {}, {}, {}};
@@ -269,9 +275,7 @@ QFuture<QHttpServerResponse> WebSite::_signIn(const QHttpServerRequest& request)
     const Form form = _trustedForm(request);
     const QString csrf = _csrfFor(request);
     if (form.problem != FormProblem::None) {
-        return _ready(_formRefused(form.problem, csrf, [&](const QString& error) {
-            return pages::login({csrf, {}, error, {}, {}});
-        }));
+        return _ready(_loginFormRefused(form.problem, csrf));
     }
     const QString email = form.fields.value(QStringLiteral("email")).trimmed();
     const QString password = form.fields.value(QStringLiteral("password"));
@@ -308,9 +312,7 @@ QFuture<QHttpServerResponse> WebSite::_signUp(const QHttpServerRequest& request)
     const Form form = _trustedForm(request);
     const QString csrf = _csrfFor(request);
     if (form.problem != FormProblem::None) {
-        return _ready(_formRefused(form.problem, csrf, [&](const QString& error) {
-            return pages::login({csrf, {}, error, {}, {}});
-        }));
+        return _ready(_loginFormRefused(form.problem, csrf));
     }
     const QString email = form.fields.value(QStringLiteral("email")).trimmed();
     const QString name = form.fields.value(QStringLiteral("name")).simplified();

@@ -57,6 +57,8 @@ private:
     [[nodiscard]] Form _trustedForm(const QHttpServerRequest& request) const;
     QHttpServerResponse _formRefused(FormProblem problem, const QString& csrf,
                                      const std::function<QString(const QString&)>& page) const;
+    // The sign-in and sign-up forms refused: the login page again, with the reason.
+    QHttpServerResponse _loginFormRefused(FormProblem problem, const QString& csrf) const;
     [[nodiscard]] static QString _csrfFor(const QHttpServerRequest& request);
     // The account of the browser's session cookie.
     [[nodiscard]] std::optional<DeviceRecord> _session(const QHttpServerRequest& request);

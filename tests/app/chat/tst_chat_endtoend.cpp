@@ -10,23 +10,16 @@
 #include "presentation/page/composer/InputField.h"
 #include "presentation/page/composer/SendButton.h"
 #include "presentation/page/composer/UserChatInput.h"
+#include "support/ServerProcess.h"
 #include "support/TestApp.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTest>
 
 using namespace kavex;
 
 namespace {
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QString lastAnswer(const ChatCubit& chat) {
     const auto& messages = chat.state().messages;
@@ -38,34 +31,16 @@ QString lastAnswer(const ChatCubit& chat) {
 class TestChatEndToEnd : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir _data;
-    QProcess _server;
+    test::ServerProcess _server;
     QString _origin;
 
 private slots:
     void initTestCase() {
-        const quint16 port = freePort();
-        _origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KAVEX_SERVER_DATA_DIR"), _data.path());
-        env.insert(QStringLiteral("KAVEX_SERVER_DEMO_DELAY_MS"), QStringLiteral("20"));
-        env.insert(QStringLiteral("HOME"), _data.path());
-        _server.setProcessEnvironment(env);
-        _server.start(QStringLiteral(KAVEX_SERVER_BINARY),
-                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port),
-                       QStringLiteral("--database"),
-                       QStringLiteral("sqlite:") + _data.filePath(QStringLiteral("db.sqlite"))});
-        QVERIFY(_server.waitForStarted(10000));
-        QTcpSocket probe;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (probe.connectToHost(QHostAddress::LocalHost, port), probe.waitForConnected(200)),
-            10000);
+        QVERIFY(_server.start(QStringLiteral(KAVEX_SERVER_BINARY), 20));
+        _origin = _server.origin();
     }
 
-    void cleanupTestCase() {
-        _server.terminate();
-        _server.waitForFinished(10000);
-    }
+    void cleanupTestCase() { _server.stop(); }
 
     void askWatchTheAnswerStopASecondAndStartANewChat() {
         test::TestApp app(_origin);
@@ -102,7 +77,8 @@ private slots:
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
         const QString copied = QGuiApplication::clipboard()->text();
-        QVERIFY2(copied.startsWith(QStringLiteral("Сколько будет 2+2?")), qPrintable(copied.left(80)));
+        QVERIFY2(copied.startsWith(QStringLiteral("Сколько будет 2+2?")),
+                 qPrintable(copied.left(80)));
         QVERIFY(copied.contains(QStringLiteral("\\int_0^1")));
 
         // A second question stopped before any text arrives.

@@ -8,28 +8,20 @@
 #include "platform/deeplink/DeepLinkListener.h"
 #include "presentation/controllers/ChatCubit.h"
 #include "presentation/controllers/OAuthCubit.h"
+#include "support/ServerProcess.h"
 #include "support/TestApp.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 
 using namespace kavex;
 
 namespace {
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QStringList questionsOf(const QList<MessageResponse>& pairs) {
     QStringList questions;
@@ -44,8 +36,7 @@ QStringList questionsOf(const QList<MessageResponse>& pairs) {
 class TestIdentityEndToEnd : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir _data;
-    QProcess _server;
+    test::ServerProcess _server;
     QString _origin;
 
     // Plays the browser: signs an account up and returns the link the website hands back.
@@ -86,28 +77,11 @@ private:
 
 private slots:
     void initTestCase() {
-        const quint16 port = freePort();
-        _origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KAVEX_SERVER_DATA_DIR"), _data.path());
-        env.insert(QStringLiteral("KAVEX_SERVER_DEMO_DELAY_MS"), QStringLiteral("5"));
-        env.insert(QStringLiteral("HOME"), _data.path());
-        _server.setProcessEnvironment(env);
-        _server.start(QStringLiteral(KAVEX_SERVER_BINARY),
-                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port),
-                       QStringLiteral("--database"),
-                       QStringLiteral("sqlite:") + _data.filePath(QStringLiteral("db.sqlite"))});
-        QVERIFY(_server.waitForStarted(10000));
-        QTcpSocket probe;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (probe.connectToHost(QHostAddress::LocalHost, port), probe.waitForConnected(200)),
-            10000);
+        QVERIFY(_server.start(QStringLiteral(KAVEX_SERVER_BINARY), 5));
+        _origin = _server.origin();
     }
 
-    void cleanupTestCase() {
-        _server.terminate();
-        _server.waitForFinished(10000);
-    }
+    void cleanupTestCase() { _server.stop(); }
 
     void aGuestQuestionAfterSignOutLandsInAnAnonymousChat() {
         test::TestApp app(_origin);
