@@ -21,7 +21,7 @@ if [ -x "$server" ]; then
   # Signs an account up on the website and files a chat of 500 pairs for it, as a long
   # conversation stored by the server would be; prints the account's kavex:// link.
   link=$(python3 - "http://127.0.0.1:$port" "$home/server/kavex.sqlite" 500 <<'PY'
-import http.cookiejar, re, secrets, sqlite3, sys, urllib.error, urllib.parse, urllib.request
+import hashlib, http.cookiejar, re, secrets, sqlite3, sys, urllib.error, urllib.parse, urllib.request
 from datetime import datetime, timedelta, timezone
 
 origin, database, pairs = sys.argv[1], sys.argv[2], int(sys.argv[3])
@@ -59,11 +59,17 @@ start = datetime.now(timezone.utc) - timedelta(hours=2)
 stamp = lambda t: t.strftime("%Y-%m-%dT%H:%M:%S.000Z")
 chat = secrets.token_hex(16)
 with sqlite3.connect(database, timeout=10) as db:
+    # The link carries a device key; the chat belongs to the account it stands for.
+    digest = hashlib.sha256(user.group(1).encode()).hexdigest()
+    found = db.execute("SELECT account_id FROM devices WHERE key_hash = ?", (digest,)).fetchone()
+    if not found:
+        sys.exit("bench: the sign-up's key names no account")
+    account = found[0]
     db.execute("INSERT INTO chats (id, user_id, name, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
-               (chat, user.group(1), "Длинный чат", stamp(start), stamp(start)))
+               (chat, account, "Длинный чат", stamp(start), stamp(start)))
     db.executemany("INSERT INTO pairs (chat_id, user_id, question, response, model, complete, created_at) "
                    "VALUES (?, ?, ?, ?, ?, 1, ?)",
-                   [(chat, user.group(1), "Вопрос номер %d: как это работает?" % i, answer_text(i),
+                   [(chat, account, "Вопрос номер %d: как это работает?" % i, answer_text(i),
                      "demo", stamp(start + timedelta(seconds=i))) for i in range(pairs)])
 print(link)
 PY
