@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "platform/imageio/ImageService.h"
 #include "presentation/page/dialogs/ImageViewerDialog.h"
 #include "support/FakeBackend.h"
 
 #include <QBuffer>
-#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -125,8 +125,8 @@ private slots:
     }
     void anUnusablePictureShowsThePlaceholder() {
         QFETCH(Message, message);
-        QNetworkAccessManager network;
-        ImageViewerDialog viewer(_window.get(), message, &network);
+        imageio::ImageService images;
+        ImageViewerDialog viewer(_window.get(), message, &images);
         QCOMPARE(viewer.status(), ImageViewerDialog::Status::failed);
         QVERIFY(viewer.imageRect().isNull());
         viewer.zoomBy(2.0, QPointF(1, 1)); // nothing to zoom: no crash
@@ -149,9 +149,9 @@ private slots:
         backend.on("GET", u"/picture.png"_qs, [&](const FakeBackend::Request&) {
             return FakeBackend::Response{status, body, {{"Content-Type", "image/png"}}};
         });
-        QNetworkAccessManager network;
+        imageio::ImageService images;
         ImageViewerDialog viewer(_window.get(), withUrl(backend.baseUrl() + u"/picture.png"_qs),
-                                 &network);
+                                 &images);
         QCOMPARE(viewer.status(), ImageViewerDialog::Status::loading);
         QTRY_VERIFY_WITH_TIMEOUT(viewer.status() != ImageViewerDialog::Status::loading, 10000);
         QCOMPARE(viewer.status() == ImageViewerDialog::Status::ready, ready);

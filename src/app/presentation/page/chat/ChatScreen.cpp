@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/chat/ChatScreen.h"
 
+#include "platform/imageio/ImageService.h"
 #include "presentation/controllers/ChatCubit.h"
 #include "presentation/controllers/GptModelsCubit.h"
 #include "presentation/controllers/HistoryCubit.h"
@@ -19,7 +20,6 @@
 #include "presentation/theme/AppTheme.h"
 
 #include <QHBoxLayout>
-#include <QNetworkAccessManager>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -112,10 +112,10 @@ ChatScreen::ChatScreen(ChatCubit& chat, GptModelsCubit& models, UserCubit& user,
     _updateArea();
 }
 
-QNetworkAccessManager* ChatScreen::_pictureNetwork() {
-    // Made on the first picture that must be fetched: most questions carry their bytes.
+imageio::ImageService* ChatScreen::_imageService() {
+    // The list and the viewer share it, so a picture the list fetched opens from its cache.
     if (_pictures == nullptr) {
-        _pictures = new QNetworkAccessManager(this);
+        _pictures = new imageio::ImageService(this);
     }
     return _pictures;
 }
@@ -162,8 +162,9 @@ void ChatScreen::_updateArea() {
             _chatView = new Chat(&_chat, &_history);
             connect(_chatView, &Chat::pointerReleased, this, [] { closeModelSwitcherOverlay(); });
             _chatView->setImageViewer([this](const Message& message) {
-                ImageViewerDialog::open(this, message, _pictureNetwork());
+                ImageViewerDialog::open(this, message, _imageService());
             });
+            _chatView->list()->setImageService(_imageService());
             _stack->addWidget(_chatView);
             // Inside the themed window now: the answers take its palette.
             _styleAnswers();

@@ -4,10 +4,13 @@
 #include <QPointer>
 #include <QWidget>
 
-class QNetworkAccessManager;
 class QStackedLayout;
 
 namespace kavex {
+
+namespace imageio {
+class ImageService;
+}
 
 class Chat;
 class ChatCubit;
@@ -42,7 +45,7 @@ private:
     void _updateArea();
     void _showModels();
     // Fetches pictures known only by their address for the image viewer.
-    [[nodiscard]] QNetworkAccessManager* _pictureNetwork();
+    [[nodiscard]] imageio::ImageService* _imageService();
 
     ChatCubit& _chat;
     GptModelsCubit& _models;
@@ -57,7 +60,7 @@ private:
     bool _answersDark = false;
     UserChatInput* _composer;
     GptModelSwitcher* _switcher;
-    QNetworkAccessManager* _pictures = nullptr;
+    imageio::ImageService* _pictures = nullptr;
     Area _area = Area::spinner;
 };
 

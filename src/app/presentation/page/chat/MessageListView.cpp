@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/chat/MessageListView.h"
 
+#include "platform/imageio/ImageService.h"
 #include "presentation/page/chat/AiMessage.h"
 #include "presentation/page/chat/ChatStyle.h"
 #include "presentation/page/chat/PlainAnswerContent.h"
@@ -13,8 +14,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -30,8 +29,6 @@ using namespace chat_style;
 
 namespace {
 
-// A picture from an address larger than this is not shown.
-constexpr qint64 kMaxRemoteImageBytes = 20 * 1024 * 1024;
 // Entries are laid out this many view heights above and below the view, so that scrolling
 // finds them ready; further ones have guessed heights.
 constexpr qreal kLaidOutMarginScreens = 1.0;
@@ -702,42 +699,37 @@ void MessageListView::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
+void MessageListView::setImageService(imageio::ImageService* images) {
+    _images = images;
+}
+
 void MessageListView::_loadImage(int index) {
     auto* bubble = dynamic_cast<UserMessage*>(_items[size_t(index)].get());
     if (!bubble || bubble->message().image || !bubble->message().imageUrl ||
         _requestedImages.contains(bubble->id())) {
         return;
     }
-    const QUrl url(*bubble->message().imageUrl);
     _requestedImages.insert(bubble->id(), true);
-    if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
-        return;
+    if (!_images) {
+        _images = new imageio::ImageService(this);
     }
-    if (!_network) {
-        _network = new QNetworkAccessManager(this);
-    }
-    QNetworkReply* reply = _network->get(QNetworkRequest(url));
     const QString id = bubble->id();
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxRemoteImageBytes) {
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, id] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            return;
-        }
-        const QImage image = decodeBubbleImage(reply->readAll());
-        for (int i = 0; i < count(); ++i) {
-            if (auto* target = dynamic_cast<UserMessage*>(_items[size_t(i)].get());
-                target && target->id() == id) {
-                target->setLoadedImage(image);
-                _relayout(false, size_t(i));
-                return;
-            }
-        }
-    });
+    // A refused address, a failed fetch or a picture outside the bounds keeps the
+    // placeholder, as before.
+    _images->load(QUrl(*bubble->message().imageUrl), kBubbleImageDecodeBound, this,
+                  [this, id](const imageio::ImageService::Loaded& loaded) {
+                      if (!loaded.ok()) {
+                          return;
+                      }
+                      for (int i = 0; i < count(); ++i) {
+                          if (auto* target = dynamic_cast<UserMessage*>(_items[size_t(i)].get());
+                              target && target->id() == id) {
+                              target->setLoadedImage(loaded.image);
+                              _relayout(false, size_t(i));
+                              return;
+                          }
+                      }
+                  });
 }
 
 } // namespace kavex

@@ -14,9 +14,11 @@
 #include <memory>
 #include <vector>
 
-class QNetworkAccessManager;
-
 namespace kavex {
+
+namespace imageio {
+class ImageService;
+}
 
 class AiMessage;
 
@@ -33,6 +35,8 @@ public:
     // How answers are drawn; the plain text version until one is given.
     void setAnswerContentFactory(AnswerContentFactory factory);
     void setEntries(const QList<Message>& messages, bool inProgress, bool canSendFeedback);
+    // Where pictures known by their address come from; without one the list makes its own.
+    void setImageService(imageio::ImageService* images);
 
     [[nodiscard]] int count() const { return int(_items.size()); }
     [[nodiscard]] MessageItem* item(int index) const;
@@ -115,7 +119,8 @@ private:
     bool _keepPicture = false; // the scroll moves with the entries, not the picture
     QElapsedTimer _clock;
     QTimer _ticker;
-    QNetworkAccessManager* _network = nullptr;
+    // Outlives the list, or is its child.
+    imageio::ImageService* _images = nullptr;
     QHash<QString, bool> _requestedImages; // message ids whose address has been asked for
 
     int _hoverIndex = -1;

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/chat/UserMessage.h"
 
+#include "platform/imageio/ImageDecoder.h"
 #include "presentation/page/chat/ChatStyle.h"
 #include "presentation/style/AppTextStyles.h"
 #include "rendering/layout/HeightEstimate.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -18,17 +17,7 @@ namespace kavex {
 using namespace chat_style;
 
 QImage decodeBubbleImage(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > kBubbleImageDecodeBound) {
-        reader.setScaledSize(
-            size.scaled(kBubbleImageDecodeBound, kBubbleImageDecodeBound, Qt::KeepAspectRatio));
-    }
-    return reader.read();
+    return imageio::decodeImage(bytes, kBubbleImageDecodeBound).image;
 }
 
 UserMessage::UserMessage(const Message& message)

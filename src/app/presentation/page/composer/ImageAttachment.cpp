@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/composer/ImageAttachment.h"
 
+#include "platform/imageio/ImageDecoder.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QLoggingCategory>
 #include <QMimeData>
@@ -22,19 +23,6 @@ const QStringList& allowedExtensions() {
     static const QStringList kExtensions{QStringLiteral("jpeg"), QStringLiteral("jpg"),
                                          QStringLiteral("webp"), QStringLiteral("png")};
     return kExtensions;
-}
-
-QString formatWord(const QByteArray& readerFormat) {
-    if (readerFormat == "png") {
-        return QStringLiteral("png");
-    }
-    if (readerFormat == "jpeg" || readerFormat == "jpg") {
-        return QStringLiteral("jpeg");
-    }
-    if (readerFormat == "webp") {
-        return QStringLiteral("webp");
-    }
-    return {};
 }
 
 QString mimeWord(const QString& mime) {
@@ -71,29 +59,15 @@ bool isAllowedLength(qint64 bytes) {
 }
 
 QString formatOf(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return formatWord(QImageReader::imageFormat(&buffer));
+    const auto format = imageio::sniffFormat(bytes);
+    return format ? imageio::formatName(*format) : QString();
 }
 
 std::optional<QByteArray> compress(const QByteArray& source) {
     if (source.isEmpty() || source.size() > kMaxSourceBytes) {
         return std::nullopt;
     }
-    QBuffer buffer;
-    buffer.setData(source);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxSourceSide || size.height() > kMaxSourceSide) {
-        return std::nullopt;
-    }
-    if (size.width() > kBound || size.height() > kBound) {
-        reader.setScaledSize(size.scaled(kBound, kBound, Qt::KeepAspectRatio));
-    }
-    const QImage picture = reader.read();
+    const QImage picture = imageio::decodeImage(source, kBound).image;
     if (picture.isNull()) {
         return std::nullopt;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/imageio/ImageDecoder.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,9 +19,8 @@ namespace image_attachment {
 
 inline constexpr int kBound = 1000; // longest side after re-encoding
 inline constexpr int kJpegQuality = 95;
-inline constexpr qint64 kMaxBytes = 5LL * 1024 * 1024;        // the largest picture we send
-inline constexpr qint64 kMaxSourceBytes = 64LL * 1024 * 1024; // larger files are not read
-inline constexpr int kMaxSourceSide = 20000;
+inline constexpr qint64 kMaxBytes = 5LL * 1024 * 1024;             // the largest picture we send
+inline constexpr qint64 kMaxSourceBytes = imageio::kMaxImageBytes; // larger files are not read
 
 inline constexpr char16_t kFormatError[] =
     u"Недопустимый формат изображения. Доступные форматы: png,jpeg,webp";

@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/dialogs/ImageViewerDialog.h"
 
+#include "platform/imageio/ImageDecoder.h"
+#include "platform/imageio/ImageUrlRule.h"
 #include "presentation/page/dialogs/GaussianBlur.h"
 #include "presentation/shared/SvgIcon.h"
 #include "presentation/style/AppTextStyles.h"
 
-#include <QBuffer>
 #include <QGestureEvent>
-#include <QHostAddress>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QNativeGestureEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPinchGesture>
 
@@ -22,36 +19,14 @@ namespace kavex {
 
 namespace {
 
-// Decodes within limits: a picture of absurd size is refused before its pixels are made.
 QImage decodeLimited(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > ImageViewerDialog::kMaxImageSide ||
-                           size.height() > ImageViewerDialog::kMaxImageSide)) {
-        return {};
-    }
-    return reader.read();
-}
-
-// Plain http only to this machine, anything else over TLS.
-bool isAllowedImageUrl(const QUrl& url) {
-    if (url.scheme() == QLatin1String("https")) {
-        return !url.host().isEmpty();
-    }
-    if (url.scheme() == QLatin1String("http")) {
-        return url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
-    }
-    return false;
+    return imageio::decodeImage(bytes).image;
 }
 
 } // namespace
 
 ImageViewerDialog::ImageViewerDialog(QWidget* anyWidget, const Message& message,
-                                     QNetworkAccessManager* network)
+                                     imageio::ImageService* images)
     : QWidget(anyWidget != nullptr ? anyWidget->window() : nullptr)
     , _window(anyWidget != nullptr ? anyWidget->window() : nullptr)
     , _returnFocus(_window ? _window->focusWidget() : nullptr) {
@@ -66,23 +41,20 @@ ImageViewerDialog::ImageViewerDialog(QWidget* anyWidget, const Message& message,
     }
     if (message.image && !message.image->image.isEmpty()) {
         _setImage(decodeLimited(message.image->image));
-    } else if (message.imageUrl && network != nullptr &&
-               isAllowedImageUrl(QUrl(*message.imageUrl))) {
-        _fetch(QUrl(*message.imageUrl), *network);
+    } else if (message.imageUrl && images != nullptr &&
+               imageio::isAllowedImageUrl(QUrl(*message.imageUrl))) {
+        _fetch(QUrl(*message.imageUrl), *images);
     } else {
         _fail();
     }
 }
 
-ImageViewerDialog::~ImageViewerDialog() {
-    if (_reply) {
-        _reply->abort();
-    }
-}
+// The image service drops a download once no viewer waits for it.
+ImageViewerDialog::~ImageViewerDialog() = default;
 
 ImageViewerDialog* ImageViewerDialog::open(QWidget* anyWidget, const Message& message,
-                                           QNetworkAccessManager* network) {
-    auto* viewer = new ImageViewerDialog(anyWidget, message, network);
+                                           imageio::ImageService* images) {
+    auto* viewer = new ImageViewerDialog(anyWidget, message, images);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->show();
     viewer->raise();
@@ -168,33 +140,9 @@ void ImageViewerDialog::_fail() {
     update();
 }
 
-void ImageViewerDialog::_fetch(const QUrl& url, QNetworkAccessManager& network) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kTransferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    _reply = network.get(request);
-    connect(_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (_reply && (received > kMaxDownloadBytes || total > kMaxDownloadBytes)) {
-            _reply->abort();
-        }
-    });
-    connect(_reply, &QNetworkReply::finished, this, [this] {
-        QNetworkReply* reply = _reply;
-        if (reply == nullptr) {
-            return;
-        }
-        reply->deleteLater();
-        _reply = nullptr;
-        const QByteArray bytes = reply->error() == QNetworkReply::NoError
-                                     ? reply->read(kMaxDownloadBytes + 1)
-                                     : QByteArray();
-        if (bytes.isEmpty() || bytes.size() > kMaxDownloadBytes) {
-            _fail();
-            return;
-        }
-        _setImage(decodeLimited(bytes));
-    });
+void ImageViewerDialog::_fetch(const QUrl& url, imageio::ImageService& images) {
+    images.load(url, 0, this,
+                [this](const imageio::ImageService::Loaded& loaded) { _setImage(loaded.image); });
 }
 
 void ImageViewerDialog::_close() {

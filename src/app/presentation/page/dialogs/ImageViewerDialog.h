@@ -2,14 +2,12 @@
 #pragma once
 
 #include "domain/model/Message.h"
+#include "platform/imageio/ImageService.h"
 
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace kavex {
 
@@ -24,23 +22,21 @@ public:
     static constexpr QRgb kDimColor = 0x99000000; // black at 60 %
     static constexpr int kCrossSize = 24;
     static constexpr int kCrossMargin = 20;
-    static constexpr qint64 kMaxDownloadBytes = 20 * 1024 * 1024;
-    static constexpr int kMaxImageSide = 16384;
-    static constexpr int kTransferTimeoutMs = 30000;
+    static constexpr qint64 kMaxDownloadBytes = imageio::ImageService::kMaxFetchBytes;
     static constexpr int kDragThreshold = 4;
     static constexpr double kWheelZoomPerStep = 1.1; // one wheel notch (120 units)
 
     enum class Status { loading, ready, failed };
 
-    // Covers the window of `anyWidget`. `network` fetches a picture known only by its
-    // address; without one such a picture fails.
+    // Covers the window of `anyWidget`. `images` fetches a picture known only by its
+    // address; without it such a picture fails.
     ImageViewerDialog(QWidget* anyWidget, const Message& message,
-                      QNetworkAccessManager* network = nullptr);
+                      imageio::ImageService* images = nullptr);
     ~ImageViewerDialog() override;
 
     // Builds and shows a viewer that deletes itself when closed.
     static ImageViewerDialog* open(QWidget* anyWidget, const Message& message,
-                                   QNetworkAccessManager* network = nullptr);
+                                   imageio::ImageService* images = nullptr);
 
     [[nodiscard]] Status status() const { return _status; }
     [[nodiscard]] double scale() const { return _scale; }
@@ -73,7 +69,7 @@ private:
     void _captureBackdrop();
     void _setImage(const QImage& image);
     void _fail();
-    void _fetch(const QUrl& url, QNetworkAccessManager& network);
+    void _fetch(const QUrl& url, imageio::ImageService& images);
     void _clampOffset();
     void _close();
 
@@ -81,7 +77,6 @@ private:
     QPointer<QWidget> _returnFocus; // what had the focus before the viewer took it
     QImage _image;
     QImage _backdrop;
-    QPointer<QNetworkReply> _reply;
     Status _status = Status::loading;
     double _scale = 1.0;
     QPointF _offset; // of the picture's centre from the widget's centre
