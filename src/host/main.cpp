@@ -5,17 +5,18 @@
 #include "MainWindow.h"
 #include "ScreenshotTour.h"
 #include "SingleInstance.h"
+#include "StartupSplash.h"
 #include "application/registry/RegisterModule.h"
 #include "core/ServiceRegistry.h"
 #include "main/AppEntry.h"
 #include "main/PreAppScreen.h"
 #include "platform/deeplink/DeepLinkListener.h"
+#include "presentation/shared/AppLogo.h"
 #include "presentation/shared/BundledFonts.h"
-#include "presentation/shared/SvgIcon.h"
 
 #include <QElapsedTimer>
-#include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QSplashScreen>
 
@@ -24,8 +25,6 @@
 using namespace kavex;
 
 namespace {
-
-constexpr int kSplashLogoSize = 160;
 
 void deliverLinks(const QStringList& links) {
     for (const QString& link : links) {
@@ -70,13 +69,8 @@ int main(int argc, char** argv) {
 
     registerBundledFonts();
     MainWindow window;
-    window.setWindowIcon(QIcon(QString::fromLatin1(kAppLogoResource)));
-    QSplashScreen splash(QPixmap(QString::fromLatin1(kAppLogoResource))
-                             .scaled(kSplashLogoSize, kSplashLogoSize, Qt::KeepAspectRatio,
-                                     Qt::SmoothTransformation));
-    if (!tour) {
-        splash.show();
-    }
+    window.setWindowIcon(AppLogo::windowIcon());
+    const QPointer<QSplashScreen> splash = tour ? nullptr : StartupSplash::show();
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
                      [&window](const QStringList& arguments) {
@@ -111,18 +105,24 @@ int main(int argc, char** argv) {
     }
     QObject::connect(screen, &PreAppScreen::ready, &window, [&, screenshots] {
         window.show();
-        splash.finish(&window);
+        if (splash) {
+            splash->finish(&window);
+        }
         deliverLinks(launch.links);
         if (screenshots != nullptr) {
             screenshots->start();
         }
     });
     QObject::connect(screen, &PreAppScreen::failed, &window, [&, tour](const QString& reason) {
-        splash.close();
+        if (splash) {
+            splash->close();
+        }
         if (!tour) {
             showStartupFailure(reason);
         }
         QCoreApplication::exit(1);
     });
-    return app.exec();
+    const int status = app.exec();
+    delete splash; // still up when the app quit before its first screen
+    return status;
 }
