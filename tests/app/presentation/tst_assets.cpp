@@ -108,8 +108,6 @@ void TstAssets::logoIsDrawnAtTheSizeShown() {
     const QImage image = logo.toImage();
     QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(image.pixelColor(pixels.width() / 2, pixels.height() / 12).alpha(), 255);
-    // A second ask at the same size is served from what was drawn.
-    QCOMPARE(AppLogo::pixmap(size, ratio).cacheKey(), logo.cacheKey());
     QCOMPARE(AppLogo::widthFor(size.height()), size.height());
 }
 

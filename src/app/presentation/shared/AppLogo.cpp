@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
+
 namespace kavex {
 namespace {
 
@@ -27,6 +29,7 @@ QImage render(const QSize& pixels) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer().render(&painter, QRectF(QPointF(), QSizeF(pixels)));
+    painter.end();
     return image;
 }
 
@@ -43,27 +46,35 @@ QPixmap AppLogo::pixmap(const QSize& size, qreal devicePixelRatio) {
     if (size.isEmpty() || device.width() > kMaxPixels || device.height() > kMaxPixels) {
         return {};
     }
-    const QSize pixels = device.toSize().expandedTo(QSize(1, 1));
-    static QList<QPixmap> cache;
-    for (const QPixmap& kept : std::as_const(cache)) {
-        if (kept.size() == pixels && qFuzzyCompare(kept.devicePixelRatio(), devicePixelRatio)) {
-            return kept;
-        }
-    }
-    QPixmap pixmap = QPixmap::fromImage(render(pixels));
+    QPixmap pixmap = QPixmap::fromImage(render(device.toSize().expandedTo(QSize(1, 1))));
     pixmap.setDevicePixelRatio(devicePixelRatio);
-    if (cache.size() >= kMaxCachedPixmaps) {
-        cache.removeFirst();
-    }
-    cache.append(pixmap);
     return pixmap;
 }
 
 void AppLogo::paint(QPainter& painter, const QRect& target) {
     const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap logo = pixmap(target.size(), ratio);
-    if (logo.isNull()) {
-        return;
+    // The few sizes the screens paint at, so that a repaint draws no SVG.
+    struct Drawn {
+        QSize box;
+        qreal ratio;
+        QPixmap logo;
+    };
+    static QList<Drawn> drawn;
+    const auto it = std::find_if(drawn.cbegin(), drawn.cend(), [&](const Drawn& kept) {
+        return kept.box == target.size() && qFuzzyCompare(kept.ratio, ratio);
+    });
+    QPixmap logo;
+    if (it != drawn.cend()) {
+        logo = it->logo;
+    } else {
+        logo = pixmap(target.size(), ratio);
+        if (logo.isNull()) {
+            return;
+        }
+        if (drawn.size() >= kMaxCachedPixmaps) {
+            drawn.removeFirst();
+        }
+        drawn.append({target.size(), ratio, logo});
     }
     QRectF placed(QPointF(), logo.deviceIndependentSize());
     placed.moveCenter(QRectF(target).center());

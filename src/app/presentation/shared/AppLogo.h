@@ -20,10 +20,11 @@ public:
 
     // The logo's width when drawn this high, its proportions kept.
     [[nodiscard]] static int widthFor(int height);
-    // The logo fitted into size (logical pixels) for a screen of this pixel ratio; empty when
-    // the size is empty or beyond kMaxPixels. Recent sizes are kept, so painting is cheap.
+    // The logo fitted into size (logical pixels) for a screen of this pixel ratio, drawn anew;
+    // empty when the size is empty or beyond kMaxPixels.
     [[nodiscard]] static QPixmap pixmap(const QSize& size, qreal devicePixelRatio);
-    // Draws the logo fitted into target, centred, sharp at the painter's pixel ratio.
+    // Draws the logo fitted into target, centred, sharp at the painter's pixel ratio; the last
+    // few sizes drawn are kept, so a repaint is cheap.
     static void paint(QPainter& painter, const QRect& target);
     // The window icon at kIconSizes.
     [[nodiscard]] static QIcon windowIcon();
