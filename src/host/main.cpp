@@ -19,12 +19,27 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QSplashScreen>
+#include <QTimer>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace kavex;
 
 namespace {
+
+// Past the first screen's fade-ins (200 ms), whose frames are the largest passing allocations.
+constexpr int kStartUpSettledMs = 500;
+
+// glibc keeps what start-up freed at the top of its heap, megabytes after the fade-ins' frames;
+// an app that then sits idle hands them back once.
+void releaseStartUpMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 void deliverLinks(const QStringList& links) {
     for (const QString& link : links) {
@@ -85,6 +100,8 @@ int main(int argc, char** argv) {
             window.bringToFront();
         }
     });
+    QObject::connect(&window, &MainWindow::firstFramePainted, &window,
+                     [] { QTimer::singleShot(kStartUpSettledMs, releaseStartUpMemory); });
     if (launch.reportFirstFrame) {
         QObject::connect(&window, &MainWindow::firstFramePainted, &window, [&sinceStart] {
             std::printf("first-frame %lld\n", static_cast<long long>(sinceStart.elapsed()));
