@@ -52,6 +52,8 @@ function(kavex_add_bundled_fonts target)
     endforeach()
   endforeach()
   if(outputs)
-    qt_add_resources(${target} kavex_fonts PREFIX /kavex BASE "${out_dir}" FILES ${outputs})
+    # Uncompressed, so that the font database reads the faces in place instead of a heap copy.
+    qt_add_resources(${target} kavex_fonts PREFIX /kavex BASE "${out_dir}" FILES ${outputs}
+      OPTIONS --no-compress)
   endif()
 endfunction()

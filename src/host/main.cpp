@@ -5,27 +5,41 @@
 #include "MainWindow.h"
 #include "ScreenshotTour.h"
 #include "SingleInstance.h"
+#include "StartupSplash.h"
 #include "application/registry/RegisterModule.h"
 #include "core/ServiceRegistry.h"
 #include "main/AppEntry.h"
 #include "main/PreAppScreen.h"
 #include "platform/deeplink/DeepLinkListener.h"
+#include "presentation/shared/AppLogo.h"
 #include "presentation/shared/BundledFonts.h"
-#include "presentation/shared/SvgIcon.h"
 
 #include <QElapsedTimer>
-#include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QSplashScreen>
+#include <QTimer>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace kavex;
 
 namespace {
 
-constexpr int kSplashLogoSize = 160;
+// Past the first screen's fade-ins (200 ms), whose frames are the largest passing allocations.
+constexpr int kStartUpSettledMs = 500;
+
+// glibc keeps what start-up freed at the top of its heap, megabytes after the fade-ins' frames;
+// an app that then sits idle hands them back once.
+void releaseStartUpMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 void deliverLinks(const QStringList& links) {
     for (const QString& link : links) {
@@ -70,13 +84,8 @@ int main(int argc, char** argv) {
 
     registerBundledFonts();
     MainWindow window;
-    window.setWindowIcon(QIcon(QString::fromLatin1(kAppLogoResource)));
-    QSplashScreen splash(QPixmap(QString::fromLatin1(kAppLogoResource))
-                             .scaled(kSplashLogoSize, kSplashLogoSize, Qt::KeepAspectRatio,
-                                     Qt::SmoothTransformation));
-    if (!tour) {
-        splash.show();
-    }
+    window.setWindowIcon(AppLogo::windowIcon());
+    const QPointer<QSplashScreen> splash = tour ? nullptr : StartupSplash::show();
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
                      [&window](const QStringList& arguments) {
@@ -91,6 +100,8 @@ int main(int argc, char** argv) {
             window.bringToFront();
         }
     });
+    QObject::connect(&window, &MainWindow::firstFramePainted, &window,
+                     [] { QTimer::singleShot(kStartUpSettledMs, releaseStartUpMemory); });
     if (launch.reportFirstFrame) {
         QObject::connect(&window, &MainWindow::firstFramePainted, &window, [&sinceStart] {
             std::printf("first-frame %lld\n", static_cast<long long>(sinceStart.elapsed()));
@@ -111,18 +122,24 @@ int main(int argc, char** argv) {
     }
     QObject::connect(screen, &PreAppScreen::ready, &window, [&, screenshots] {
         window.show();
-        splash.finish(&window);
+        if (splash) {
+            splash->finish(&window);
+        }
         deliverLinks(launch.links);
         if (screenshots != nullptr) {
             screenshots->start();
         }
     });
     QObject::connect(screen, &PreAppScreen::failed, &window, [&, tour](const QString& reason) {
-        splash.close();
+        if (splash) {
+            splash->close();
+        }
         if (!tour) {
             showStartupFailure(reason);
         }
         QCoreApplication::exit(1);
     });
-    return app.exec();
+    const int status = app.exec();
+    delete splash; // still up when the app quit before its first screen
+    return status;
 }

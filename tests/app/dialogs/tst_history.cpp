@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QWheelEvent>
 
 using namespace kavex;
@@ -126,6 +127,31 @@ private slots:
         QCOMPARE(list.emptyLabel()->isVisibleTo(&list), rows.isEmpty());
         list.searchField()->clear();
         QCOMPARE(list.items().size(), 5);
+    }
+
+    void theSearchOffersItsClearButtonOverText() {
+        HistoryList list;
+        list.setChats(sampleChats());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QLineEdit* search = list.searchField();
+        // The magnifier leads; the clear button trails.
+        const auto clearButton = [search]() -> QToolButton* {
+            for (QToolButton* button : search->findChildren<QToolButton*>()) {
+                if (button->isVisibleTo(search) && button->x() > search->width() / 2) {
+                    return button;
+                }
+            }
+            return nullptr;
+        };
+        QCOMPARE(clearButton(), nullptr);
+        QTest::keyClicks(search, "C++");
+        QToolButton* clear = clearButton();
+        QVERIFY(clear != nullptr);
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QVERIFY(search->text().isEmpty());
+        QCOMPARE(list.items().size(), 5);
+        QTRY_COMPARE(clearButton(), nullptr);
     }
 
     void theHeadingsScrollWithTheListAndAShortListStillAnswersTheWheel_data() {

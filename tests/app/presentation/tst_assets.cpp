@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "presentation/shared/AppLogo.h"
 #include "presentation/shared/BundledFonts.h"
 #include "presentation/shared/SvgIcon.h"
 #include "presentation/style/AppTextStyles.h"
@@ -24,6 +25,9 @@ private slots:
     void iconsFitInsideTheirBoxCentred();
     void unknownIconPaintsNothing();
     void logoIsABundledBitmap();
+    void logoIsDrawnAtTheSizeShown_data();
+    void logoIsDrawnAtTheSizeShown();
+    void windowIconHoldsOnlySmallSizes();
     void bundledFontsCoverLatinAndCyrillicInOneFace_data();
     void bundledFontsCoverLatinAndCyrillicInOneFace();
     void unreadableFontFilesAreSkippedAndTextFallsBack();
@@ -83,6 +87,39 @@ void TstAssets::logoIsABundledBitmap() {
     QCOMPARE(logo.size(), QSize(512, 512));
     QCOMPARE(logo.pixelColor(0, 0).alpha(), 0);
     QVERIFY(logo.pixelColor(256, 40).alpha() == 255);
+}
+
+void TstAssets::logoIsDrawnAtTheSizeShown_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("pixels");
+    QTest::newRow("square") << QSize(72, 72) << 1.0 << QSize(72, 72);
+    QTest::newRow("high density") << QSize(32, 32) << 2.0 << QSize(64, 64);
+    QTest::newRow("wide box") << QSize(200, 24) << 1.5 << QSize(36, 36);
+}
+
+void TstAssets::logoIsDrawnAtTheSizeShown() {
+    QFETCH(QSize, size);
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, pixels);
+    const QPixmap logo = AppLogo::pixmap(size, ratio);
+    QCOMPARE(logo.size(), pixels);
+    QCOMPARE(logo.devicePixelRatio(), ratio);
+    const QImage image = logo.toImage();
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(image.pixelColor(pixels.width() / 2, pixels.height() / 12).alpha(), 255);
+    QCOMPARE(AppLogo::widthFor(size.height()), size.height());
+}
+
+void TstAssets::windowIconHoldsOnlySmallSizes() {
+    const QIcon icon = AppLogo::windowIcon();
+    QList<QSize> expected;
+    for (const int edge : AppLogo::kIconSizes) {
+        expected.append(QSize(edge, edge));
+    }
+    QCOMPARE(icon.availableSizes(), expected);
+    QVERIFY(AppLogo::pixmap(QSize(0, 24), 1.0).isNull());
+    QVERIFY(AppLogo::pixmap(QSize(4000, 4000), 1.0).isNull());
 }
 
 void TstAssets::bundledFontsCoverLatinAndCyrillicInOneFace_data() {

@@ -4,12 +4,26 @@
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QLoggingCategory>
+#include <QResource>
 
 #include <optional>
 
 namespace kavex {
 namespace {
 Q_LOGGING_CATEGORY(lcFonts, "kavex.fonts")
+
+// A font compiled in uncompressed is handed to the database where it lies: read as a file, each
+// face would be copied to the heap and kept there for the life of the process.
+int addFontFile(const QString& path) {
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression &&
+        resource.data() != nullptr && resource.size() > 0) {
+        return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+            reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
+    }
+    return QFontDatabase::addApplicationFont(path);
+}
+
 } // namespace
 
 QStringList registerBundledFonts() {
@@ -33,7 +47,7 @@ QStringList registerBundledFonts() {
 QStringList registerFontFiles(const QStringList& paths) {
     QStringList families;
     for (const QString& path : paths) {
-        const int id = QFontDatabase::addApplicationFont(path);
+        const int id = addFontFile(path);
         if (id < 0) {
             qCWarning(lcFonts).noquote() << "cannot load font" << path;
             continue;

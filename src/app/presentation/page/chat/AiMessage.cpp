@@ -3,6 +3,7 @@
 
 #include "presentation/page/chat/ChatStyle.h"
 #include "presentation/page/chat/ResponseLoader.h"
+#include "presentation/shared/AppLogo.h"
 #include "presentation/shared/SvgIcon.h"
 
 #include <QPainter>
@@ -10,15 +11,6 @@
 namespace kavex {
 
 using namespace chat_style;
-
-namespace {
-
-const QPixmap& logoPixmap() {
-    static const QPixmap logo(QString::fromLatin1(kAppLogoResource));
-    return logo;
-}
-
-} // namespace
 
 AiMessage::AiMessage(const Message& message, std::unique_ptr<AnswerContent> content)
     : MessageItem(message.id)
@@ -122,7 +114,7 @@ qreal AiMessage::estimatedHeight(qreal width) const {
 
 void AiMessage::draw(QPainter& painter, const ItemPaintContext& context) const {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(_logoRect.toRect(), logoPixmap());
+    AppLogo::paint(painter, _logoRect.toRect());
     if (_text.isEmpty()) {
         const QSizeF loader = ResponseLoader::size();
         ResponseLoader::paint(

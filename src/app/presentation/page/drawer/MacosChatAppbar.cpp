@@ -9,6 +9,7 @@
 #include "presentation/page/landing/ControllerProvider.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
+#include "presentation/shared/AppLogo.h"
 #include "presentation/shared/HoverButton.h"
 #include "presentation/shared/IconView.h"
 #include "presentation/shared/SvgIcon.h"
@@ -59,8 +60,7 @@ private:
 // The logo image and its lettering, side by side.
 class LogoView : public QWidget {
 public:
-    LogoView()
-        : _image(QString::fromLatin1(kAppLogoResource)) {
+    LogoView() {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAccessibleName(QStringLiteral("Кавекс"));
     }
@@ -75,7 +75,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const int top = (height() - MacosChatAppbar::kLogoHeight) / 2;
-        painter.drawImage(QRect(0, top, imageWidth(), MacosChatAppbar::kLogoHeight), _image);
+        AppLogo::paint(painter, QRect(0, top, imageWidth(), MacosChatAppbar::kLogoHeight));
         QRectF lettering = letteringRect();
         lettering.moveTo(imageWidth() + MacosChatAppbar::kLogoGap,
                          (height() - lettering.height()) / 2.0);
@@ -84,11 +84,8 @@ protected:
     }
 
 private:
-    [[nodiscard]] int imageWidth() const {
-        if (_image.isNull() || _image.height() == 0) {
-            return MacosChatAppbar::kLogoHeight;
-        }
-        return qRound(double(_image.width()) * MacosChatAppbar::kLogoHeight / _image.height());
+    [[nodiscard]] static int imageWidth() {
+        return AppLogo::widthFor(MacosChatAppbar::kLogoHeight);
     }
     [[nodiscard]] static QRectF letteringRect() {
         // Fit the lettering into a generous box of the right height to learn its width.
@@ -97,8 +94,6 @@ private:
         const QRectF fitted = SvgIcon::fittedRect(QStringLiteral("logo-lettering"), box);
         return QRectF(0, 0, fitted.width(), fitted.height());
     }
-
-    QImage _image;
 };
 
 } // namespace

@@ -46,7 +46,13 @@ HistoryList::HistoryList(QWidget* parent)
 
     _search->setPlaceholderText(QStringLiteral("Поиск"));
     _search->setAccessibleName(QStringLiteral("Поиск"));
-    _search->setClearButtonEnabled(true);
+    // The stock clear button's bitmap loads every image plugin, about a megabyte; the button
+    // shows only over text, so it is made with the first text.
+    connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.isEmpty() && !_search->isClearButtonEnabled()) {
+            _search->setClearButtonEnabled(true);
+        }
+    });
     applyAppLook(_search);
     _searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
     _tintSearchIcon();

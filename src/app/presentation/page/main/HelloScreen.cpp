@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/main/HelloScreen.h"
 
+#include "presentation/shared/AppLogo.h"
 #include "presentation/shared/AppScrollArea.h"
-#include "presentation/shared/SvgIcon.h"
 #include "presentation/style/Animations.h"
 #include "presentation/style/AppTextStyles.h"
 #include "presentation/theme/AppTheme.h"
@@ -19,24 +19,13 @@ namespace {
 
 class Logo : public QWidget {
 public:
-    Logo()
-        : _image(QString::fromLatin1(kAppLogoResource)) {
-        setFixedHeight(HelloScreen::kLogoHeight);
-    }
+    Logo() { setFixedHeight(HelloScreen::kLogoHeight); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (_image.isNull()) {
-            return;
-        }
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const int w = qRound(double(_image.width()) * height() / _image.height());
-        painter.drawImage(QRect((width() - w) / 2, 0, w, height()), _image);
+        AppLogo::paint(painter, rect());
     }
-
-private:
-    QImage _image;
 };
 
 class Line : public QLabel {

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/shared/AppLogo.h"
+
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+
+namespace kavex {
+namespace {
+
+constexpr qsizetype kMaxCachedPixmaps = 8;
+
+QSvgRenderer& renderer() {
+    static QSvgRenderer logo(QStringLiteral(":/kavex/logo.svg"));
+    return logo;
+}
+
+QSizeF naturalSize() {
+    const QSizeF box = renderer().viewBoxF().size();
+    return box.isEmpty() ? QSizeF(1, 1) : box;
+}
+
+QImage render(const QSize& pixels) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer().render(&painter, QRectF(QPointF(), QSizeF(pixels)));
+    painter.end();
+    return image;
+}
+
+} // namespace
+
+int AppLogo::widthFor(int height) {
+    const QSizeF natural = naturalSize();
+    return qRound(natural.width() * height / natural.height());
+}
+
+QPixmap AppLogo::pixmap(const QSize& size, qreal devicePixelRatio) {
+    const QSizeF device =
+        naturalSize().scaled(QSizeF(size) * devicePixelRatio, Qt::KeepAspectRatio);
+    if (size.isEmpty() || device.width() > kMaxPixels || device.height() > kMaxPixels) {
+        return {};
+    }
+    QPixmap pixmap = QPixmap::fromImage(render(device.toSize().expandedTo(QSize(1, 1))));
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+void AppLogo::paint(QPainter& painter, const QRect& target) {
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    // The few sizes the screens paint at, so that a repaint draws no SVG.
+    struct Drawn {
+        QSize box;
+        qreal ratio;
+        QPixmap logo;
+    };
+    static QList<Drawn> drawn;
+    const auto it = std::find_if(drawn.cbegin(), drawn.cend(), [&](const Drawn& kept) {
+        return kept.box == target.size() && qFuzzyCompare(kept.ratio, ratio);
+    });
+    QPixmap logo;
+    if (it != drawn.cend()) {
+        logo = it->logo;
+    } else {
+        logo = pixmap(target.size(), ratio);
+        if (logo.isNull()) {
+            return;
+        }
+        if (drawn.size() >= kMaxCachedPixmaps) {
+            drawn.removeFirst();
+        }
+        drawn.append({target.size(), ratio, logo});
+    }
+    QRectF placed(QPointF(), logo.deviceIndependentSize());
+    placed.moveCenter(QRectF(target).center());
+    painter.drawPixmap(placed, logo, QRectF(QPointF(), QSizeF(logo.size())));
+}
+
+QIcon AppLogo::windowIcon() {
+    QIcon icon;
+    for (const int edge : kIconSizes) {
+        icon.addPixmap(QPixmap::fromImage(render(QSize(edge, edge))));
+    }
+    return icon;
+}
+
+} // namespace kavex

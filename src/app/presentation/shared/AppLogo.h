@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QRect>
+
+class QPainter;
+
+namespace kavex {
+
+// The application's logo, drawn from its SVG at the size it is shown: a decoded bitmap of the
+// full-size logo costs a megabyte in every place that keeps one.
+class AppLogo {
+public:
+    // The edges of the window icon: what title bars, task bars and switchers ask for.
+    static constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128};
+    // Nothing drawn larger than this; the bitmap logo covers exports at full size.
+    static constexpr int kMaxPixels = 1024;
+
+    // The logo's width when drawn this high, its proportions kept.
+    [[nodiscard]] static int widthFor(int height);
+    // The logo fitted into size (logical pixels) for a screen of this pixel ratio, drawn anew;
+    // empty when the size is empty or beyond kMaxPixels.
+    [[nodiscard]] static QPixmap pixmap(const QSize& size, qreal devicePixelRatio);
+    // Draws the logo fitted into target, centred, sharp at the painter's pixel ratio; the last
+    // few sizes drawn are kept, so a repaint is cheap.
+    static void paint(QPainter& painter, const QRect& target);
+    // The window icon at kIconSizes.
+    [[nodiscard]] static QIcon windowIcon();
+};
+
+} // namespace kavex

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#include "MainWindow.h"
+#include "StartupSplash.h"
+
+#include <QPointer>
+#include <QSplashScreen>
+#include <QTest>
+
+using namespace kavex;
+
+class TstStartupSplash : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsTheLogoAndGoesWhenTheWindowIsUp();
+    void goesWhenStartUpFails();
+};
+
+void TstStartupSplash::showsTheLogoAndGoesWhenTheWindowIsUp() {
+    const QPointer<QSplashScreen> splash = StartupSplash::show();
+    QVERIFY(splash);
+    QVERIFY(splash->isVisible());
+    QCOMPARE(splash->pixmap().deviceIndependentSize().toSize(),
+             QSize(StartupSplash::kLogoSize, StartupSplash::kLogoSize));
+    QCOMPARE(splash->size(), QSize(StartupSplash::kLogoSize, StartupSplash::kLogoSize));
+
+    MainWindow window;
+    window.show();
+    splash->finish(&window);
+    QVERIFY(splash.isNull() || !splash->isVisible());
+    QTRY_VERIFY(splash.isNull()); // its bitmap and window go with it
+    QVERIFY(window.isVisible());
+}
+
+void TstStartupSplash::goesWhenStartUpFails() {
+    const QPointer<QSplashScreen> splash = StartupSplash::show();
+    QVERIFY(splash);
+    splash->close();
+    QTRY_VERIFY(splash.isNull());
+}
+
+QTEST_MAIN(TstStartupSplash)
+#include "tst_startupsplash.moc"
