@@ -3,10 +3,10 @@
 
 #include "ClientEndpoint.h"
 #include "EngineHandshake.h"
-#include "EnginePacket.h"
 #include "Logging.h"
 
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QWebSocket>
 
 namespace sio {
@@ -19,24 +19,28 @@ quint64 socketLimit(qsizetype maxPayload) {
     return quint64(maxPayload) * 2 + 1024;
 }
 
-// How long a closing transport may wait for the server's closing handshake.
-constexpr int kCloseGraceMs = 1000;
-
 } // namespace
 
 Client::Client(const QUrl& origin, ClientOptions options, QObject* parent)
     : QObject(parent)
     , _options(std::move(options))
     , _decoder({_options.maxPayload, _options.maxAttachments})
-    , _coalescer(this)
+    , _engine({_options.maxPayload, socketLimit(_options.maxPayload)}, this)
     , _backoff(_options.reconnectionDelay, _options.reconnectionDelayMax,
                _options.randomizationFactor) {
     _endpoint = clientEndpoint(origin, _options, _invalidEndpoint);
-    for (QTimer* timer : {&_connectTimer, &_heartbeatTimer, &_attachmentTimer, &_reconnectTimer}) {
+    for (QTimer* timer : {&_connectTimer, &_attachmentTimer, &_reconnectTimer}) {
         timer->setSingleShot(true);
     }
     QObject::connect(&_connectTimer, &QTimer::timeout, this, [this] { _lose("timeout"); });
-    QObject::connect(&_heartbeatTimer, &QTimer::timeout, this, [this] { _lose("ping timeout"); });
+    QObject::connect(&_engine, &EngineSocket::heartbeatLost, this,
+                     [this] { _lose("ping timeout"); });
+    QObject::connect(&_engine, &EngineSocket::packetReceived, this, &Client::_onEnginePacket);
+    QObject::connect(&_engine, &EngineSocket::protocolError, this,
+                     [this](const QString& reason) { _protocolError(reason); });
+    QObject::connect(&_engine, &EngineSocket::transportClosed, this,
+                     [this] { _lose(QStringLiteral("transport close")); });
+    QObject::connect(&_engine, &EngineSocket::transportError, this, &Client::_onTransportError);
     QObject::connect(&_attachmentTimer, &QTimer::timeout, this,
                      [this] { _protocolError("attachments never arrived"); });
     QObject::connect(&_reconnectTimer, &QTimer::timeout, this, [this] {
@@ -51,7 +55,7 @@ Client::Client(const QUrl& origin, ClientOptions options, QObject* parent)
         // Deferred, so that the owner can attach handlers and see even an early failure.
         _state = State::Connecting;
         QTimer::singleShot(0, this, [this] {
-            if (_state == State::Connecting && !_socket) {
+            if (_state == State::Connecting && !_engine.isAttached()) {
                 _openTransport();
             }
         });
@@ -142,64 +146,32 @@ void Client::_openTransport() {
     _closeTransport();
     _handshakeDone = false;
     _decoder.reset();
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    socket->setMaxAllowedIncomingMessageSize(socketLimit(_options.maxPayload));
-    socket->setMaxAllowedIncomingFrameSize(socketLimit(_options.maxPayload));
-    _socket = socket;
-    _coalescer.attach(socket);
-    QObject::connect(socket, &QWebSocket::textMessageReceived, this, &Client::_onText);
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, &Client::_onBinary);
-    QObject::connect(socket, &QWebSocket::disconnected, this,
-                     [this] { _lose(QStringLiteral("transport close")); });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                     &Client::_onTransportError);
+    auto socket = std::make_unique<QWebSocket>(QString(), QWebSocketProtocol::VersionLatest);
+    QWebSocket* webSocket = socket.get();
+    _engine.attach(std::move(socket));
     _connectTimer.start(_options.timeout);
-    socket->open(QNetworkRequest(_endpoint));
-}
-
-void Client::_onText(const QString& message) {
-    _coalescer.countMessage();
-    const auto decoded = EnginePacket::decodeText(message.toUtf8(), _options.maxPayload);
-    if (!decoded) {
-        _protocolError(decoded.error);
-        return;
-    }
-    _onEnginePacket(*decoded.value);
-}
-
-void Client::_onBinary(const QByteArray& message) {
-    _coalescer.countMessage();
-    if (!_handshakeDone) {
-        _protocolError(QStringLiteral("binary frame before the handshake"));
-        return;
-    }
-    if (message.size() > _options.maxPayload) {
-        _protocolError(QStringLiteral("binary frame exceeds the maximum payload"));
-        return;
-    }
-    _onDecoded(_decoder.addBinary(message));
+    webSocket->open(QNetworkRequest(_endpoint));
 }
 
 void Client::_onEnginePacket(const EnginePacket& packet) {
     using Type = EnginePacket::Type;
     if (!_handshakeDone && packet.type != Type::Open) {
-        _protocolError(QStringLiteral("packet before the handshake"));
+        _protocolError(packet.binary ? QStringLiteral("binary frame before the handshake")
+                                     : QStringLiteral("packet before the handshake"));
         return;
     }
     switch (packet.type) {
     case Type::Open:
         _onHandshake(packet.data);
         break;
-    case Type::Ping:
-        _heartbeatTimer.start(_heartbeatDeadline);
-        _writeEngineText(EnginePacket::text(Type::Pong, packet.data).encodeText());
-        break;
     case Type::Close:
         _lose(QStringLiteral("transport close"));
         break;
     case Type::Message:
-        _onDecoded(_decoder.addText(packet.data));
+        _onDecoded(packet.binary ? _decoder.addBinary(packet.data) : _decoder.addText(packet.data));
         break;
+    // The heartbeat takes these once the handshake is done.
+    case Type::Ping:
     case Type::Pong:
     case Type::Upgrade:
     case Type::Noop:
@@ -219,8 +191,7 @@ void Client::_onHandshake(const QByteArray& json) {
     }
     _handshakeDone = true;
     // A server that stays silent past its own interval and timeout is gone.
-    _heartbeatDeadline = handshake.value->pingInterval + handshake.value->pingTimeout;
-    _heartbeatTimer.start(_heartbeatDeadline);
+    _engine.expectPings(handshake.value->pingInterval, handshake.value->pingTimeout);
     const bool withAuth = _options.auth.isObject();
     const Packet connect{Packet::Type::Connect,
                          _options.nsp,
@@ -319,12 +290,11 @@ void Client::_onConnectAnswer(const Packet& packet) {
     }
 }
 
-void Client::_onTransportError(QAbstractSocket::SocketError error) {
+void Client::_onTransportError(QAbstractSocket::SocketError error, const QString& detail) {
     if (error == QAbstractSocket::RemoteHostClosedError) {
         _lose(QStringLiteral("transport close"));
         return;
     }
-    const QString detail = _socket ? _socket->errorString() : QString();
     qCInfo(lcSocketIo) << "transport error:" << detail;
     _lose(QStringLiteral("transport error"));
 }
@@ -369,21 +339,10 @@ void Client::_scheduleReconnect() {
 
 void Client::_closeTransport() {
     _connectTimer.stop();
-    _heartbeatTimer.stop();
     _attachmentTimer.stop();
     _decoder.reset();
-    _coalescer.detach();
     _handshakeDone = false;
-    QWebSocket* socket = _socket.data();
-    _socket.clear();
-    if (!socket) {
-        return;
-    }
-    QObject::disconnect(socket, nullptr, this, nullptr);
-    // Kept alive for the closing handshake, so that frames already written still leave.
-    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(kCloseGraceMs, socket, &QObject::deleteLater);
-    socket->close();
+    _engine.close(this);
 }
 
 void Client::_send(const Packet& packet) {
@@ -402,19 +361,7 @@ void Client::_send(const Packet& packet) {
 }
 
 void Client::_write(const EncodedPacket& encoded) {
-    if (!_socket) {
-        return;
-    }
-    _writeEngineText(EnginePacket::text(EnginePacket::Type::Message, encoded.text).encodeText());
-    for (const auto& attachment : encoded.attachments) {
-        _socket->sendBinaryMessage(attachment);
-    }
-}
-
-void Client::_writeEngineText(const QByteArray& frame) {
-    if (_socket) {
-        _socket->sendTextMessage(QString::fromUtf8(frame));
-    }
+    _engine.sendMessage(encoded);
 }
 
 } // namespace sio

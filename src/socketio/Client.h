@@ -3,19 +3,16 @@
 
 #include "Backoff.h"
 #include "ClientOptions.h"
+#include "EngineSocket.h"
 #include "EventRouter.h"
 #include "PacketDecoder.h"
 #include "PacketEncoder.h"
-#include "ReadCoalescer.h"
 
 #include <QAbstractSocket>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
-
-class QWebSocket;
 
 namespace sio {
 
@@ -63,40 +60,34 @@ signals:
 
 private:
     void _openTransport();
-    void _onText(const QString& message);
-    void _onBinary(const QByteArray& message);
-    void _onEnginePacket(const struct EnginePacket& packet);
+    void _onEnginePacket(const EnginePacket& packet);
     void _onHandshake(const QByteArray& json);
     void _onDecoded(PacketDecoder::Result result);
     void _onPacket(const Packet& packet);
     void _onConnectAnswer(const Packet& packet);
-    void _onTransportError(QAbstractSocket::SocketError error);
+    void _onTransportError(QAbstractSocket::SocketError error, const QString& detail);
     void _protocolError(const QString& reason);
     void _lose(const QString& reason);
     void _scheduleReconnect();
     void _closeTransport();
     void _send(const Packet& packet);
     void _write(const EncodedPacket& encoded);
-    void _writeEngineText(const QByteArray& frame);
 
     ClientOptions _options;
     QUrl _endpoint;
     QString _invalidEndpoint;
     State _state = State::Disconnected;
-    QPointer<QWebSocket> _socket;
     bool _handshakeDone = false;
     PacketDecoder _decoder;
-    ReadCoalescer _coalescer;
+    EngineSocket _engine;
     EventRouter _router;
     Backoff _backoff;
     bool _reconnecting = false;
     QString _sid;
     QList<EncodedPacket> _buffer;
     QTimer _connectTimer;
-    QTimer _heartbeatTimer;
     QTimer _attachmentTimer;
     QTimer _reconnectTimer;
-    int _heartbeatDeadline = 0;
 };
 
 } // namespace sio

@@ -2,7 +2,6 @@
 #include "ServerSocket.h"
 
 #include "EngineHandshake.h"
-#include "EnginePacket.h"
 #include "Logging.h"
 #include "SessionId.h"
 
@@ -19,7 +18,6 @@ quint64 socketLimit(qsizetype maxPayload) {
     return quint64(maxPayload) + 1;
 }
 
-constexpr int kCloseGraceMs = 1000;
 const QString kMainNamespace = QStringLiteral("/");
 
 } // namespace
@@ -27,44 +25,36 @@ const QString kMainNamespace = QStringLiteral("/");
 ServerSocket::ServerSocket(std::unique_ptr<QWebSocket> socket, const ServerOptions& options,
                            QObject* parent)
     : QObject(parent)
-    , _socket(std::move(socket))
     , _options(options)
-    , _peerAddress(_socket->peerAddress())
+    , _peerAddress(socket->peerAddress())
     , _engineId(newSessionId())
     , _id(newSessionId())
     , _decoder({options.maxPayload, options.maxAttachments})
-    , _coalescer(this) {
-    for (QTimer* timer : {&_pingTimer, &_pongTimer, &_connectTimer, &_attachmentTimer}) {
+    , _engine({options.maxPayload, socketLimit(options.maxPayload)}, this) {
+    for (QTimer* timer : {&_connectTimer, &_attachmentTimer}) {
         timer->setSingleShot(true);
     }
-    connect(&_pingTimer, &QTimer::timeout, this, &ServerSocket::_sendPing);
-    connect(&_pongTimer, &QTimer::timeout, this,
+    connect(&_engine, &EngineSocket::heartbeatLost, this,
             [this] { _close(QStringLiteral("ping timeout")); });
+    connect(&_engine, &EngineSocket::packetReceived, this, &ServerSocket::_onEnginePacket);
+    connect(&_engine, &EngineSocket::protocolError, this, &ServerSocket::_protocolError);
+    connect(&_engine, &EngineSocket::transportClosed, this,
+            [this] { _close(QStringLiteral("transport close")); });
     connect(&_connectTimer, &QTimer::timeout, this,
             [this] { _close(QStringLiteral("connect timeout")); });
     connect(&_attachmentTimer, &QTimer::timeout, this,
             [this] { _protocolError(QStringLiteral("attachments never arrived")); });
 
-    _coalescer.attach(_socket.get());
-    _socket->setMaxAllowedIncomingMessageSize(socketLimit(options.maxPayload));
-    _socket->setMaxAllowedIncomingFrameSize(socketLimit(options.maxPayload));
-    connect(_socket.get(), &QWebSocket::textMessageReceived, this, &ServerSocket::_onText);
-    connect(_socket.get(), &QWebSocket::binaryMessageReceived, this, &ServerSocket::_onBinary);
-    connect(_socket.get(), &QWebSocket::disconnected, this,
-            [this] { _close(QStringLiteral("transport close")); });
+    _engine.attach(std::move(socket));
 
     const EngineHandshake handshake{
         _engineId, {}, options.pingInterval, options.pingTimeout, options.maxPayload};
-    _writeEngineText(EnginePacket::text(EnginePacket::Type::Open, handshake.toJson()).encodeText());
-    _pingTimer.start(options.pingInterval);
+    _engine.send(EnginePacket::text(EnginePacket::Type::Open, handshake.toJson()));
+    _engine.startPinging(options.pingInterval, options.pingTimeout);
     _connectTimer.start(options.connectTimeout);
 }
 
-ServerSocket::~ServerSocket() {
-    if (_socket) {
-        QObject::disconnect(_socket.get(), nullptr, this, nullptr);
-    }
-}
+ServerSocket::~ServerSocket() = default;
 
 void ServerSocket::on(const QString& event, Handler handler) {
     if (handler) {
@@ -104,46 +94,14 @@ void ServerSocket::disconnect() {
 }
 
 void ServerSocket::setTransportOwner(const QObject* owner) {
-    if (_socket) {
-        _coalescer.attach(_socket.get(), owner);
-    }
-}
-
-void ServerSocket::_onText(const QString& message) {
-    _coalescer.countMessage();
-    const QByteArray frame = message.toUtf8();
-    const auto decoded = EnginePacket::decodeText(frame, _options.maxPayload);
-    if (!decoded) {
-        _protocolError(decoded.error, frame.size() > _options.maxPayload
-                                          ? QWebSocketProtocol::CloseCodeTooMuchData
-                                          : QWebSocketProtocol::CloseCodeProtocolError);
-        return;
-    }
-    _onEnginePacket(*decoded.value);
-}
-
-void ServerSocket::_onBinary(const QByteArray& message) {
-    _coalescer.countMessage();
-    if (message.size() > _options.maxPayload) {
-        _protocolError(QStringLiteral("binary frame exceeds the maximum payload"),
-                       QWebSocketProtocol::CloseCodeTooMuchData);
-        return;
-    }
-    _onDecoded(_decoder.addBinary(message));
+    _engine.setTransportOwner(owner);
 }
 
 void ServerSocket::_onEnginePacket(const EnginePacket& packet) {
     using Type = EnginePacket::Type;
     switch (packet.type) {
-    case Type::Pong:
-        _pongTimer.stop();
-        _pingTimer.start(_options.pingInterval);
-        break;
-    case Type::Ping:
-        _writeEngineText(EnginePacket::text(Type::Pong, packet.data).encodeText());
-        break;
     case Type::Message:
-        _onDecoded(_decoder.addText(packet.data));
+        _onDecoded(packet.binary ? _decoder.addBinary(packet.data) : _decoder.addText(packet.data));
         break;
     case Type::Close:
         _close(QStringLiteral("transport close"));
@@ -151,6 +109,9 @@ void ServerSocket::_onEnginePacket(const EnginePacket& packet) {
     case Type::Open:
         _protocolError(QStringLiteral("open packet from a client"));
         break;
+    // The heartbeat takes pings and pongs.
+    case Type::Ping:
+    case Type::Pong:
     case Type::Upgrade:
     case Type::Noop:
         break;
@@ -215,8 +176,7 @@ void ServerSocket::_onConnect(const Packet& packet) {
         error.insert(QStringLiteral("message"), QStringLiteral("Invalid namespace"));
         const EncodedPacket refusal =
             PacketEncoder::encode({Packet::Type::ConnectError, packet.nsp, {}, error});
-        _writeEngineText(
-            EnginePacket::text(EnginePacket::Type::Message, refusal.text).encodeText());
+        _engine.sendMessage(refusal);
         return;
     }
     if (_connected) {
@@ -231,11 +191,6 @@ void ServerSocket::_onConnect(const Packet& packet) {
     emit joined();
 }
 
-void ServerSocket::_sendPing() {
-    _writeEngineText(EnginePacket::text(EnginePacket::Type::Ping).encodeText());
-    _pongTimer.start(_options.pingTimeout);
-}
-
 void ServerSocket::_protocolError(const QString& reason, QWebSocketProtocol::CloseCode code) {
     qCWarning(lcSocketIo) << "protocol error from a client:" << reason;
     _close(QStringLiteral("parse error"), code, reason);
@@ -248,36 +203,17 @@ void ServerSocket::_close(const QString& reason, QWebSocketProtocol::CloseCode c
     }
     _closed = true;
     _connected = false;
-    for (QTimer* timer : {&_pingTimer, &_pongTimer, &_connectTimer, &_attachmentTimer}) {
-        timer->stop();
-    }
+    _connectTimer.stop();
+    _attachmentTimer.stop();
     _decoder.reset();
-    _coalescer.detach();
-    QWebSocket* socket = _socket.release();
-    QObject::disconnect(socket, nullptr, this, nullptr);
-    // Outlives this object for the closing handshake, so that the last frames still leave.
-    socket->setParent(parent());
-    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(kCloseGraceMs, socket, &QObject::deleteLater);
-    // A close reason has at most 123 bytes.
-    socket->close(code, closeReason.left(100));
+    // The transport outlives this object, which the server deletes at once.
+    _engine.close(parent(), code, closeReason);
     emit disconnected(reason);
 }
 
 void ServerSocket::_send(const Packet& packet) {
-    if (_closed) {
-        return;
-    }
-    const EncodedPacket encoded = PacketEncoder::encode(packet);
-    _writeEngineText(EnginePacket::text(EnginePacket::Type::Message, encoded.text).encodeText());
-    for (const auto& attachment : encoded.attachments) {
-        _socket->sendBinaryMessage(attachment);
-    }
-}
-
-void ServerSocket::_writeEngineText(const QByteArray& frame) {
-    if (_socket) {
-        _socket->sendTextMessage(QString::fromUtf8(frame));
+    if (!_closed) {
+        _engine.sendMessage(PacketEncoder::encode(packet));
     }
 }
 

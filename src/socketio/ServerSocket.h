@@ -1,24 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "EngineSocket.h"
 #include "EventRouter.h"
 #include "PacketDecoder.h"
 #include "PacketEncoder.h"
-#include "ReadCoalescer.h"
 #include "ServerOptions.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QTimer>
-#include <QWebSocketProtocol>
 
 #include <memory>
 
 class QWebSocket;
 
 namespace sio {
-
-struct EnginePacket;
 
 // One client of the server: its Engine.IO session over one WebSocket and its place in the
 // main namespace. Owned by the Server, which deletes it after disconnected().
@@ -56,13 +53,10 @@ signals:
     void disconnected(const QString& reason);
 
 private:
-    void _onText(const QString& message);
-    void _onBinary(const QByteArray& message);
     void _onEnginePacket(const EnginePacket& packet);
     void _onDecoded(PacketDecoder::Result result);
     void _onPacket(const Packet& packet);
     void _onConnect(const Packet& packet);
-    void _sendPing();
     void
     _protocolError(const QString& reason,
                    QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeProtocolError);
@@ -70,9 +64,7 @@ private:
                 QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal,
                 const QString& closeReason = {});
     void _send(const Packet& packet);
-    void _writeEngineText(const QByteArray& frame);
 
-    std::unique_ptr<QWebSocket> _socket;
     ServerOptions _options;
     QHostAddress _peerAddress;
     QString _engineId;
@@ -81,10 +73,8 @@ private:
     bool _closed = false;
     Value _auth;
     PacketDecoder _decoder;
-    ReadCoalescer _coalescer;
+    EngineSocket _engine;
     EventRouter _router;
-    QTimer _pingTimer;
-    QTimer _pongTimer;
     QTimer _connectTimer;
     QTimer _attachmentTimer;
 };

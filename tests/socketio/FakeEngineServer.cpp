@@ -50,6 +50,8 @@ void FakeEngineServer::_onNewConnection() {
             }
             emit textReceived(frame);
         });
+        connect(socket, &QWebSocket::binaryMessageReceived, this,
+                [this](const QByteArray& frame) { _receivedBinary.append(frame); });
         sendText(
             QStringLiteral(
                 R"(0{"sid":"fake","upgrades":[],"pingInterval":%1,"pingTimeout":%2,"maxPayload":1000000})")

@@ -22,6 +22,7 @@ public:
     [[nodiscard]] QWebSocket* peer() const { return _peer; }
     [[nodiscard]] int connections() const { return _connections; }
     [[nodiscard]] const QList<QByteArray>& received() const { return _received; }
+    [[nodiscard]] const QList<QByteArray>& receivedBinary() const { return _receivedBinary; }
 
     void sendText(const QByteArray& frame);
     void sendBinary(const QByteArray& frame);
@@ -44,4 +45,5 @@ private:
     int _connections = 0;
     bool _answerConnect = true;
     QList<QByteArray> _received;
+    QList<QByteArray> _receivedBinary;
 };

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+#include "EngineSocket.h"
+
+#include <QWebSocket>
+
+namespace sio {
+
+namespace {
+
+// How long a closing transport may wait for the peer's closing handshake.
+constexpr int kCloseGraceMs = 1000;
+// A close reason has at most 123 bytes.
+constexpr qsizetype kMaxCloseReason = 100;
+
+} // namespace
+
+EngineSocket::EngineSocket(Limits limits, QObject* parent)
+    : QObject(parent)
+    , _limits(limits)
+    , _coalescer(this) {
+    for (QTimer* timer : {&_pingTimer, &_deadlineTimer}) {
+        timer->setSingleShot(true);
+    }
+    connect(&_pingTimer, &QTimer::timeout, this, &EngineSocket::_sendPing);
+    connect(&_deadlineTimer, &QTimer::timeout, this, &EngineSocket::heartbeatLost);
+}
+
+EngineSocket::~EngineSocket() {
+    if (_socket) {
+        QObject::disconnect(_socket.get(), nullptr, this, nullptr);
+    }
+}
+
+void EngineSocket::attach(std::unique_ptr<QWebSocket> socket, const QObject* transportOwner) {
+    if (_socket) {
+        QObject::disconnect(_socket.get(), nullptr, this, nullptr);
+    }
+    _stopHeartbeat();
+    _socket = std::move(socket);
+    // A parent keeps the WebSocket on this object's thread.
+    _socket->setParent(this);
+    _coalescer.attach(_socket.get(), transportOwner);
+    _socket->setMaxAllowedIncomingMessageSize(_limits.socketLimit);
+    _socket->setMaxAllowedIncomingFrameSize(_limits.socketLimit);
+    QWebSocket* webSocket = _socket.get();
+    connect(webSocket, &QWebSocket::textMessageReceived, this, &EngineSocket::_onText);
+    connect(webSocket, &QWebSocket::binaryMessageReceived, this, &EngineSocket::_onBinary);
+    connect(webSocket, &QWebSocket::disconnected, this, &EngineSocket::transportClosed);
+    connect(webSocket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this, webSocket](QAbstractSocket::SocketError error) {
+                emit transportError(error, webSocket->errorString());
+            });
+}
+
+void EngineSocket::setTransportOwner(const QObject* transportOwner) {
+    if (_socket) {
+        _coalescer.attach(_socket.get(), transportOwner);
+    }
+}
+
+void EngineSocket::send(const EnginePacket& packet) {
+    if (!_socket) {
+        return;
+    }
+    if (packet.binary) {
+        _socket->sendBinaryMessage(packet.data);
+    } else {
+        _socket->sendTextMessage(QString::fromUtf8(packet.encodeText()));
+    }
+}
+
+void EngineSocket::sendMessage(const EncodedPacket& encoded) {
+    if (!_socket) {
+        return;
+    }
+    send(EnginePacket::text(EnginePacket::Type::Message, encoded.text));
+    for (const auto& attachment : encoded.attachments) {
+        send(EnginePacket::binaryMessage(attachment));
+    }
+}
+
+void EngineSocket::startPinging(int interval, int timeout) {
+    _heartbeat = Heartbeat::Pinging;
+    _pingInterval = interval;
+    _pingTimeout = timeout;
+    _deadlineTimer.stop();
+    _pingTimer.start(interval);
+}
+
+void EngineSocket::expectPings(int interval, int timeout) {
+    _heartbeat = Heartbeat::AnsweringPings;
+    _pingInterval = interval;
+    _pingTimeout = timeout;
+    _pingTimer.stop();
+    _deadlineTimer.start(interval + timeout);
+}
+
+void EngineSocket::close(QObject* keeper, QWebSocketProtocol::CloseCode code,
+                         const QString& reason) {
+    _stopHeartbeat();
+    _coalescer.detach();
+    if (!_socket) {
+        return;
+    }
+    QWebSocket* socket = _socket.release();
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    socket->setParent(keeper);
+    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(kCloseGraceMs, socket, &QObject::deleteLater);
+    socket->close(code, reason.left(kMaxCloseReason));
+}
+
+void EngineSocket::_onText(const QString& message) {
+    _coalescer.countMessage();
+    const QByteArray frame = message.toUtf8();
+    const auto decoded = EnginePacket::decodeText(frame, _limits.maxPayload);
+    if (!decoded) {
+        emit protocolError(decoded.error, frame.size() > _limits.maxPayload
+                                              ? QWebSocketProtocol::CloseCodeTooMuchData
+                                              : QWebSocketProtocol::CloseCodeProtocolError);
+        return;
+    }
+    _onPacket(*decoded.value);
+}
+
+void EngineSocket::_onBinary(const QByteArray& message) {
+    _coalescer.countMessage();
+    if (message.size() > _limits.maxPayload) {
+        emit protocolError(QStringLiteral("binary frame exceeds the maximum payload"),
+                           QWebSocketProtocol::CloseCodeTooMuchData);
+        return;
+    }
+    _onPacket(EnginePacket::binaryMessage(message));
+}
+
+void EngineSocket::_onPacket(const EnginePacket& packet) {
+    using Type = EnginePacket::Type;
+    if (_heartbeat != Heartbeat::None && packet.type == Type::Ping) {
+        if (_heartbeat == Heartbeat::AnsweringPings) {
+            _deadlineTimer.start(_pingInterval + _pingTimeout);
+        }
+        send(EnginePacket::text(Type::Pong, packet.data));
+        return;
+    }
+    if (_heartbeat != Heartbeat::None && packet.type == Type::Pong) {
+        if (_heartbeat == Heartbeat::Pinging) {
+            _deadlineTimer.stop();
+            _pingTimer.start(_pingInterval);
+        }
+        return;
+    }
+    emit packetReceived(packet);
+}
+
+void EngineSocket::_sendPing() {
+    send(EnginePacket::text(EnginePacket::Type::Ping));
+    _deadlineTimer.start(_pingTimeout);
+}
+
+void EngineSocket::_stopHeartbeat() {
+    _heartbeat = Heartbeat::None;
+    _pingTimer.stop();
+    _deadlineTimer.stop();
+}
+
+} // namespace sio
