@@ -38,10 +38,13 @@ UpgradeVerdict classifyUpgrade(const QByteArray& head, const QString& socketPath
     if (lines.isEmpty()) {
         return UpgradeVerdict::NotAnUpgrade;
     }
+    // Every client that really upgrades ends its lines with CR LF; a request line that
+    // ends otherwise is left to the ordinary limits.
     QByteArray firstLine = lines.front();
-    if (firstLine.endsWith('\r')) {
-        firstLine.chop(1);
+    if (!firstLine.endsWith('\r')) {
+        return UpgradeVerdict::NotAnUpgrade;
     }
+    firstLine.chop(1);
     // Exactly "GET <target> HTTP/1.1": anything looser is no handshake the HTTP layer
     // would upgrade, and must not leave the limits.
     const QList<QByteArray> requestLine = firstLine.split(' ');
