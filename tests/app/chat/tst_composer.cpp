@@ -6,6 +6,7 @@
 #include "presentation/page/composer/SendButton.h"
 #include "presentation/page/composer/UserChatInput.h"
 #include "presentation/style/Animations.h"
+#include "support/EncodedImage.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -23,13 +24,7 @@ namespace ia = image_attachment;
 namespace {
 
 QByteArray encoded(QSize size, const char* format) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, format);
-    return bytes;
+    return kavex::test::encodedImage(size, format, Qt::blue);
 }
 
 ChatState withImage(bool inProgress = false) {

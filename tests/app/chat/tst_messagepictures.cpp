@@ -2,6 +2,7 @@
 #include "platform/imageio/ImageService.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/chat/UserMessage.h"
+#include "support/EncodedImage.h"
 #include "support/FakeBackend.h"
 
 #include <QBuffer>
@@ -13,13 +14,7 @@ using namespace kavex::test;
 namespace {
 
 QByteArray pngBytes(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedImage(size, "PNG", Qt::red);
 }
 
 Message question(const QString& imageUrl) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/imageio/ImageService.h"
 #include "presentation/page/dialogs/ImageViewerDialog.h"
+#include "support/EncodedImage.h"
 #include "support/FakeBackend.h"
 
 #include <QBuffer>
@@ -14,13 +15,7 @@ using namespace kavex::test;
 namespace {
 
 QByteArray pngBytes(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedImage(size, "PNG", Qt::red);
 }
 
 Message withBytes(const QByteArray& bytes) {

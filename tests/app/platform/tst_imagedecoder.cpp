@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/imageio/ImageDecoder.h"
+#include "support/EncodedImage.h"
 
 #include <QBuffer>
 #include <QTest>
@@ -10,13 +11,7 @@ using namespace kavex::imageio;
 namespace {
 
 QByteArray encoded(QSize size, const char* format) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return kavex::test::encodedImage(size, format, Qt::blue);
 }
 
 quint32 crc32(const QByteArray& data) {

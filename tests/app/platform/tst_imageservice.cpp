@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/imageio/ImageService.h"
 #include "platform/imageio/ImageUrlRule.h"
+#include "support/EncodedImage.h"
 #include "support/FakeBackend.h"
 
 #include <QBuffer>
@@ -16,13 +17,7 @@ using namespace kavex::test;
 namespace {
 
 QByteArray pngBytes(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedImage(size, "PNG", Qt::green);
 }
 
 using Fetched = ImageService::Fetched;
