@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         buffered += piece;
         total += piece.size();
         const auto verdict = meter.onData(
-            QByteArrayView(buffered).first(qMin(buffered.size(), RequestMeter::kMaxHead + 4)),
+            QByteArrayView(piece).first(qMin(piece.size(), RequestMeter::kMaxHead + 4)),
             piece.size());
         switch (verdict) {
         case RequestMeter::Verdict::Continue:

@@ -2,6 +2,7 @@
 // What a client may hold of the server: connections, request bytes and time, WebSocket
 // messages and origins, and the answers for methods and bodies the server does not take.
 #include "ServerFixture.h"
+#include "http/RequestMeter.h"
 
 #include <QTcpSocket>
 #include <QTest>
@@ -89,6 +90,33 @@ private slots:
         QVERIFY2(client.received.isEmpty() ||
                      client.status() == QByteArray("HTTP/1.1 413 Payload Too Large"),
                  client.status().constData());
+    }
+
+    // The HTTP layer reads each chunk as it comes, so a head that arrives in pieces is only
+    // ever seen whole by the meter itself.
+    void aHandshakeInPiecesIsStillAnUpgrade() {
+        const QByteArray head("GET /socket.io/?EIO=4&transport=websocket HTTP/1.1\r\nHost: x\r\n"
+                              "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                              "Sec-WebSocket-Version: 13\r\n\r\n");
+        ConnectionLimits limits;
+        limits.socketPath = QStringLiteral("/socket.io/");
+        RequestMeter meter(limits);
+        const qsizetype cut = head.indexOf("Upgrade");
+        QCOMPARE(meter.onData(head.first(cut), cut), RequestMeter::Verdict::Continue);
+        QCOMPARE(meter.onData(head.sliced(cut), head.size() - cut),
+                 RequestMeter::Verdict::HandOver);
+    }
+
+    void aHeadInSmallPiecesIsStillBounded() {
+        ConnectionLimits limits;
+        RequestMeter meter(limits);
+        const QByteArray piece = "X-Filler: " + QByteArray(1000, 'a') + "\r\n";
+        RequestMeter::Verdict verdict = meter.onData("GET / HTTP/1.1\r\n", 16);
+        for (int i = 0; i < 40 && verdict == RequestMeter::Verdict::Continue; ++i) {
+            verdict = meter.onData(piece, piece.size());
+        }
+        QCOMPARE(verdict, RequestMeter::Verdict::HeadTooLarge);
     }
 
     void aSlowSenderIsClosed() {

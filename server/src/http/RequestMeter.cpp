@@ -5,16 +5,18 @@
 
 namespace kavex::server {
 
-RequestMeter::Verdict RequestMeter::onData(QByteArrayView buffered, qint64 arrived) {
+RequestMeter::Verdict RequestMeter::onData(QByteArrayView chunk, qint64 arrived) {
     if (!_headChecked) {
-        const qsizetype end = buffered.indexOf(QByteArrayView("\r\n\r\n"));
-        if (end < 0 && buffered.size() > kMaxHead) {
+        _head.append(chunk.first(qMin(chunk.size(), kMaxHead + 4 - _head.size())));
+        const qsizetype end = _head.indexOf(QByteArrayView("\r\n\r\n"));
+        if (end < 0 && _head.size() > kMaxHead) {
             return Verdict::HeadTooLarge;
         }
         if (end >= 0) {
             _headChecked = true;
-            switch (classifyUpgrade(buffered.first(end).toByteArray(), _limits.socketPath,
-                                    _limits.allowedOrigins)) {
+            const QByteArray head = _head.first(end);
+            _head.clear();
+            switch (classifyUpgrade(head, _limits.socketPath, _limits.allowedOrigins)) {
             case UpgradeVerdict::NotAnUpgrade:
                 break;
             case UpgradeVerdict::WrongOrigin:
@@ -31,6 +33,7 @@ RequestMeter::Verdict RequestMeter::onData(QByteArrayView buffered, qint64 arriv
 void RequestMeter::answered() {
     _received = 0;
     _headChecked = false;
+    _head.clear();
 }
 
 } // namespace kavex::server

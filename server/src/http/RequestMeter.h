@@ -3,6 +3,7 @@
 
 #include "http/BoundedTcpServer.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 namespace kavex::server {
@@ -25,9 +26,10 @@ public:
     explicit RequestMeter(ConnectionLimits limits)
         : _limits(std::move(limits)) {}
 
-    // buffered: what is waiting to be read from the start of the request, at most
-    // kMaxHead + 4 bytes of it; arrived: how many bytes came with this chunk.
-    Verdict onData(QByteArrayView buffered, qint64 arrived);
+    // chunk: the bytes that came now, at most kMaxHead + 4 of them; arrived: how many came.
+    // The HTTP layer reads each chunk as it comes, so the head is gathered here until it is
+    // complete.
+    Verdict onData(QByteArrayView chunk, qint64 arrived);
     // The request was answered: the next one starts afresh.
     void answered();
 
@@ -35,6 +37,7 @@ private:
     ConnectionLimits _limits;
     qint64 _received = 0;
     bool _headChecked = false;
+    QByteArray _head;
 };
 
 } // namespace kavex::server
