@@ -134,8 +134,11 @@ QCoro::Task<> ChatCubit::sendMessage(QString text) {
     }
     // The question continues the conversation as the backend will hold it: after the
     // stopped answer is stored, and after the move of the conversation into the account.
+    // Each stopped answer gets one grace timer, however often the wait below wakes.
+    std::weak_ptr<AnswerRun> graced;
     while (self->_mustWaitBeforeSending()) {
-        if (self->_answer && self->_answer->isPending()) {
+        if (self->_answer && self->_answer->isPending() && graced.lock() != self->_answer) {
+            graced = self->_answer;
             QTimer::singleShot(kStoppedAnswerGrace, self.data(),
                                [self, stopped = std::weak_ptr(self->_answer)] {
                                    // The stop was never confirmed: the question goes on
