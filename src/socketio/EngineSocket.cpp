@@ -62,6 +62,7 @@ void EngineSocket::send(const EnginePacket& packet) {
     if (!_socket) {
         return;
     }
+    _coalescer.noteSent();
     if (packet.binary) {
         _socket->sendBinaryMessage(packet.data);
     } else {

@@ -42,6 +42,7 @@ void ReadCoalescer::detach() {
     _owner.clear();
     _transport.clear();
     _searched = false;
+    _sent = false;
     _messages = 0;
     _sinceRead.invalidate();
 }
@@ -52,6 +53,14 @@ void ReadCoalescer::countMessage() {
     if (!_readEndDue) {
         _readEndDue = true;
         QMetaObject::invokeMethod(this, &ReadCoalescer::_afterRead, Qt::QueuedConnection);
+    }
+}
+
+void ReadCoalescer::noteSent() {
+    _sent = true;
+    if (_held) {
+        _holdTimer.stop();
+        _release();
     }
 }
 
@@ -82,7 +91,8 @@ void ReadCoalescer::_afterRead() {
     const qint64 gap =
         _sinceRead.isValid() ? _sinceRead.nsecsElapsed() : std::numeric_limits<qint64>::max();
     _sinceRead.start();
-    if (!_held && _webSocket && messages < kFewMessages && gap < kDenseGapNs) {
+    const bool answered = std::exchange(_sent, false);
+    if (!answered && !_held && _webSocket && messages < kFewMessages && gap < kDenseGapNs) {
         _hold();
     }
 }

@@ -40,6 +40,9 @@ public:
     void detach();
     // One message taken off the connection.
     void countMessage();
+    // Something was written on the connection: the peer may be waiting for it, so its reply
+    // must not be held.
+    void noteSent();
     // True while the next wake-up waits for a batch (or for kHoldMs).
     [[nodiscard]] bool isHolding() const { return _held; }
 
@@ -58,6 +61,7 @@ private:
     QPointer<QAbstractSocket> _transport;
     bool _searched = false;
     bool _held = false;
+    bool _sent = false;
     bool _readEndDue = false;
     int _messages = 0;
     QElapsedTimer _sinceRead;

@@ -118,6 +118,29 @@ private slots:
         }
     }
 
+    // A side that answers what it reads is in a conversation: the peer waits for the reply
+    // before it writes again, so holding its next message would only stall both.
+    void aSideThatAnswersIsNeverHeld() {
+        SocketPair pair;
+        QVERIFY(pair.open());
+        ReadCoalescer coalescer;
+        coalescer.attach(pair.server.get(), &pair.http);
+        int received = 0;
+        connect(pair.server.get(), &QWebSocket::textMessageReceived, &coalescer,
+                [&](const QString&) {
+                    coalescer.countMessage();
+                    coalescer.noteSent();
+                    ++received;
+                });
+        for (int i = 0; i < 200; ++i) {
+            pair.client.sendTextMessage(QString::number(i));
+            pair.client.flush();
+            QVERIFY(turnUntil([&] { return received == i + 1; }));
+            QCoreApplication::sendPostedEvents(&coalescer);
+            QVERIFY(!coalescer.isHolding());
+        }
+    }
+
     void closingWhileHeldIsSeenAtOnce() {
         SocketPair pair;
         QVERIFY(pair.open());
