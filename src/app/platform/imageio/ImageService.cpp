@@ -27,7 +27,7 @@ bool ImageService::isCached(const QUrl& url) const {
 }
 
 void ImageService::fetch(const QUrl& url, QObject* receiver, FetchDone done) {
-    const Waiter waiter{receiver, std::move(done)};
+    const Waiter waiter{receiver, std::move(done), {}};
     const QString key = url.toString(QUrl::FullyEncoded);
     if (!isAllowedImageUrl(url)) {
         QTimer::singleShot(0, this, [waiter] {
@@ -42,9 +42,10 @@ void ImageService::fetch(const QUrl& url, QObject* receiver, FetchDone done) {
         return;
     }
     const bool running = _downloads.contains(key);
-    _downloads[key].waiters.push_back(waiter);
+    Waiter& waiting = _downloads[key].waiters.emplace_back(waiter);
     if (receiver != nullptr) {
-        connect(receiver, &QObject::destroyed, this, [this, key] { _dropIfUnwanted(key); });
+        waiting.watch =
+            connect(receiver, &QObject::destroyed, this, [this, key] { _dropIfUnwanted(key); });
     }
     if (!running) {
         _start(key, url);
@@ -128,6 +129,7 @@ void ImageService::_stop(const QString& key, QNetworkReply* reply, FetchError er
 void ImageService::_finish(const QString& key, const Fetched& result) {
     const Download download = _downloads.take(key);
     for (const Waiter& waiter : download.waiters) {
+        disconnect(waiter.watch);
         _deliver(waiter, result);
     }
 }
@@ -141,6 +143,9 @@ void ImageService::_dropIfUnwanted(const QString& key) {
         if (waiter.receiver) {
             return;
         }
+    }
+    for (const Waiter& waiter : found->waiters) {
+        disconnect(waiter.watch);
     }
     QPointer<QNetworkReply> reply = found->reply;
     _downloads.erase(found);

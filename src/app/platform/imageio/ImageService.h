@@ -62,6 +62,8 @@ private:
     struct Waiter {
         QPointer<QObject> receiver;
         FetchDone done;
+        // Drops the download when the receiver goes first; let go once the download ends.
+        QMetaObject::Connection watch;
     };
     struct Download {
         QPointer<QNetworkReply> reply;
