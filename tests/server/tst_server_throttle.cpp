@@ -59,6 +59,27 @@ private slots:
         QCOMPARE(throttle.retryAfter("5.6.7.8", "a@example.org"), 0);
         QVERIFY(throttle.retryAfter("1.2.3.4", "b@example.org") > 0);
     }
+
+    void triesUnderwayCountAsFailuresUntilTheyEnd() {
+        MemoryCounterStore store;
+        SignInThrottle throttle(store, 2, 10, 35);
+        QCOMPARE(throttle.begin("1.2.3.4", "a@example.org"), 0);
+        QCOMPARE(throttle.begin("1.2.3.4", "b@example.org"), 0);
+        // A third try at once, from this address or at an account being tried, waits.
+        QVERIFY(throttle.begin("1.2.3.4", "c@example.org") > 0);
+        QCOMPARE(throttle.begin("5.6.7.8", "a@example.org"), 0);
+        QVERIFY(throttle.begin("9.9.9.9", "a@example.org") > 0);
+        throttle.end("1.2.3.4", "a@example.org");
+        throttle.succeeded("a@example.org");
+        QCOMPARE(throttle.begin("1.2.3.4", "c@example.org"), 0);
+        for (const char* email : {"b@example.org", "c@example.org"}) {
+            throttle.end("1.2.3.4", email);
+            throttle.failed("1.2.3.4", email);
+        }
+        throttle.end("5.6.7.8", "a@example.org");
+        QVERIFY(throttle.begin("1.2.3.4", "d@example.org") >= 9);
+        QCOMPARE(throttle.begin("5.6.7.8", "a@example.org"), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerThrottle)

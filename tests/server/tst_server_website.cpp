@@ -8,6 +8,7 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -254,10 +255,55 @@ private slots:
                  429);
     }
 
+    void aBurstOfSignInsGetsNoMoreTriesThanOneAfterAnother() {
+        _fixture = std::make_unique<ServerFixture>(0, QString(), [](ServerConfig& config) {
+            config.signInFreeFailures = 2;
+            config.signInBaseDelaySeconds = 60;
+            config.passwordIterations = 400000;
+        });
+        const QString csrf = csrfOf(get("/login"));
+        QList<QList<QPair<QString, QString>>> forms;
+        for (int i = 0; i < 6; ++i) {
+            forms.append({{"csrf", csrf},
+                          {"email", QStringLiteral("guess%1@example.org").arg(i)},
+                          {"password", "guess"}});
+        }
+        const QList<HttpResult> replies = postAtOnce("/login", forms);
+        QCOMPARE(std::count_if(replies.begin(), replies.end(),
+                               [](const HttpResult& r) { return r.status == 401; }),
+                 2);
+        for (const HttpResult& reply : replies) {
+            QVERIFY2(reply.status == 401 || reply.status == 429, QByteArray::number(reply.status));
+        }
+    }
+
+    void passwordChecksBeyondTheQueueAreRefusedAsBusy() {
+        _fixture = std::make_unique<ServerFixture>(0, QString(), [](ServerConfig& config) {
+            config.passwordIterations = 400000;
+            config.passwordQueueLimit = 1;
+        });
+        const QString csrf = csrfOf(get("/login"));
+        QList<QList<QPair<QString, QString>>> forms;
+        for (int i = 0; i < 5; ++i) {
+            forms.append({{"csrf", csrf},
+                          {"name", "Анна"},
+                          {"email", QStringLiteral("anna%1@example.org").arg(i)},
+                          {"password", "correct horse"}});
+        }
+        const QList<HttpResult> replies = postAtOnce("/signup", forms);
+        QVERIFY(std::any_of(replies.begin(), replies.end(),
+                            [](const HttpResult& r) { return r.status == 303; }));
+        const auto busy = std::find_if(replies.begin(), replies.end(),
+                                       [](const HttpResult& r) { return r.status == 503; });
+        QVERIFY(busy != replies.end());
+        QCOMPARE(busy->header("Retry-After"), QByteArray("5"));
+    }
+
     void passwordChecksNeverHoldUpOtherRequests() {
         const QString csrf = csrfOf(get("/login"));
         QList<QNetworkReply*> signIns;
-        for (int i = 0; i < 6; ++i) {
+        // As many as go free at once from one address: a burst beyond is made to wait.
+        for (int i = 0; i < 5; ++i) {
             QNetworkRequest request(QUrl(_fixture->origin() + "/login"));
             request.setHeader(QNetworkRequest::ContentTypeHeader,
                               "application/x-www-form-urlencoded");
@@ -380,6 +426,34 @@ private:
     HttpResult get(const QString& path) {
         return send(*_network, "GET", QUrl(_fixture->origin() + path));
     }
+    // Sends every form at the same moment, each on its own connection.
+    QList<HttpResult> postAtOnce(const QString& path,
+                                 const QList<QList<QPair<QString, QString>>>& forms) {
+        QList<QNetworkReply*> pending;
+        for (const auto& fields : forms) {
+            QNetworkRequest request(QUrl(_fixture->origin() + path));
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              "application/x-www-form-urlencoded");
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                 QNetworkRequest::ManualRedirectPolicy);
+            pending.append(_network->post(request, form(fields)));
+        }
+        QList<HttpResult> results;
+        for (QNetworkReply* reply : pending) {
+            if (!reply->isFinished()) {
+                QSignalSpy finished(reply, &QNetworkReply::finished);
+                finished.wait(60000);
+            }
+            HttpResult result;
+            result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            result.body = reply->readAll();
+            result.headers = reply->rawHeaderPairs();
+            results.append(result);
+            reply->deleteLater();
+        }
+        return results;
+    }
+
     HttpResult post(const QString& path, const QList<QPair<QString, QString>>& fields) {
         return send(*_network, "POST", QUrl(_fixture->origin() + path), form(fields),
                     "application/x-www-form-urlencoded");

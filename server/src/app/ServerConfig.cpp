@@ -292,6 +292,7 @@ void ServerConfig::applySettings(const QByteArray& text, const QString& basePath
     limit("signInBaseDelaySeconds", signInBaseDelaySeconds, 1, 3600);
     limit("signInMaxDelaySeconds", signInMaxDelaySeconds, 1, 86400);
     limit("passwordIterations", passwordIterations, 1000, 100000000);
+    limit("passwordQueueLimit", passwordQueueLimit, 1, 100000);
     limit("databasePoolSize", databasePoolSize, 1, kMaxPoolSize);
     limit("shutdownGraceMs", shutdownGraceMs, 0, kMaxShutdownGraceMs);
     if (json.contains(QLatin1String("allowedOrigins"))) {

@@ -68,6 +68,8 @@ struct ServerConfig {
     int signInBaseDelaySeconds = 2;
     int signInMaxDelaySeconds = 3600;
     int passwordIterations = 600000;
+    // Password checks queued or running at once; forms beyond are answered "busy".
+    int passwordQueueLimit = 64;
     // Web origins whose pages may open the streaming channel, beside our own.
     QStringList allowedOrigins;
     QList<ModelConfig> models;

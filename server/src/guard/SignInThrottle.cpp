@@ -37,6 +37,34 @@ int SignInThrottle::retryAfter(const QString& address, const QString& email) {
     return wait;
 }
 
+int SignInThrottle::begin(const QString& address, const QString& email) {
+    if (const int wait = retryAfter(address, email); wait > 0) {
+        return wait;
+    }
+    const QString keys[] = {addressKey(address), accountKey(email)};
+    for (const QString& key : keys) {
+        const int underway = _triesUnderway.value(key);
+        const int failures = _counts.peek(QStringLiteral("signin-fail:") + key).value;
+        if (underway > 0 && failures + underway >= _freeFailures) {
+            // The tries underway decide first; a second is soon enough to ask again.
+            return 1;
+        }
+    }
+    for (const QString& key : keys) {
+        ++_triesUnderway[key];
+    }
+    return 0;
+}
+
+void SignInThrottle::end(const QString& address, const QString& email) {
+    for (const QString& key : {addressKey(address), accountKey(email)}) {
+        auto it = _triesUnderway.find(key);
+        if (it != _triesUnderway.end() && --it.value() <= 0) {
+            _triesUnderway.erase(it);
+        }
+    }
+}
+
 void SignInThrottle::failed(const QString& address, const QString& email) {
     _fail(addressKey(address));
     _fail(accountKey(email));

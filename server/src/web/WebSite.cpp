@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHttpServer>
+#include <QPromise>
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -141,8 +142,36 @@ QHttpServerResponse WebSite::_storageTrouble() const {
 }
 
 QFuture<QHttpServerResponse> WebSite::_ready(QHttpServerResponse response) {
-    auto held = std::make_shared<QHttpServerResponse>(std::move(response));
-    return QtConcurrent::run(&_hashing, [held] { return std::move(*held); });
+    // Finished at once, so that a refusal never waits in line behind password checks.
+    QPromise<QHttpServerResponse> promise;
+    promise.start();
+    promise.addResult(std::move(response));
+    promise.finish();
+    return promise.future();
+}
+
+bool WebSite::_hashingFull() const {
+    return _hashesQueued.loadAcquire() >= _config.passwordQueueLimit;
+}
+
+QHttpServerResponse WebSite::_busy() const {
+    QHttpServerResponse response =
+        _html(pages::message(QStringLiteral("Сервер занят"),
+                             QStringLiteral("Слишком много входов сразу. Попробуйте через минуту.")),
+              Status::ServiceUnavailable);
+    response.setHeader("Retry-After", "5");
+    return response;
+}
+
+QFuture<QHttpServerResponse> WebSite::_hash(std::function<QHttpServerResponse()> work) {
+    _hashesQueued.ref();
+    return QtConcurrent::run(&_hashing, [this, work = std::move(work)] {
+        struct Leave {
+            QAtomicInt& queued;
+            ~Leave() { queued.deref(); }
+        } leave{_hashesQueued};
+        return work();
+    });
 }
 
 void WebSite::_onMain(const std::function<void()>& work) {
@@ -246,6 +275,7 @@ QHttpServerResponse WebSite::_verify(const QString& email, const QString& passwo
     }
     std::optional<QHttpServerResponse> reply;
     _onMain([&] {
+        _guards.signIns.end(address, email);
         try {
             if (storageFailed) {
                 reply = _storageTrouble();
@@ -281,7 +311,10 @@ QFuture<QHttpServerResponse> WebSite::_signIn(const QHttpServerRequest& request)
     const QString password = form.fields.value(QStringLiteral("password"));
     const QString from = form.fields.value(QStringLiteral("from"));
     const QString address = request.remoteAddress().toString();
-    if (const int wait = _guards.signIns.retryAfter(address, email); wait > 0) {
+    if (_hashingFull()) {
+        return _ready(_busy());
+    }
+    if (const int wait = _guards.signIns.begin(address, email); wait > 0) {
         QHttpServerResponse response = _html(
             pages::login(
                 {csrf,
@@ -293,7 +326,7 @@ QFuture<QHttpServerResponse> WebSite::_signIn(const QHttpServerRequest& request)
         response.setHeader("Retry-After", QByteArray::number(wait));
         return _ready(std::move(response));
     }
-    return QtConcurrent::run(&_hashing, [this, csrf, from, email, password, address] {
+    return _hash([this, csrf, from, email, password, address] {
         return _verify(
             email, password, address,
             [this, csrf, from, email](const std::optional<AccountRecord>& account) {
@@ -330,8 +363,11 @@ QFuture<QHttpServerResponse> WebSite::_signUp(const QHttpServerRequest& request)
         return _ready(
             _html(pages::login({csrf, from, problem, {}, name}), Status::BadRequest, csrf));
     }
+    if (_hashingFull()) {
+        return _ready(_busy());
+    }
     const PasswordHasher hasher = _hasher;
-    return QtConcurrent::run(&_hashing, [this, hasher, email, name, password, csrf, from] {
+    return _hash([this, hasher, email, name, password, csrf, from] {
         AccountRecord account{ids::random128(), email, name, {}, {}, 0};
         hasher.setPassword(account, password);
         std::optional<QHttpServerResponse> reply;
@@ -380,7 +416,10 @@ QFuture<QHttpServerResponse> WebSite::_removeAccount(const QHttpServerRequest& r
     const QString email = form.fields.value(QStringLiteral("email")).trimmed();
     const QString password = form.fields.value(QStringLiteral("password"));
     const QString address = request.remoteAddress().toString();
-    if (const int wait = _guards.signIns.retryAfter(address, email); wait > 0) {
+    if (_hashingFull()) {
+        return _ready(_busy());
+    }
+    if (const int wait = _guards.signIns.begin(address, email); wait > 0) {
         QHttpServerResponse response = _html(
             pages::removeAccount(
                 csrf, QStringLiteral("Слишком много попыток. Попробуйте через %1 с.").arg(wait)),
@@ -388,7 +427,7 @@ QFuture<QHttpServerResponse> WebSite::_removeAccount(const QHttpServerRequest& r
         response.setHeader("Retry-After", QByteArray::number(wait));
         return _ready(std::move(response));
     }
-    return QtConcurrent::run(&_hashing, [this, csrf, email, password, address] {
+    return _hash([this, csrf, email, password, address] {
         return _verify(
             email, password, address, [this, csrf](const std::optional<AccountRecord>& account) {
                 if (!account) {

@@ -71,6 +71,10 @@ private:
     // Runs work on the server's thread and waits for it (from a worker thread only).
     void _onMain(const std::function<void()>& work);
     QFuture<QHttpServerResponse> _ready(QHttpServerResponse response);
+    // Password checks wait in a bounded line: beyond it a form is refused as busy.
+    [[nodiscard]] bool _hashingFull() const;
+    QHttpServerResponse _busy() const;
+    QFuture<QHttpServerResponse> _hash(std::function<QHttpServerResponse()> work);
     QHttpServerResponse _storageTrouble() const;
 
     Repository& _repository;
@@ -79,6 +83,7 @@ private:
     Guards& _guards;
     PasswordHasher _hasher;
     QThreadPool _hashing;
+    QAtomicInt _hashesQueued = 0;
     QAtomicInteger<bool> _closing = false;
     // Continuations of password checks run on this object's thread.
     QObject _context;
