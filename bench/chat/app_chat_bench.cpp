@@ -8,7 +8,7 @@
 #include "BenchUtil.h"
 #include "MainWindow.h"
 #include "ScreenshotScenes.h"
-#include "application/registry/RegisterModule.h"
+#include "main/RegisterModule.h"
 #include "core/ServiceRegistry.h"
 #include "main/AppEntry.h"
 #include "main/PreAppScreen.h"

@@ -5,7 +5,7 @@
 #include "CliError.h"
 #include "application/extensions/ChatDateSections.h"
 #include "application/functions/RedirectLinks.h"
-#include "application/registry/ConfigureDependencies.h"
+#include "main/ConfigureDependencies.h"
 #include "application/use_case/auth/GetAuthStatusUseCase.h"
 #include "application/use_case/auth/GetRawUserIdUseCase.h"
 #include "application/use_case/auth/LogOutUseCase.h"

@@ -6,7 +6,7 @@
 #include "ScreenshotTour.h"
 #include "SingleInstance.h"
 #include "StartupSplash.h"
-#include "application/registry/RegisterModule.h"
+#include "main/RegisterModule.h"
 #include "core/ServiceRegistry.h"
 #include "main/AppEntry.h"
 #include "main/PreAppScreen.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "main/AppEntry.h"
 
-#include "application/registry/RegisterModule.h"
+#include "main/RegisterModule.h"
 #include "main/ErrorHooks.h"
 #include "main/InitConfiguration.h"
 #include "main/KavexApp.h"

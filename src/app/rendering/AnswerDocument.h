@@ -41,7 +41,7 @@ struct AnswerSelection {
 class AnswerDocument : public QObject {
     Q_OBJECT
 public:
-    explicit AnswerDocument(const AnswerStyle& style = AnswerStyle::light(),
+    explicit AnswerDocument(const AnswerStyle& style = AnswerStyle(),
                             QObject* parent = nullptr);
     ~AnswerDocument() override;
 

@@ -9,6 +9,7 @@
 #include "presentation/page/chat/ScrollDownButton.h"
 #include "presentation/page/chat/UserMessage.h"
 #include "presentation/style/Animations.h"
+#include "presentation/style/AnswerStyles.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -403,7 +404,7 @@ private slots:
         QFETCH(int, step);
         MessageListView list;
         list.setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
+            return std::make_unique<RenderedAnswerContent>(AnswerStyles::light());
         });
         list.resize(420, 300);
         list.show();
@@ -423,7 +424,7 @@ private slots:
     void theCodeCopyButtonIsAControlWithAPressedLook() {
         MessageListView list;
         list.setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
+            return std::make_unique<RenderedAnswerContent>(AnswerStyles::light());
         });
         list.resize(500, 300);
         list.show();
@@ -470,7 +471,7 @@ private slots:
     void aWideFormulaScrollsSidewaysAlone() {
         MessageListView list;
         list.setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
+            return std::make_unique<RenderedAnswerContent>(AnswerStyles::light());
         });
         list.resize(420, 400);
         list.show();

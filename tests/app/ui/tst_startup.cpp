@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "application/registry/RegisterModule.h"
+#include "main/RegisterModule.h"
 #include "core/ServiceRegistry.h"
 #include "infrastructure/storage/PreferenceStore.h"
 #include "main/AppEntry.h"
