@@ -25,6 +25,7 @@ CASES = [
     ("src/app/rendering/Document.cpp", "#include <socketio/Client.h>", False),
     ("src/app/presentation/page/Page.cpp", '#include "main/Wiring.h"', False),
     ("src/cli/Command.cpp", '#include "presentation/controllers/Cubit.h"', False),
+    ("src/app/rendering/Document.cpp", '#include "app/rendering/layout/Style.h"', False),
 ]
 
 
@@ -44,7 +45,9 @@ class CheckLayers(unittest.TestCase):
                 path.write_text(f"// SPDX-License-Identifier: MIT\n#pragma once\n{include}\n")
                 result = check(tree)
                 self.assertEqual(result.returncode, 0 if passes else 1, result.stderr)
-                if not passes:
+                if "app/" in include:
+                    self.assertIn(f'{file}:3: includes "app/', result.stderr)
+                elif not passes:
                     layer = "cli" if file.startswith("src/cli") else file.split("/")[2]
                     target = include.split('"')[1] if '"' in include else include.split("<")[1]
                     target = target.split("/")[0]
