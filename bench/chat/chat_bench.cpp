@@ -85,9 +85,8 @@ int main(int argc, char** argv) {
     {
         // Fonts, glyph caches and the highlighter warmed up on a chat of its own.
         MessageListView warm;
-        warm.setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(AnswerStyles::light());
-        });
+        warm.setAnswerContentFactory(
+            [] { return std::make_unique<RenderedAnswerContent>(AnswerStyles::light()); });
         warm.resize(800, 700);
         QImage frame(warm.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         warm.setEntries(storedChat(12), false, true);

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "application/env/DeploymentSettings.h"
-#include "main/RegisterModule.h"
 #include "core/ServiceRegistry.h"
+#include "main/RegisterModule.h"
 
 namespace kavex {
 

@@ -3,8 +3,8 @@
 
 #include "application/env/BuildTypes.h"
 #include "application/env/DeploymentSettings.h"
-#include "main/ConfigureDependencies.h"
 #include "application/use_case/auth/CheckUserValidityUseCase.h"
+#include "main/ConfigureDependencies.h"
 #include "main/ThemePreference.h"
 #include "platform/crash/CrashReporting.h"
 #include "platform/window/WindowSetup.h"

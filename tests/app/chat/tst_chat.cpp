@@ -403,9 +403,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, step);
         MessageListView list;
-        list.setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(AnswerStyles::light());
-        });
+        list.setAnswerContentFactory(
+            [] { return std::make_unique<RenderedAnswerContent>(AnswerStyles::light()); });
         list.resize(420, 300);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -423,9 +422,8 @@ private slots:
 
     void theCodeCopyButtonIsAControlWithAPressedLook() {
         MessageListView list;
-        list.setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(AnswerStyles::light());
-        });
+        list.setAnswerContentFactory(
+            [] { return std::make_unique<RenderedAnswerContent>(AnswerStyles::light()); });
         list.resize(500, 300);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -470,9 +468,8 @@ private slots:
     // drag on it move only the formula, and the drag selects nothing.
     void aWideFormulaScrollsSidewaysAlone() {
         MessageListView list;
-        list.setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(AnswerStyles::light());
-        });
+        list.setAnswerContentFactory(
+            [] { return std::make_unique<RenderedAnswerContent>(AnswerStyles::light()); });
         list.resize(420, 400);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));

@@ -10,8 +10,8 @@
 
 namespace kavex::test {
 
-// The whole headless application with its controllers, configured for "prod" against a FakeBackend, with a
-// throw-away preference store.
+// The whole headless application with its controllers, configured for "prod" against a
+// FakeBackend, with a throw-away preference store.
 struct TestApp {
     FakeBackend backend;
     QTemporaryDir dir;
