@@ -9,6 +9,7 @@
 #include "presentation/page/chat/RenderedAnswerContent.h"
 #include "presentation/shared/BundledFonts.h"
 #include "presentation/style/Animations.h"
+#include "presentation/style/AnswerStyles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -84,9 +85,8 @@ int main(int argc, char** argv) {
     {
         // Fonts, glyph caches and the highlighter warmed up on a chat of its own.
         MessageListView warm;
-        warm.setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
-        });
+        warm.setAnswerContentFactory(
+            [] { return std::make_unique<RenderedAnswerContent>(AnswerStyles::light()); });
         warm.resize(800, 700);
         QImage frame(warm.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         warm.setEntries(storedChat(12), false, true);
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
 
     MessageListView list;
     list.setAnswerContentFactory(
-        [] { return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light()); });
+        [] { return std::make_unique<RenderedAnswerContent>(AnswerStyles::light()); });
     list.resize(800, 700);
     QImage frame(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
 

@@ -12,6 +12,7 @@
 //   but the incremental stream, for a profiler
 #include "BenchUtil.h"
 #include "presentation/shared/BundledFonts.h"
+#include "presentation/style/AnswerStyles.h"
 #include "rendering/AnswerDocument.h"
 
 #include <QElapsedTimer>
@@ -134,7 +135,7 @@ QString prefix(const QString& answer, int i, int fragments) {
 Timings stream(const QString& answer, int fragments) {
     Timings timings;
     FollowingView view;
-    AnswerDocument document;
+    AnswerDocument document(kavex::AnswerStyles::light());
     for (int i = 1; i <= fragments; ++i)
         renderFragment(document, view, prefix(answer, i, fragments), timings);
     return timings;
@@ -144,7 +145,7 @@ Timings stream(const QString& answer, int fragments) {
 Timings streamBy(const QString& answer, qsizetype fragmentChars) {
     Timings timings;
     FollowingView view;
-    AnswerDocument document;
+    AnswerDocument document(kavex::AnswerStyles::light());
     for (qsizetype end = fragmentChars; end - fragmentChars < answer.size(); end += fragmentChars)
         renderFragment(document, view, answer.left(std::min(end, answer.size())), timings);
     return timings;
@@ -154,7 +155,7 @@ Timings baseline(const QString& answer, int fragments, int every) {
     Timings timings;
     for (int i = every; i <= fragments; i += every) {
         FollowingView view;
-        AnswerDocument fresh;
+        AnswerDocument fresh(kavex::AnswerStyles::light());
         renderFragment(fresh, view, prefix(answer, i, fragments), timings);
     }
     return timings;
@@ -164,7 +165,7 @@ Timings baseline(const QString& answer, int fragments, int every) {
 // document (a fragment, a repaint after highlighting) is one frame.
 std::vector<double> pacedFrames(const QString& answer, const Settings& settings) {
     FollowingView view;
-    AnswerDocument document;
+    AnswerDocument document(kavex::AnswerStyles::light());
     Timings unpaced;
     const int first = settings.fragments - settings.pacedFragments;
     if (first > 0)

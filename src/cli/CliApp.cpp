@@ -5,13 +5,13 @@
 #include "CliError.h"
 #include "application/extensions/ChatDateSections.h"
 #include "application/functions/RedirectLinks.h"
-#include "application/registry/ConfigureDependencies.h"
 #include "application/use_case/auth/GetAuthStatusUseCase.h"
 #include "application/use_case/auth/GetRawUserIdUseCase.h"
 #include "application/use_case/auth/LogOutUseCase.h"
 #include "application/use_case/chat/ChatUseCases.h"
 #include "application/use_case/config/GetConfigUseCase.h"
 #include "application/use_case/user/GetUserInfoUseCase.h"
+#include "main/ConfigureDependencies.h"
 #include "presentation/controllers/GptModelsCubit.h"
 
 #include <QCommandLineParser>

@@ -2,7 +2,6 @@
 // The streaming answer channel, driven by the client's own QueryApi.
 #include "ServerFixture.h"
 #include "app/UserIdentity.h"
-#include "application/env/Env.h"
 #include "infrastructure/api/QueryApi.h"
 
 #include <QJsonArray>
@@ -14,17 +13,8 @@ using namespace kavex::server::testing;
 
 namespace {
 
-class LoopbackEnv : public Env {
-public:
-    explicit LoopbackEnv(QString origin)
-        : _origin(std::move(origin)) {}
-    [[nodiscard]] QString baseUrl() const override { return _origin; }
-    [[nodiscard]] QString appId() const override { return QStringLiteral("kavextests"); }
-    [[nodiscard]] QString analyticsKey() const override { return {}; }
-
-private:
-    QString _origin;
-};
+// The client's default silence allowance for an answer.
+constexpr std::chrono::seconds kAnswerIdle{120};
 
 // Everything one question brought back, in order.
 struct Answer {
@@ -91,7 +81,7 @@ class TestServerQuery : public QObject {
 private slots:
     void newQuestionStreamsThenOpensAChat() {
         ServerFixture fixture;
-        QueryApi api(std::make_shared<LoopbackEnv>(fixture.origin()));
+        QueryApi api(fixture.origin(), kAnswerIdle);
         auto answer = ask(api, question(QStringLiteral("Что такое интеграл?\nОбъясни")));
         QTRY_VERIFY_WITH_TIMEOUT(answer->over(), 15000);
 
@@ -131,7 +121,7 @@ private slots:
 
     void abortStopsAtOnceAndKeepsThePartialAnswer() {
         ServerFixture fixture(50);
-        QueryApi api(std::make_shared<LoopbackEnv>(fixture.origin()));
+        QueryApi api(fixture.origin(), kAnswerIdle);
         auto answer = ask(api, question(QStringLiteral("Долгий ответ")));
         QTRY_VERIFY_WITH_TIMEOUT(answer->events.count(QStringLiteral("message")) >= 3, 10000);
         api.cancelRequest();
@@ -153,7 +143,7 @@ private slots:
 
     void aClientThatLeavesMidAnswerStillHasItsPartialAnswerStored() {
         ServerFixture fixture(50);
-        QueryApi api(std::make_shared<LoopbackEnv>(fixture.origin()));
+        QueryApi api(fixture.origin(), kAnswerIdle);
         auto answer = ask(api, question(QStringLiteral("Ухожу"), "temp-user-cleaver"));
         QTRY_VERIFY_WITH_TIMEOUT(answer->events.count(QStringLiteral("message")) >= 2, 10000);
         close(*answer);
@@ -165,7 +155,7 @@ private slots:
 
     void aPictureIsStoredAndServedAtItsImageUrl() {
         ServerFixture fixture;
-        QueryApi api(std::make_shared<LoopbackEnv>(fixture.origin()));
+        QueryApi api(fixture.origin(), kAnswerIdle);
         MessageRequestDto request = question(QStringLiteral("Что на картинке?"));
         request.image = ImageDto{kPng, QStringLiteral("a.png")};
         auto answer = ask(api, request);
@@ -226,7 +216,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, expected);
         ServerFixture fixture;
-        QueryApi api(std::make_shared<LoopbackEnv>(fixture.origin()));
+        QueryApi api(fixture.origin(), kAnswerIdle);
         MessageRequestDto request =
             question(code == QLatin1String("prompt_too_long") ? QString(100001, u'я')
                                                               : QStringLiteral("Вопрос"),
@@ -255,7 +245,7 @@ private slots:
         QVERIFY(repository.createAccount(
             {"acc1", "a@example.org", "Анна", QByteArray(32, 'h'), QByteArray(16, 's'), 1000}));
         const QString key = UserIdentity(repository).signIn("acc1", "app");
-        QueryApi api(std::make_shared<LoopbackEnv>(fixture.origin()));
+        QueryApi api(fixture.origin(), kAnswerIdle);
         auto answer = ask(api, question(QStringLiteral("С ключом"), key));
         QTRY_VERIFY_WITH_TIMEOUT(answer->over(), 15000);
         QCOMPARE(answer->events.last(), QStringLiteral("end"));
@@ -278,7 +268,7 @@ private slots:
         ServerFixture fixture;
         const ChatRecord chat =
             fixture.server->repository().createChat("temp-user-cowner", "Чужой", {{"q", "a"}});
-        QueryApi api(std::make_shared<LoopbackEnv>(fixture.origin()));
+        QueryApi api(fixture.origin(), kAnswerIdle);
         MessageRequestDto request = question(QStringLiteral("Влезу"), "temp-user-cintruder");
         request.chatId = chat.id;
         auto answer = ask(api, request);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "main/AppEntry.h"
 
-#include "application/registry/RegisterModule.h"
 #include "main/ErrorHooks.h"
 #include "main/InitConfiguration.h"
 #include "main/KavexApp.h"
 #include "main/PreAppScreen.h"
+#include "main/RegisterModule.h"
 
 #include <QLayout>
 #include <QMainWindow>

@@ -3,11 +3,12 @@
 
 #include "application/env/BuildTypes.h"
 #include "application/env/DeploymentSettings.h"
-#include "application/registry/ConfigureDependencies.h"
 #include "application/use_case/auth/CheckUserValidityUseCase.h"
+#include "main/ConfigureDependencies.h"
 #include "main/ThemePreference.h"
 #include "platform/crash/CrashReporting.h"
 #include "platform/window/WindowSetup.h"
+#include "presentation/controllers/RegisterControllers.h"
 #include "presentation/router/AppRouter.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ QCoro::Task<> initConfiguration(ServiceRegistry& registry, QWidget& window,
     setupMainWindow(window);
 
     co_await configureDependencies(registry, settings, module);
+    registerControllers(registry);
     registry.registerInstance(std::make_shared<AppRouter>());
     registry.registerInstance(std::make_shared<StoredThemeReader>(
         themePreferenceReader(registry.get<PreferenceStore>())));

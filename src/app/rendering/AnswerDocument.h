@@ -41,8 +41,7 @@ struct AnswerSelection {
 class AnswerDocument : public QObject {
     Q_OBJECT
 public:
-    explicit AnswerDocument(const AnswerStyle& style = AnswerStyle::light(),
-                            QObject* parent = nullptr);
+    explicit AnswerDocument(const AnswerStyle& style = AnswerStyle(), QObject* parent = nullptr);
     ~AnswerDocument() override;
 
     void setStyle(const AnswerStyle& style);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "application/env/ProdEnv.h"
 #include "application/env/TestEnv.h"
-#include "application/registry/ConfigureDependencies.h"
 #include "infrastructure/api/QueryApi.h"
 #include "infrastructure/storage/AppConfigStorage.h"
 #include "infrastructure/storage/GptModelsStorage.h"
 #include "infrastructure/storage/UserStorage.h"
+#include "main/ConfigureDependencies.h"
 #include "support/RunTask.h"
 
 #include <QTemporaryDir>

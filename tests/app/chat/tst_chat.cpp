@@ -9,6 +9,7 @@
 #include "presentation/page/chat/ScrollDownButton.h"
 #include "presentation/page/chat/UserMessage.h"
 #include "presentation/style/Animations.h"
+#include "presentation/style/AnswerStyles.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -402,9 +403,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, step);
         MessageListView list;
-        list.setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
-        });
+        list.setAnswerContentFactory(
+            [] { return std::make_unique<RenderedAnswerContent>(AnswerStyles::light()); });
         list.resize(420, 300);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -422,9 +422,8 @@ private slots:
 
     void theCodeCopyButtonIsAControlWithAPressedLook() {
         MessageListView list;
-        list.setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
-        });
+        list.setAnswerContentFactory(
+            [] { return std::make_unique<RenderedAnswerContent>(AnswerStyles::light()); });
         list.resize(500, 300);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -469,9 +468,8 @@ private slots:
     // drag on it move only the formula, and the drag selects nothing.
     void aWideFormulaScrollsSidewaysAlone() {
         MessageListView list;
-        list.setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
-        });
+        list.setAnswerContentFactory(
+            [] { return std::make_unique<RenderedAnswerContent>(AnswerStyles::light()); });
         list.resize(420, 400);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/chat/RenderedAnswerContent.h"
+#include "presentation/style/AnswerStyles.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,7 +12,7 @@ class TestRenderedAnswer : public QObject {
     Q_OBJECT
 private slots:
     void answerIsRenderedAndCopiesFormulasAsTheirSource() {
-        RenderedAnswerContent content(rendering::AnswerStyle::light());
+        RenderedAnswerContent content(AnswerStyles::light());
         content.setText(QStringLiteral("Сумма $a+b$ равна **c**.\n\n$$\n\\frac{1}{2}\n$$\n"));
         const qreal height = content.layout(600);
         QVERIFY(height > 20);
@@ -37,7 +38,7 @@ private slots:
     }
 
     void selectAllHighlightsEveryBlockNotOnlyTheFirst() {
-        RenderedAnswerContent content(rendering::AnswerStyle::light());
+        RenderedAnswerContent content(AnswerStyles::light());
         content.setText(
             QStringLiteral("Первый абзац.\n\n- пункт\n- ещё\n\nПоследний абзац ответа."));
         const qreal height = content.layout(500);
@@ -59,13 +60,13 @@ private slots:
     void streamingTextGivesTheSameResultAsTheWhole() {
         const QString answer =
             QStringLiteral("Первый абзац.\n\n- пункт $x^2$\n- ещё\n\n```python\nprint(1)\n```\n");
-        RenderedAnswerContent streamed(rendering::AnswerStyle::light());
+        RenderedAnswerContent streamed(AnswerStyles::light());
         for (int i = 1; i <= answer.size(); i += 7) {
             streamed.setText(answer.left(i));
             streamed.layout(500);
         }
         streamed.setText(answer);
-        RenderedAnswerContent whole(rendering::AnswerStyle::light());
+        RenderedAnswerContent whole(AnswerStyles::light());
         whole.setText(answer);
         QCOMPARE(streamed.layout(500), whole.layout(500));
         const rendering::SelectionRange all{{0, 0}, whole.selectionEnd()};

@@ -4,9 +4,10 @@
 // kavex:// link to the app as the desktop would; then the account's chats are renamed and
 // removed from the drawer's context menu.
 #include "../../server/ServerFixture.h"
-#include "application/registry/ConfigureDependencies.h"
+#include "main/ConfigureDependencies.h"
 #include "main/RegisterPages.h"
 #include "platform/deeplink/DeepLinkListener.h"
+#include "presentation/controllers/RegisterControllers.h"
 #include "presentation/controllers/UserCubit.h"
 #include "presentation/page/dialogs/RenameChatDialogPage.h"
 #include "presentation/page/history/ChatItem.h"
@@ -65,6 +66,7 @@ private slots:
         const QString prefs = prefsDir.filePath(u"prefs.ini"_qs);
         test::runTask(configureDependencies(
             registry, settings, RegisterModule([prefs] { return PreferenceStore::open(prefs); })));
+        registerControllers(registry);
         AppRouter router;
         registerPages(router, registry);
         QWidget window;

@@ -3,8 +3,6 @@
 #include "application/use_case/chat/SendGptMessageUseCase.h"
 #include "application/use_case/gpt_model/GptModelUseCases.h"
 #include "core/Errors.h"
-#include "application/env/ProdEnv.h"
-#include "core/CopyWith.h"
 #include "domain/model/AnswerRefusal.h"
 #include "infrastructure/repository/ChatRepositoryImpl.h"
 #include "platform/analytics/AnalyticsClient.h"
@@ -121,10 +119,9 @@ private slots:
     {
         test::TestApp app;
         auto unreachable = std::make_shared<ChatRepositoryImpl>(
-            app.get<ChatApi>(), std::make_shared<QueryApi>(std::make_shared<ProdEnv>(copyWith(
-                                    DeploymentSettings::defaults(), [](DeploymentSettings& s) {
-                                        s.baseUrl = QStringLiteral("http://127.0.0.1:1");
-                                    }))));
+            app.get<ChatApi>(),
+            std::make_shared<QueryApi>(QStringLiteral("http://127.0.0.1:1"),
+                                       std::chrono::seconds(DeploymentSettings::kDefaultAnswerIdleSeconds)));
         Answer answer;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("answer connection failed")));
         answer.follow(unreachable->submitRequest(question(QStringLiteral("q"))));

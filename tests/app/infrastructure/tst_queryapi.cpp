@@ -11,18 +11,6 @@ using namespace kavex;
 
 namespace {
 
-class LoopbackEnv : public Env {
-public:
-    explicit LoopbackEnv(QString baseUrl)
-        : _baseUrl(std::move(baseUrl)) {}
-    [[nodiscard]] QString baseUrl() const override { return _baseUrl; }
-    [[nodiscard]] QString appId() const override { return QStringLiteral("kavextests"); }
-    [[nodiscard]] QString analyticsKey() const override { return {}; }
-
-private:
-    QString _baseUrl;
-};
-
 MessageRequestDto request(std::optional<QString> chatId = {}) {
     MessageRequestDto r;
     r.prompt = QStringLiteral("Привет");
@@ -98,8 +86,7 @@ private slots:
                        [&aborts, index](const sio::Args&) { aborts.append(index); });
         });
 
-        QueryApi api(
-            std::make_shared<LoopbackEnv>(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+        QueryApi api(QStringLiteral("http://127.0.0.1:%1").arg(port), std::chrono::seconds(120));
         api.cancelRequest(); // nothing to cancel yet
 
         MessageRequestDto withPicture = request();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Every text and icon colour the screens paint, against the background it is painted on,
 // in both themes, measured with the WCAG 2 contrast ratio.
+#include "presentation/style/AnswerStyles.h"
 #include "presentation/style/CustomButtonStyle.h"
 #include "presentation/theme/AppThemeData.h"
 #include "presentation/theme/AppThemeRoles.h"
@@ -52,7 +53,7 @@ struct Pair {
 
 QList<Pair> pairsOf(const AppThemeData& p) {
     const AppThemeRoles r = AppThemeRoles::of(p);
-    const rendering::AnswerStyle a = rendering::AnswerStyle::fromPalette(p);
+    const rendering::AnswerStyle a = AnswerStyles::fromPalette(p);
     const QColor page = p.backgroundWhite;
     const QColor surface = over(r.surface, page);
     const QColor drawer = r.drawerBackground;

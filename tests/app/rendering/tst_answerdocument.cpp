@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "presentation/style/AnswerStyles.h"
 #include "rendering/AnswerDocument.h"
 #include "rendering/AnswerLinks.h"
 #include "rendering/highlight/HighlightService.h"
@@ -45,7 +46,7 @@ private slots:
     }
 
     void selectAllCopiesFormulaSourcesBetweenTheTexts() {
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("Before $a+b$ inline.\n\n$$\n\\frac{1}{2}\n$$\n\nAfter."));
         document.layout(500);
         QCOMPARE(document.selectedText(document.selectAll()),
@@ -53,7 +54,7 @@ private slots:
     }
 
     void dragFromAboveToBelowCoversTheDisplayFormula() {
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("Top line\n\n$$\nx^2\n$$\n\nBottom line"));
         document.layout(500);
         const std::vector<QRectF> formulas = document.formulaBounds();
@@ -89,7 +90,7 @@ private slots:
         QFETCH(QPointF, from);
         QFETCH(QPointF, to);
         QFETCH(QString, copied);
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("Top line\n\n$$\nx^2\n$$\n\nBottom line"));
         document.layout(500);
         const QRectF formula = document.formulaBounds().at(0);
@@ -123,7 +124,7 @@ private slots:
         QFETCH(QPointF, from);
         QFETCH(QPointF, to);
         QFETCH(QString, copied);
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("Before $a+b$ after"));
         document.layout(500);
         const QRectF formula = document.formulaBounds().at(0);
@@ -139,7 +140,7 @@ private slots:
 
     // The keyboard crosses a display formula in one step and carries on into the next block.
     void keyboardMovesCrossFormulasWhole() {
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("Top\n\n$$\nx^2\n$$\n\nEnd"));
         document.layout(500);
         const auto right = [&](AnswerPosition from) {
@@ -160,7 +161,7 @@ private slots:
 
     // Carets, which vertical keyboard moves start from, sit where their edges are.
     void caretsLieAtTheirEdges() {
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("Top $y$ line\n\n$$\nx^2\n$$\n\n```\ncode\n```"));
         document.layout(500);
         const std::vector<QRectF> formulas = document.formulaBounds();
@@ -205,7 +206,7 @@ private slots:
     void nothingAboveTheChangedTopChanges() {
         QFETCH(QString, answer);
         QFETCH(int, step);
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         QImage before;
         for (qsizetype end = 1; end <= answer.size(); end += step) {
             document.setText(answer.left(end));
@@ -234,7 +235,7 @@ private slots:
     }
 
     void wordUnderThePointer() {
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("Bottom line, here\n\n$$\nx^2\n$$"));
         document.layout(500);
         const QRectF formula = document.formulaBounds().at(0);
@@ -243,7 +244,7 @@ private slots:
     }
 
     void copyButtonGivesTheCodeAsReceived() {
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("```python\n\tx = 1\n\n```\n"));
         document.layout(400);
         // The button sits in the top right corner of the block.
@@ -255,7 +256,7 @@ private slots:
     }
 
     void reportsLinksUnderThePointer() {
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("[site](https://example.com) tail"));
         document.layout(400);
         QCOMPARE(document.hitTest(QPointF(5, 10)).link, QStringLiteral("https://example.com"));
@@ -263,7 +264,7 @@ private slots:
     }
 
     void formulaErrorShowsTheMessageAndTheRestRenders() {
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("Bad $\\frac{1}$ here.\n\nNext paragraph."));
         document.layout(500);
         const QString all = document.selectedText(document.selectAll());
@@ -272,7 +273,7 @@ private slots:
     }
 
     void highlightingArrivesLaterAndAsksForARepaint() {
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         QSignalSpy repaint(&document, &AnswerDocument::repaintNeeded);
         document.setText(QStringLiteral("```rust\nfn unique_%1() {}\n```").arg(quintptr(this)));
         document.layout(400);
@@ -281,7 +282,7 @@ private slots:
 
     void paintsTextFormulasAndCode() {
         HighlightService::instance().setSynchronous(true);
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("# Title\n\nText $x^2$.\n\n```go\nfunc f() {}\n```\n\n| a "
                                         "| b |\n|---|---|\n| 1 | 2 |"));
         document.layout(400);

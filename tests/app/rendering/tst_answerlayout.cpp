@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // How answers are laid out in narrow columns: table cells, footnotes, wide formulas.
+#include "presentation/style/AnswerStyles.h"
 #include "rendering/AnswerDocument.h"
 #include "rendering/layout/AnswerStyle.h"
 #include "rendering/layout/BlockLayouter.h"
@@ -20,7 +21,7 @@ class TestAnswerLayout : public QObject {
     Q_OBJECT
 private slots:
     void aWordThatFitsKeepsItsLineWithoutItsBlank() {
-        const AnswerStyle style = AnswerStyle::light();
+        const AnswerStyle style = kavex::AnswerStyles::light();
         InlineFlow flow;
         flow.addText(QStringLiteral("ab cd"), {style.body, style.text, {}, false});
         const QFontMetricsF metrics(style.body);
@@ -61,7 +62,7 @@ private slots:
         QString sum = QStringLiteral("S = a_{1}");
         for (int i = 2; i <= 24; ++i)
             sum += QStringLiteral(" + a_{%1}").arg(i);
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("До.\n\n$$\n") + sum + QStringLiteral("\n$$\n\nПосле."));
         document.layout(10000);
         const QRectF full = document.formulaBounds().front();
@@ -96,7 +97,7 @@ private slots:
     }
 
     void aFormulaThatFitsAtEightyPercentShrinksAndDoesNotScroll() {
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("$$\na + b + c + d + e + f + g + h + i + j + k\n$$"));
         document.layout(10000);
         const QRectF full = document.formulaBounds().front();
@@ -111,7 +112,7 @@ private slots:
         for (int i = 2; i <= 24; ++i)
             sum += QStringLiteral(" + a_{%1}").arg(i);
         sum += QStringLiteral(" = S");
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("Пусть $") + sum + QStringLiteral("$, где все слагаемые."));
         document.layout(200);
         const std::vector<QRectF> pieces = document.formulaBounds();
@@ -124,7 +125,7 @@ private slots:
     }
 
     void inlineMathHasTheXHeightOfTheText() {
-        const QFont body = AnswerStyle::light().body;
+        const QFont body = kavex::AnswerStyles::light().body;
         const qreal size = LatexElementBuilder::mathPixelSize(body);
         QVERIFY(size >= body.pixelSize());
         const tex::Formula x = tex::layout(u"\\mathrm{x}", tex::Style::Text, {size, Qt::black});
@@ -135,7 +136,7 @@ private slots:
     }
 
     void linksInsideFormulasAreLinks() {
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("См. $\\href{https://example.com/a}{x^2}$ тут.\n\n"
                                         "$$\n\\url{https://example.org}\n$$"));
         document.layout(400);
@@ -154,7 +155,7 @@ private slots:
             MarkdownParser::parse(u"Текст[^note] и ещё[^b].\n\n[^b]: Вторая.\n[^note]: Первая.");
         const auto& blocks = parsed.document.children;
         QCOMPARE(blocks.size(), size_t(3));
-        const AnswerStyle style = AnswerStyle::light();
+        const AnswerStyle style = kavex::AnswerStyles::light();
         const BlockLayouter layouter(style);
         const LaidOutBlock paragraph = layouter.layout(blocks[0], 400);
         QCOMPARE(paragraph.units.front().flow->text(), QStringLiteral("Текст[1] и ещё[2]."));

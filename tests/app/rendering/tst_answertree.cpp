@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Golden block trees of the answers in answers/*.md (KAVEX_REGENERATE_GOLDEN=1 rewrites
 // them), and the streaming path: every prefix rendered piece by piece equals a full render.
+#include "presentation/style/AnswerStyles.h"
 #include "rendering/AnswerDocument.h"
 #include "rendering/markdown/MarkdownParser.h"
 
@@ -52,7 +53,7 @@ private slots:
     void streamedPrefixesEqualFullRenders() {
         QFETCH(QString, name);
         const QString text = read(answersDir() + "/" + name + ".md");
-        AnswerDocument streamed;
+        AnswerDocument streamed(kavex::AnswerStyles::light());
         // Uneven fragments, as a stream delivers them.
         qsizetype end = 0;
         int step = 1;
@@ -76,12 +77,12 @@ private slots:
     void everyPrefixOfAModelAnswerRendersAsAFullRender() {
         QFETCH(QString, name);
         const QString text = read(answersDir() + "/" + name + ".md");
-        AnswerDocument streamed;
+        AnswerDocument streamed(kavex::AnswerStyles::light());
         for (qsizetype end = 1; end <= text.size(); ++end) {
             const QString prefix = text.left(end);
             streamed.setText(prefix);
             streamed.layout(360);
-            AnswerDocument full;
+            AnswerDocument full(kavex::AnswerStyles::light());
             full.setText(prefix);
             full.layout(360);
             QCOMPARE(streamed.dump(), full.dump());
@@ -92,7 +93,7 @@ private slots:
     }
 
     void streamingReparsesOnlyTheLastBlocks() {
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         QString text;
         for (int i = 0; i < 50; ++i) {
             text += QStringLiteral("Paragraph %1 with $x_%1$.\n\n").arg(i);
@@ -117,7 +118,7 @@ private slots:
     }
     void lateDefinitionsChangeTheBlocksAbove() {
         QFETCH(QString, text);
-        AnswerDocument streamed;
+        AnswerDocument streamed(kavex::AnswerStyles::light());
         for (qsizetype end = 1; end <= text.size(); ++end) {
             streamed.setText(text.left(end));
             QCOMPARE(streamed.dump(), dumpNode(MarkdownParser::parse(text.left(end)).document));
@@ -127,7 +128,7 @@ private slots:
     // The formula limit holds for the whole answer, not for each piece parsed again.
     void formulaLimitCountsTheFormulasAbove() {
         const QString paragraph = QStringLiteral("$x$ ").repeated(100) + "\n\n";
-        AnswerDocument streamed;
+        AnswerDocument streamed(kavex::AnswerStyles::light());
         QString text;
         for (int i = 0; i < 45; ++i) {
             text += paragraph;
@@ -139,7 +140,7 @@ private slots:
     }
 
     void referenceDefinitionsAppliedAbove() {
-        AnswerDocument document;
+        AnswerDocument document(kavex::AnswerStyles::light());
         document.setText(QStringLiteral("See [docs].\n\nMore text.\n\n"));
         document.setText(
             QStringLiteral("See [docs].\n\nMore text.\n\n[docs]: https://a.example\n"));

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "application/registry/ConfigureDependencies.h"
+#include "main/ConfigureDependencies.h"
+#include "presentation/controllers/RegisterControllers.h"
 #include "support/FakeBackend.h"
 #include "support/RunTask.h"
 
@@ -9,8 +10,8 @@
 
 namespace kavex::test {
 
-// The whole headless application, configured for "prod" against a FakeBackend, with a
-// throw-away preference store.
+// The whole headless application with its controllers, configured for "prod" against a
+// FakeBackend, with a throw-away preference store.
 struct TestApp {
     FakeBackend backend;
     QTemporaryDir dir;
@@ -25,6 +26,7 @@ struct TestApp {
         settings.answerIdleSeconds = answerIdleSeconds;
         const QString prefs = dir.filePath(QStringLiteral("prefs.ini"));
         runTask(configureDependencies(registry, settings, RegisterModule([prefs] { return PreferenceStore::open(prefs); })));
+        registerControllers(registry);
     }
 
     template <class T>

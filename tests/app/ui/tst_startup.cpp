@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "application/registry/RegisterModule.h"
 #include "core/ServiceRegistry.h"
 #include "infrastructure/storage/PreferenceStore.h"
 #include "main/AppEntry.h"
 #include "main/ErrorHooks.h"
 #include "main/KavexApp.h"
 #include "main/PreAppScreen.h"
+#include "main/RegisterModule.h"
 #include "presentation/controllers/ChatCubit.h"
 #include "presentation/controllers/MacosDrawerCubit.h"
 #include "presentation/page/drawer/MacosChatAppbar.h"

@@ -7,8 +7,9 @@
 
 namespace kavex {
 
-QueryApi::QueryApi(std::shared_ptr<const Env> env)
-    : _env(std::move(env)) {}
+QueryApi::QueryApi(QString baseUrl, std::chrono::milliseconds answerIdleTimeout)
+    : _baseUrl(std::move(baseUrl))
+    , _answerIdleTimeout(answerIdleTimeout) {}
 
 QUrl QueryApi::socketAddress(const QString& baseUrl) {
     QString address = baseUrl;
@@ -53,7 +54,7 @@ sio::Value QueryApi::queryArgument(const MessageRequestDto& request) {
 
 QueryApi::Connection QueryApi::query(const MessageRequestDto& request) {
     sio::Value argument = queryArgument(request);
-    Connection connection(new sio::Client(socketAddress(_env->baseUrl())),
+    Connection connection(new sio::Client(socketAddress(_baseUrl)),
                           [](sio::Client* client) { client->deleteLater(); });
     _current = connection;
     connection->emitEvent(QStringLiteral("/query"), {std::move(argument)});

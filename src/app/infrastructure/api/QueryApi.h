@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "application/env/Env.h"
 #include "infrastructure/dto/MessageRequestDto.h"
 
+#include <QString>
+
+#include <chrono>
 #include <memory>
 #include <socketio/Client.h>
 
@@ -16,7 +18,8 @@ class QueryApi {
 public:
     using Connection = std::shared_ptr<sio::Client>;
 
-    explicit QueryApi(std::shared_ptr<const Env> env);
+    // `baseUrl`: the backend origin; `answerIdleTimeout`: how long an answer may stay silent.
+    QueryApi(QString baseUrl, std::chrono::milliseconds answerIdleTimeout);
 
     // Opens a new connection and emits "/query" on it (buffered until it is open). The
     // caller closes it with disconnect(), destroy(), dispose() on "end" or "aborted".
@@ -26,9 +29,7 @@ public:
     // Emits "/query/abort" on the newest connection, if there is one.
     void cancelRequest();
     // How long an answer may hear nothing before it counts as lost.
-    [[nodiscard]] std::chrono::milliseconds answerIdleTimeout() const {
-        return _env->answerIdleTimeout();
-    }
+    [[nodiscard]] std::chrono::milliseconds answerIdleTimeout() const { return _answerIdleTimeout; }
 
     // The streaming address for a backend origin: "https://" becomes "wss://", "http://"
     // (loopback only) becomes "ws://".
@@ -37,7 +38,8 @@ public:
     [[nodiscard]] static sio::Value queryArgument(const MessageRequestDto& request);
 
 private:
-    std::shared_ptr<const Env> _env;
+    QString _baseUrl;
+    std::chrono::milliseconds _answerIdleTimeout;
     Connection _current;
 };
 

@@ -4,13 +4,12 @@
 #include <QColor>
 #include <QFont>
 
-namespace kavex {
-struct AppThemeData;
-}
+#include <array>
 
 namespace kavex::rendering {
 
-// Every font, colour and length the answer renderer paints with, built from the palette.
+// Every font, colour and length the answer renderer paints with. A plain value: the screens
+// fill it from their palette and text styles.
 struct AnswerStyle {
     QFont body;
     qreal bodyLineHeight = 20;
@@ -18,6 +17,9 @@ struct AnswerStyle {
     qreal labelLineHeight = 18;
     QFont mono;
     qreal monoLineHeight = 20;
+    // Headings of levels 1, 2, 3 and 4 and below.
+    std::array<QFont, 4> headings;
+    std::array<qreal, 4> headingLineHeights{28, 26, 22, 20};
     QColor text;
     QColor link;
     QColor muted;
@@ -48,10 +50,6 @@ struct AnswerStyle {
     qreal tableCellPadding = 8;
     int tabWidth = 8;
 
-    [[nodiscard]] static AnswerStyle fromPalette(const AppThemeData& palette);
-    [[nodiscard]] static AnswerStyle light();
-    [[nodiscard]] static AnswerStyle dark();
-    // Headings keep the renderer's own scale, in the application's typeface.
     [[nodiscard]] QFont headingFont(int level) const;
     [[nodiscard]] qreal headingLineHeight(int level) const;
     // Tells cached layouts apart: equal keys paint alike.

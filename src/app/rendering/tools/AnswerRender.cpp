@@ -3,6 +3,7 @@
 // chat shows it, for eyes, on the page of that theme (light unless told), or its block tree
 // with --dump.
 #include "presentation/shared/BundledFonts.h"
+#include "presentation/style/AnswerStyles.h"
 #include "presentation/theme/AppThemeData.h"
 #include "rendering/AnswerDocument.h"
 #include "rendering/highlight/HighlightService.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     registerBundledFonts();
     rendering::HighlightService::instance().setSynchronous(true);
     const AppThemeData& palette = dark ? AppThemeData::dark() : AppThemeData::light();
-    rendering::AnswerDocument document(rendering::AnswerStyle::fromPalette(palette));
+    rendering::AnswerDocument document(AnswerStyles::fromPalette(palette));
     document.setText(QString::fromUtf8(input.read(4 << 20)));
     if (dump) {
         std::fputs(document.dump().toUtf8().constData(), stdout);

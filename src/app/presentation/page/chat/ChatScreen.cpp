@@ -17,6 +17,7 @@
 #include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/page/model_switcher/MacosModelSwitcherOverlay.h"
 #include "presentation/shared/CustomProgressIndicator.h"
+#include "presentation/style/AnswerStyles.h"
 #include "presentation/theme/AppTheme.h"
 
 #include <QHBoxLayout>
@@ -194,7 +195,7 @@ void ChatScreen::_styleAnswers() {
     // Answers are shown through the Markdown renderer: formulas, code, tables.
     _chatView->list()->setAnswerContentFactory([view = _chatView] {
         return std::make_unique<RenderedAnswerContent>(
-            rendering::AnswerStyle::fromPalette(AppTheme::colorsOf(view)));
+            AnswerStyles::fromPalette(AppTheme::colorsOf(view)));
     });
 }
 

@@ -1,20 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "application/registry/RegisterModule.h"
+#include "main/RegisterModule.h"
 
 #include "application/env/Env.h"
 #include "core/ServiceRegistry.h"
 #include "platform/analytics/AnalyticsClient.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
 
 namespace kavex {
-
-PackageInfo PackageInfo::current() {
-    const QString version = QCoreApplication::applicationVersion();
-    return {QCoreApplication::applicationName(), QCoreApplication::organizationDomain(), version,
-            version.section(QLatin1Char('.'), -1)};
-}
 
 RegisterModule::RegisterModule(StoreOpener openStore)
     : _openStore(openStore ? std::move(openStore)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "application/registry/ConfigureDependencies.h"
+#include "main/ConfigureDependencies.h"
 
 #include "application/env/ProdEnv.h"
 #include "application/env/TestEnv.h"
@@ -26,7 +26,6 @@
 #include "infrastructure/storage/AppConfigStorage.h"
 #include "infrastructure/storage/UserStorage.h"
 #include "platform/analytics/AnalyticsClient.h"
-#include "presentation/controllers/RegisterControllers.h"
 
 namespace kavex {
 
@@ -110,7 +109,10 @@ QCoro::Task<> configureDependencies(ServiceRegistry& r, const DeploymentSettings
     co_await r.registerResolved<AnalyticsPlaceholder>([&] { return module.analytics(r); });
 
     r.registerSingleton<AppConfigStorage>([] { return std::make_shared<AppConfigStorage>(); });
-    r.registerSingleton<QueryApi>([&] { return std::make_shared<QueryApi>(r.get<Env>()); });
+    r.registerSingleton<QueryApi>([&] {
+        const std::shared_ptr<Env> env = r.get<Env>();
+        return std::make_shared<QueryApi>(env->baseUrl(), env->answerIdleTimeout());
+    });
     r.registerSingleton<ContentInterceptorService>([] { return std::make_shared<ContentInterceptorService>(); });
     r.registerFactory<LoggerRepository>([&r] { return std::make_shared<LoggerRepositoryImpl>(r.get<AnalyticsClient>()); });
     r.registerSingleton<ApiBase>(
@@ -137,7 +139,6 @@ QCoro::Task<> configureDependencies(ServiceRegistry& r, const DeploymentSettings
         [&r] { return std::make_shared<ConfigRepositoryImpl>(r.get<ConfigApi>(), r.get<AppConfigStorage>()); });
 
     registerUseCases(r);
-    registerControllers(r);
 }
 
 } // namespace kavex
