@@ -6,11 +6,12 @@
 #include "FixedModelRepository.h"
 #include "ImageFile.h"
 #include "InterruptWatcher.h"
+#include "application/functions/GptModelChoice.h"
 #include "application/use_case/chat/ChatUseCases.h"
 #include "application/use_case/chat/SendGptMessageUseCase.h"
+#include "application/use_case/gpt_model/GptModelUseCases.h"
 #include "application/use_case/user/GetUserInfoStreamUseCase.h"
 #include "domain/model/AnswerRefusal.h"
-#include "presentation/controllers/GptModelsCubit.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -25,7 +26,7 @@ AskCommand::AskCommand(ServiceRegistry& registry, QTextStream& out, QTextStream&
 QCoro::Task<GptModel> AskCommand::settleModel(ServiceRegistry& registry,
                                               std::optional<QString> requestedId) {
     const QList<GptModel> visible =
-        GptModelsCubit::filterModels(co_await registry.get<GetGptModelsUseCase>()->execute());
+        GptModelChoice::filterModels(co_await registry.get<GetGptModelsUseCase>()->execute());
     if (requestedId) {
         for (const GptModel& model : visible) {
             if (model.id == *requestedId) {
@@ -35,7 +36,7 @@ QCoro::Task<GptModel> AskCommand::settleModel(ServiceRegistry& registry,
         throw CliError(QStringLiteral("no model with id %1 is offered (see: kavex-cli models)")
                            .arg(*requestedId));
     }
-    const auto settled = GptModelsCubit::settleSelection(
+    const auto settled = GptModelChoice::settleSelection(
         visible, registry.get<GetSelectedGptModelUseCase>()->execute());
     if (!settled.model) {
         throw CliError(QStringLiteral("the backend offers no model"));
