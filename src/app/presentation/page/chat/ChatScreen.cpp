@@ -3,6 +3,7 @@
 
 #include "platform/imageio/ImageService.h"
 #include "presentation/controllers/ChatCubit.h"
+#include "presentation/controllers/ChatHistorySync.h"
 #include "presentation/controllers/GptModelsCubit.h"
 #include "presentation/controllers/HistoryCubit.h"
 #include "presentation/controllers/MacosDrawerCubit.h"
@@ -159,7 +160,10 @@ void ChatScreen::_updateArea() {
         break;
     case Area::chat:
         if (!_chatView) {
-            _chatView = new Chat(&_chat, &_history);
+            _chatView = new Chat(&_chat);
+            // Made with the view and gone with it: each chat shown starts the history
+            // from an empty chat, as the view does.
+            new ChatHistorySync(_chat, _history, _chatView);
             connect(_chatView, &Chat::pointerReleased, this, [] { closeModelSwitcherOverlay(); });
             _chatView->setImageViewer([this](const Message& message) {
                 ImageViewerDialog::open(this, message, _imageService());
