@@ -6,6 +6,7 @@
 #include "presentation/page/chat/ChatStyle.h"
 #include "presentation/page/chat/PlainAnswerContent.h"
 #include "presentation/page/chat/UserMessage.h"
+#include "presentation/shared/BubbleImage.h"
 #include "presentation/style/Animations.h"
 #include "presentation/theme/AppTheme.h"
 
