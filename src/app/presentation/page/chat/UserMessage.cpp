@@ -17,7 +17,7 @@ namespace kavex {
 using namespace chat_style;
 
 UserMessage::UserMessage(const Message& message)
-    : MessageItem(message.id)
+    : MessageItem(Kind::question, message.id)
     , _text(AppTextStyles::body2Regular.font(), AppTextStyles::body2Regular.lineHeight()) {
     setMessage(message);
 }
