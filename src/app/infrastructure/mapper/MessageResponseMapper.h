@@ -2,8 +2,8 @@
 #pragma once
 
 #include "domain/model/MessageResponse.h"
-#include "infrastructure/mapper/ChatInfoMapper.h"
 #include "infrastructure/dto/MessageResponseDto.h"
+#include "infrastructure/mapper/ChatInfoMapper.h"
 
 namespace kavex {
 
@@ -14,14 +14,22 @@ public:
         if (dto.chatInfo) {
             chat = ChatInfoMapper::fromPairDto(*dto.chatInfo);
         }
-        return {dto.id, dto.question, dto.response, chat, dto.imageUrl};
+        return {.id = dto.id,
+                .question = dto.question,
+                .response = dto.response,
+                .chatInfo = chat,
+                .imageUrl = dto.imageUrl};
     }
     static MessageResponseDto toDto(const MessageResponse& model) {
         std::optional<ChatInfoDto> chat;
         if (model.chatInfo) {
             chat = ChatInfoMapper::toDto(*model.chatInfo);
         }
-        return {model.id, model.question, model.response, model.imageUrl, chat};
+        return {.id = model.id,
+                .question = model.question,
+                .response = model.response,
+                .imageUrl = model.imageUrl,
+                .chatInfo = chat};
     }
 };
 
