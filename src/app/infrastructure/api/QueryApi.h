@@ -37,6 +37,9 @@ public:
     [[nodiscard]] static sio::Value queryArgument(const MessageRequestDto& request);
 
 private:
+    // An earlier pair as the channel's value, with the keys of its JSON form in their order.
+    [[nodiscard]] static sio::Value historyPair(const MessageResponseDto& pair);
+
     std::shared_ptr<const Env> _env;
     Connection _current;
 };
