@@ -6,11 +6,12 @@
 #include "FixedModelRepository.h"
 #include "ImageFile.h"
 #include "InterruptWatcher.h"
+#include "application/functions/GptModelChoice.h"
 #include "application/use_case/chat/ChatUseCases.h"
 #include "application/use_case/chat/SendGptMessageUseCase.h"
+#include "application/use_case/gpt_model/GptModelUseCases.h"
 #include "application/use_case/user/GetUserInfoStreamUseCase.h"
 #include "domain/model/AnswerRefusal.h"
-#include "presentation/controllers/GptModelsCubit.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -25,7 +26,7 @@ AskCommand::AskCommand(ServiceRegistry& registry, QTextStream& out, QTextStream&
 QCoro::Task<GptModel> AskCommand::settleModel(ServiceRegistry& registry,
                                               std::optional<QString> requestedId) {
     const QList<GptModel> visible =
-        GptModelsCubit::filterModels(co_await registry.get<GetGptModelsUseCase>()->execute());
+        GptModelChoice::filterModels(co_await registry.get<GetGptModelsUseCase>()->execute());
     if (requestedId) {
         for (const GptModel& model : visible) {
             if (model.id == *requestedId) {
@@ -35,7 +36,7 @@ QCoro::Task<GptModel> AskCommand::settleModel(ServiceRegistry& registry,
         throw CliError(QStringLiteral("no model with id %1 is offered (see: kavex-cli models)")
                            .arg(*requestedId));
     }
-    const auto settled = GptModelsCubit::settleSelection(
+    const auto settled = GptModelChoice::settleSelection(
         visible, registry.get<GetSelectedGptModelUseCase>()->execute());
     if (!settled.model) {
         throw CliError(QStringLiteral("the backend offers no model"));
@@ -73,7 +74,6 @@ int AskCommand::_stream(const std::optional<QString>& chatId, const QList<Messag
         _registry.get<ChatRepository>(), _registry.get<GetUserIdUseCase>(),
         std::make_shared<GetSelectedGptModelUseCase>(std::make_shared<FixedModelRepository>(model)),
         _registry.get<SendUserActionUseCase>(), _registry.get<GetUserInfoUseCase>());
-    auto cancel = _registry.get<CancelGptMessageUseCase>();
 
     // The answer's end starts a profile fetch; exiting under it would cut it off.
     int profileOutcomes = 0;
@@ -85,52 +85,58 @@ int AskCommand::_stream(const std::optional<QString>& chatId, const QList<Messag
             }
         });
 
+    const Received received = _receive(send.execute(chatId, history, image, question));
+    if (!received.failure && profileOutcomes < 2) {
+        QTimer::singleShot(kProfileSettleMs, &settling, &QEventLoop::quit);
+        settling.exec();
+    }
+    return _report(received, chatId);
+}
+
+AskCommand::Received AskCommand::_receive(Stream<MessageResponse> answers) {
+    auto cancel = _registry.get<CancelGptMessageUseCase>();
     AnswerPrinter printer(_out);
-    std::optional<MessageResponse> latest;
-    std::exception_ptr failure;
-    bool interrupted = false;
+    Received received;
     QEventLoop loop;
     InterruptWatcher watcher;
     QTimer grace;
     grace.setSingleShot(true);
     QObject::connect(&grace, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(&watcher, &InterruptWatcher::interrupted, &loop, [&] {
-        if (interrupted) {
+        if (received.interrupted) {
             loop.quit(); // a second Ctrl+C does not wait any longer
             return;
         }
-        interrupted = true;
+        received.interrupted = true;
         cancel->execute();
         grace.start(kAbortGraceMs);
     });
 
-    Subscription answer = send.execute(chatId, history, image, question)
-                              .listen(
-                                  [&](const MessageResponse& record) {
-                                      latest = record;
-                                      printer.show(record.response);
-                                  },
-                                  [&](std::exception_ptr error) {
-                                      failure = std::move(error);
-                                      loop.quit();
-                                  },
-                                  [&] { loop.quit(); });
+    Subscription answer = answers.listen(
+        [&](const MessageResponse& record) {
+            received.latest = record;
+            printer.show(record.response);
+        },
+        [&](std::exception_ptr error) {
+            received.failure = std::move(error);
+            loop.quit();
+        },
+        [&] { loop.quit(); });
     loop.exec();
     answer.cancel();
     printer.finish();
-    if (!failure && profileOutcomes < 2) {
-        QTimer::singleShot(kProfileSettleMs, &settling, &QEventLoop::quit);
-        settling.exec();
-    }
+    return received;
+}
 
-    if (interrupted) {
+int AskCommand::_report(const Received& received, const std::optional<QString>& chatId) {
+    if (received.interrupted) {
         _err << "kavex-cli: stopped\n";
         _err.flush();
         return 130;
     }
-    if (failure) {
+    if (received.failure) {
         try {
-            std::rethrow_exception(failure);
+            std::rethrow_exception(received.failure);
         } catch (const AnswerRefusal& refusal) {
             throw CliError(refusal.userMessage()); // the backend's words, for the user
         } catch (const ApiError& error) {
@@ -141,11 +147,11 @@ int AskCommand::_stream(const std::optional<QString>& chatId, const QList<Messag
             throw;
         }
     }
-    if (!latest) {
+    if (!received.latest) {
         throw CliError(QStringLiteral("the backend sent no answer"));
     }
     const std::optional<QString> storedIn =
-        latest->chatInfo ? std::optional(latest->chatInfo->id) : chatId;
+        received.latest->chatInfo ? std::optional(received.latest->chatInfo->id) : chatId;
     if (storedIn) {
         _out << "chat: " << *storedIn << '\n';
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/ServiceRegistry.h"
+#include "core/Stream.h"
 #include "domain/model/GptModel.h"
 #include "domain/model/ImageModel.h"
 #include "domain/model/MessageResponse.h"
@@ -9,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QTextStream>
 
+#include <exception>
 #include <optional>
 
 namespace kavex::cli {
@@ -39,9 +41,20 @@ public:
                                              std::optional<QString> requestedId);
 
 private:
+    // What came of one answer.
+    struct Received {
+        std::optional<MessageResponse> latest;
+        std::exception_ptr failure;
+        bool interrupted = false;
+    };
+
     int _stream(const std::optional<QString>& chatId, const QList<MessageResponse>& history,
                 const std::optional<ImageModel>& image, const QString& question,
                 const GptModel& model);
+    // Prints the answer as it streams until it ends, fails or Ctrl+C stops it.
+    Received _receive(Stream<MessageResponse> answers);
+    // The exit status for the answer; a failure is thrown for the user to read.
+    int _report(const Received& received, const std::optional<QString>& chatId);
 
     ServiceRegistry& _registry;
     QTextStream& _out;

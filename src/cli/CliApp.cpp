@@ -4,15 +4,16 @@
 #include "AskCommand.h"
 #include "CliError.h"
 #include "application/extensions/ChatDateSections.h"
+#include "application/functions/GptModelChoice.h"
 #include "application/functions/RedirectLinks.h"
 #include "application/use_case/auth/GetAuthStatusUseCase.h"
 #include "application/use_case/auth/GetRawUserIdUseCase.h"
 #include "application/use_case/auth/LogOutUseCase.h"
 #include "application/use_case/chat/ChatUseCases.h"
 #include "application/use_case/config/GetConfigUseCase.h"
+#include "application/use_case/gpt_model/GptModelUseCases.h"
 #include "application/use_case/user/GetUserInfoUseCase.h"
 #include "main/ConfigureDependencies.h"
-#include "presentation/controllers/GptModelsCubit.h"
 
 #include <QCommandLineParser>
 #include <QProcessEnvironment>
@@ -186,7 +187,7 @@ QCoro::Task<> CliApp::_configure() {
 
 QCoro::Task<int> CliApp::_models() {
     const QList<GptModel> visible =
-        GptModelsCubit::filterModels(co_await _registry.get<GetGptModelsUseCase>()->execute());
+        GptModelChoice::filterModels(co_await _registry.get<GetGptModelsUseCase>()->execute());
     const std::optional<GptModel> selected = _registry.get<GetSelectedGptModelUseCase>()->execute();
     for (const GptModel& model : visible) {
         _out << (selected && selected->id == model.id ? "* " : "  ") << model.id << '\t'

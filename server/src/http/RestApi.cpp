@@ -97,146 +97,156 @@ QString RestApi::imageUrl(const QString& imageId) const {
 void RestApi::_routeChats(QHttpServer& http) {
     http.route("/chats/<arg>", Method::Get | Method::Head,
                [this](const QString& userId, const QHttpServerRequest& request) {
-                   return guarded("GET /chats/:userId", [&] {
-                       if (!ids::isValidUserId(userId)) {
-                           return badId("user id");
-                       }
-                       if (auto wait = _throttled(request.remoteAddress())) {
-                           return std::move(*wait);
-                       }
-                       const std::optional<QString> user = _user(userId, request.remoteAddress());
-                       if (!user) {
-                           return notFound("user");
-                       }
-                       QJsonArray chats;
-                       for (const ChatRecord& chat : _repository.chatsOf(*user)) {
-                           chats.append(chatJson(chat));
-                       }
-                       // A temporary id without chats may be a guess: it counts like an unknown
-                       // one.
-                       if (chats.isEmpty()) {
-                           _guards.lookups.miss(request.remoteAddress().toString());
-                       }
-                       return http::data(chats);
-                   });
+                   return guarded("GET /chats/:userId",
+                                  [&] { return _listChats(userId, request); });
                });
 
     http.route("/chat_messages/<arg>", Method::Get | Method::Head,
                [this](const QString& chatId, const QHttpServerRequest& request) {
-                   return guarded("GET /chat_messages/:chatId", [&] {
-                       if (!ids::isValidObjectId(chatId)) {
-                           return badId("chat id");
-                       }
-                       if (auto wait = _throttled(request.remoteAddress())) {
-                           return std::move(*wait);
-                       }
-                       if (!_repository.chat(chatId)) {
-                           _guards.lookups.miss(request.remoteAddress().toString());
-                           return notFound("chat");
-                       }
-                       QJsonArray pairs;
-                       for (const PairRecord& pair : _repository.pairsOf(chatId)) {
-                           pairs.append(QJsonObject{
-                               {QStringLiteral("id"), pair.id},
-                               {QStringLiteral("question"), pair.question},
-                               {QStringLiteral("response"), pair.response},
-                               {QStringLiteral("image_url"),
-                                pair.imageId ? QJsonValue(imageUrl(*pair.imageId))
-                                             : QJsonValue(QJsonValue::Null)},
-                               {QStringLiteral("chatInfo"), QJsonValue(QJsonValue::Null)},
-                           });
-                       }
-                       return http::data(pairs);
-                   });
+                   return guarded("GET /chat_messages/:chatId",
+                                  [&] { return _listPairs(chatId, request); });
                });
 
     http.route("/chats", Method::Post, [this](const QHttpServerRequest& request) {
-        return guarded("POST /chats", [&] {
-            auto body = http::jsonBody(request, _config.maxJsonBody);
-            if (auto* failure = std::get_if<QHttpServerResponse>(&body)) {
-                return std::move(*failure);
-            }
-            const QJsonObject& json = std::get<QJsonObject>(body);
-            const QString userId = json.value(QLatin1String("userId")).toString();
-            if (!ids::isValidUserId(userId)) {
-                return badId("userId");
-            }
-            const QJsonValue messages = json.value(QLatin1String("messages"));
-            if (!messages.isArray() || messages.toArray().size() > kMaxMovedPairs) {
-                return http::error(Status::BadRequest,
-                                   QStringLiteral("\"messages\" must be a list of at most 1000"));
-            }
-            QList<PairDraft> pairs;
-            for (const QJsonValue& entry : messages.toArray()) {
-                const QJsonObject pair = entry.toObject();
-                if (!pair.value(QLatin1String("id")).isDouble() ||
-                    !pair.value(QLatin1String("question")).isString() ||
-                    !pair.value(QLatin1String("response")).isString()) {
-                    return http::error(Status::BadRequest,
-                                       QStringLiteral("each message needs \"id\" (number), "
-                                                      "\"question\" and \"response\" (texts)"));
-                }
-                pairs.append({pair.value(QLatin1String("question")).toString(),
-                              pair.value(QLatin1String("response")).toString()});
-            }
-            if (auto wait = _throttled(request.remoteAddress())) {
-                return std::move(*wait);
-            }
-            const std::optional<QString> user = _user(userId, request.remoteAddress());
-            if (!user) {
-                return notFound("user");
-            }
-            const QString name = pairs.isEmpty() ? QStringLiteral("Новый чат")
-                                                 : chatNameFromQuestion(pairs.front().question);
-            return http::data(chatJson(_repository.createChat(*user, name, pairs)));
-        });
+        return guarded("POST /chats", [&] { return _createChat(request); });
     });
 
     http.route("/chats/<arg>", Method::Put,
                [this](const QString& chatId, const QHttpServerRequest& request) {
-                   return guarded("PUT /chats/:chatId", [&] {
-                       if (!ids::isValidObjectId(chatId)) {
-                           return badId("chat id");
-                       }
-                       if (auto wait = _throttled(request.remoteAddress())) {
-                           return std::move(*wait);
-                       }
-                       auto body = http::jsonBody(request, _config.maxJsonBody);
-                       if (auto* failure = std::get_if<QHttpServerResponse>(&body)) {
-                           return std::move(*failure);
-                       }
-                       const QJsonValue name =
-                           std::get<QJsonObject>(body).value(QLatin1String("name"));
-                       const QString trimmed = name.toString().simplified();
-                       if (!name.isString() || trimmed.isEmpty() || trimmed.size() > kMaxChatName) {
-                           return http::error(Status::BadRequest,
-                                              QStringLiteral("\"name\" must be a text of 1 to "
-                                                             "200 characters"));
-                       }
-                       if (!_repository.renameChat(chatId, trimmed)) {
-                           _guards.lookups.miss(request.remoteAddress().toString());
-                           return notFound("chat");
-                       }
-                       return http::data(chatJson(*_repository.chat(chatId)));
-                   });
+                   return guarded("PUT /chats/:chatId",
+                                  [&] { return _renameChat(chatId, request); });
                });
 
     http.route("/chats/<arg>", Method::Delete,
                [this](const QString& chatId, const QHttpServerRequest& request) {
-                   return guarded("DELETE /chats/:chatId", [&] {
-                       if (!ids::isValidObjectId(chatId)) {
-                           return badId("chat id");
-                       }
-                       if (auto wait = _throttled(request.remoteAddress())) {
-                           return std::move(*wait);
-                       }
-                       if (!_repository.removeChat(chatId)) {
-                           _guards.lookups.miss(request.remoteAddress().toString());
-                           return notFound("chat");
-                       }
-                       return http::data(QJsonObject{{QStringLiteral("id"), chatId}});
-                   });
+                   return guarded("DELETE /chats/:chatId",
+                                  [&] { return _removeChat(chatId, request); });
                });
+}
+
+QHttpServerResponse RestApi::_listChats(const QString& userId, const QHttpServerRequest& request) {
+    if (!ids::isValidUserId(userId)) {
+        return badId("user id");
+    }
+    if (auto wait = _throttled(request.remoteAddress())) {
+        return std::move(*wait);
+    }
+    const std::optional<QString> user = _user(userId, request.remoteAddress());
+    if (!user) {
+        return notFound("user");
+    }
+    QJsonArray chats;
+    for (const ChatRecord& chat : _repository.chatsOf(*user)) {
+        chats.append(chatJson(chat));
+    }
+    // A temporary id without chats may be a guess: it counts like an unknown one.
+    if (chats.isEmpty()) {
+        _guards.lookups.miss(request.remoteAddress().toString());
+    }
+    return http::data(chats);
+}
+
+QHttpServerResponse RestApi::_listPairs(const QString& chatId, const QHttpServerRequest& request) {
+    if (!ids::isValidObjectId(chatId)) {
+        return badId("chat id");
+    }
+    if (auto wait = _throttled(request.remoteAddress())) {
+        return std::move(*wait);
+    }
+    if (!_repository.chat(chatId)) {
+        _guards.lookups.miss(request.remoteAddress().toString());
+        return notFound("chat");
+    }
+    QJsonArray pairs;
+    for (const PairRecord& pair : _repository.pairsOf(chatId)) {
+        pairs.append(QJsonObject{
+            {QStringLiteral("id"), pair.id},
+            {QStringLiteral("question"), pair.question},
+            {QStringLiteral("response"), pair.response},
+            {QStringLiteral("image_url"),
+             pair.imageId ? QJsonValue(imageUrl(*pair.imageId)) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("chatInfo"), QJsonValue(QJsonValue::Null)},
+        });
+    }
+    return http::data(pairs);
+}
+
+QHttpServerResponse RestApi::_createChat(const QHttpServerRequest& request) {
+    auto body = http::jsonBody(request, _config.maxJsonBody);
+    if (auto* failure = std::get_if<QHttpServerResponse>(&body)) {
+        return std::move(*failure);
+    }
+    const QJsonObject& json = std::get<QJsonObject>(body);
+    const QString userId = json.value(QLatin1String("userId")).toString();
+    if (!ids::isValidUserId(userId)) {
+        return badId("userId");
+    }
+    const QJsonValue messages = json.value(QLatin1String("messages"));
+    if (!messages.isArray() || messages.toArray().size() > kMaxMovedPairs) {
+        return http::error(Status::BadRequest,
+                           QStringLiteral("\"messages\" must be a list of at most 1000"));
+    }
+    QList<PairDraft> pairs;
+    for (const QJsonValue& entry : messages.toArray()) {
+        const QJsonObject pair = entry.toObject();
+        if (!pair.value(QLatin1String("id")).isDouble() ||
+            !pair.value(QLatin1String("question")).isString() ||
+            !pair.value(QLatin1String("response")).isString()) {
+            return http::error(Status::BadRequest,
+                               QStringLiteral("each message needs \"id\" (number), "
+                                              "\"question\" and \"response\" (texts)"));
+        }
+        pairs.append({pair.value(QLatin1String("question")).toString(),
+                      pair.value(QLatin1String("response")).toString()});
+    }
+    if (auto wait = _throttled(request.remoteAddress())) {
+        return std::move(*wait);
+    }
+    const std::optional<QString> user = _user(userId, request.remoteAddress());
+    if (!user) {
+        return notFound("user");
+    }
+    const QString name = pairs.isEmpty() ? QStringLiteral("Новый чат")
+                                         : chatNameFromQuestion(pairs.front().question);
+    return http::data(chatJson(_repository.createChat(*user, name, pairs)));
+}
+
+QHttpServerResponse RestApi::_renameChat(const QString& chatId, const QHttpServerRequest& request) {
+    if (!ids::isValidObjectId(chatId)) {
+        return badId("chat id");
+    }
+    if (auto wait = _throttled(request.remoteAddress())) {
+        return std::move(*wait);
+    }
+    auto body = http::jsonBody(request, _config.maxJsonBody);
+    if (auto* failure = std::get_if<QHttpServerResponse>(&body)) {
+        return std::move(*failure);
+    }
+    const QJsonValue name = std::get<QJsonObject>(body).value(QLatin1String("name"));
+    const QString trimmed = name.toString().simplified();
+    if (!name.isString() || trimmed.isEmpty() || trimmed.size() > kMaxChatName) {
+        return http::error(Status::BadRequest, QStringLiteral("\"name\" must be a text of 1 to "
+                                                              "200 characters"));
+    }
+    if (!_repository.renameChat(chatId, trimmed)) {
+        _guards.lookups.miss(request.remoteAddress().toString());
+        return notFound("chat");
+    }
+    return http::data(chatJson(*_repository.chat(chatId)));
+}
+
+QHttpServerResponse RestApi::_removeChat(const QString& chatId, const QHttpServerRequest& request) {
+    if (!ids::isValidObjectId(chatId)) {
+        return badId("chat id");
+    }
+    if (auto wait = _throttled(request.remoteAddress())) {
+        return std::move(*wait);
+    }
+    if (!_repository.removeChat(chatId)) {
+        _guards.lookups.miss(request.remoteAddress().toString());
+        return notFound("chat");
+    }
+    return http::data(QJsonObject{{QStringLiteral("id"), chatId}});
 }
 
 void RestApi::_routeService(QHttpServer& http) {

@@ -8,6 +8,7 @@
 #include <QHttpServerResponse>
 
 class QHttpServer;
+class QHttpServerRequest;
 
 namespace kavex::server {
 
@@ -23,6 +24,12 @@ public:
 
 private:
     void _routeChats(QHttpServer& http);
+    // The chat routes, one handler each.
+    QHttpServerResponse _listChats(const QString& userId, const QHttpServerRequest& request);
+    QHttpServerResponse _listPairs(const QString& chatId, const QHttpServerRequest& request);
+    QHttpServerResponse _createChat(const QHttpServerRequest& request);
+    QHttpServerResponse _renameChat(const QString& chatId, const QHttpServerRequest& request);
+    QHttpServerResponse _removeChat(const QString& chatId, const QHttpServerRequest& request);
     void _routeService(QHttpServer& http);
     // The user a client's id stands for; an id that stands for nobody counts as a miss.
     std::optional<QString> _user(const QString& clientId, const QHostAddress& address);

@@ -120,7 +120,7 @@ private slots:
         QFETCH(int, distance);
         QFETCH(bool, follows);
         QFETCH(bool, buttonShown);
-        Chat chat(nullptr, nullptr);
+        Chat chat(nullptr);
         chat.resize(500, 400);
         chat.show();
         chat.showState(longChat(lines(3)));
@@ -139,7 +139,7 @@ private slots:
     }
 
     void aTouchPausesFollowingForTwoHundredMilliseconds() {
-        Chat chat(nullptr, nullptr);
+        Chat chat(nullptr);
         chat.resize(500, 400);
         chat.show();
         chat.showState(longChat(lines(3)));
@@ -168,7 +168,7 @@ private slots:
         QFETCH(QString, how);
         animations::setEnabled(true); // the scroll to the end must really animate
         const auto off = qScopeGuard([] { animations::setEnabled(false); });
-        Chat chat(nullptr, nullptr);
+        Chat chat(nullptr);
         chat.resize(500, 400);
         chat.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chat));
@@ -197,7 +197,7 @@ private slots:
     }
 
     void sendingScrollsToTheEndFromFarAbove() {
-        Chat chat(nullptr, nullptr);
+        Chat chat(nullptr);
         chat.resize(500, 400);
         chat.show();
         ChatState state = longChat(lines(3), false);

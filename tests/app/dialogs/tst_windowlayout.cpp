@@ -3,7 +3,7 @@
 // opens and closes, seen in the window's picture.
 #include "ScreensFixture.h"
 #include "presentation/page/chat/ChatScreen.h"
-#include "presentation/page/main/HelloScreen.h"
+#include "presentation/page/chat/HelloScreen.h"
 
 #include <QImage>
 

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <socketio/JsonWriter.h>
 #include <socketio/Server.h>
 
 using namespace kavex;
@@ -29,6 +30,8 @@ QStringList keys(const sio::Value& object) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(kavex::MessageResponseDto)
 
 class TestQueryApi : public QObject {
     Q_OBJECT
@@ -55,6 +58,28 @@ private slots:
         const sio::Value& pair = body[QStringLiteral("history")].toArray().at(0);
         QCOMPARE(keys(pair), (QStringList{"id", "question", "response", "image_url", "chatInfo"}));
         QVERIFY(pair[QStringLiteral("chatInfo")].isNull());
+    }
+
+    void historyPairsGoAsTheirJsonForm_data() {
+        QTest::addColumn<MessageResponseDto>("pair");
+        QTest::newRow("bare") << MessageResponseDto{3, QStringLiteral("q"), QStringLiteral("a"),
+                                                    std::nullopt, std::nullopt};
+        QTest::newRow("picture and chat") << MessageResponseDto{
+            12, QStringLiteral("вопрос \"в кавычках\""), QStringLiteral("ответ\nс переводом"),
+            QStringLiteral("https://cdn.example/a.png"),
+            ChatInfoDto{QStringLiteral("c-1"), QStringLiteral("Имя"),
+                        QStringLiteral("2024-05-01T10:00:00.000001Z"),
+                        QStringLiteral("2024-05-01T13:00:00.000")}};
+    }
+    void historyPairsGoAsTheirJsonForm() {
+        QFETCH(MessageResponseDto, pair);
+        MessageRequestDto r = request(QStringLiteral("chat-1"));
+        r.history = {pair, pair};
+        const sio::Value body = QueryApi::queryArgument(r)[QStringLiteral("body")];
+        const sio::Array& history = body[QStringLiteral("history")].toArray();
+        QCOMPARE(history.size(), size_t(2));
+        QCOMPARE(sio::JsonWriter::write(history.at(0)), pair.toJson());
+        QCOMPARE(sio::JsonWriter::write(history.at(1)), pair.toJson());
     }
 
     void addressComesFromTheBaseUrl_data() {

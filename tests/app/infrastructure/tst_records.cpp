@@ -35,7 +35,8 @@ void parse(Record record, const QJsonObject& object) {
         (void)ChatInfoDto::fromJson(object);
         break;
     case Record::MessageResponseDto:
-        (void)MessageResponseDto::fromJson(object);
+        // As the chat repository reads a pair: its chat's dates are read by the mapper.
+        (void)MessageResponseMapper::fromDto(MessageResponseDto::fromJson(object));
         break;
     case Record::GptModelDto:
         (void)GptModelDto::fromJson(object);
@@ -80,8 +81,9 @@ private slots:
         QCOMPARE(dto.id, 12);
         QVERIFY(!dto.imageUrl);
         QVERIFY(dto.chatInfo);
-        QVERIFY(dto.chatInfo->createdAt.isUtc()); // the JSON form keeps UTC
-        QCOMPARE(MessageResponseMapper::toDto(MessageResponseMapper::fromDto(dto)), dto);
+        const MessageResponse pair = MessageResponseMapper::fromDto(dto);
+        QVERIFY(pair.chatInfo->createdAt.isUtc()); // a pair keeps its chat's dates as sent
+        QCOMPARE(MessageResponseMapper::fromDto(MessageResponseMapper::toDto(pair)), pair);
     }
 
     void badInputRaisesTypeOrFormatError_data() {
@@ -152,11 +154,12 @@ private slots:
             model.toJson(),
             QByteArray(
                 R"({"title":"GPT","id":"gpt-4o","svg":"<svg/>","stars":4,"take":3,"description":null,"image":false,"deprecated":false})"));
-        const MessageResponseDto pair{
-            7, QStringLiteral("вопрос"), QStringLiteral("ответ"), std::nullopt,
-            ChatInfo{QStringLiteral("c"), QStringLiteral("n"),
-                     DateTime::parseIso8601(u"2024-05-01T10:00:00.000001Z"),
-                     DateTime::parseIso8601(u"2024-05-01T13:00:00")}};
+        const MessageResponseDto pair = MessageResponseMapper::toDto(
+            {7, QStringLiteral("вопрос"), QStringLiteral("ответ"),
+             ChatInfo{QStringLiteral("c"), QStringLiteral("n"),
+                      DateTime::parseIso8601(u"2024-05-01T10:00:00.000001Z"),
+                      DateTime::parseIso8601(u"2024-05-01T13:00:00")},
+             std::nullopt});
         QCOMPARE(
             QString::fromUtf8(pair.toJson()),
             QStringLiteral(

@@ -136,11 +136,18 @@ private slots:
         QCoro::waitFor(store->setString(GptModelsStorage::kModelKey, stored));
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("stored model is unusable")));
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("stored model is unusable")));
         GptModelsStorage models(openStore(path));
         QVERIFY(!models.getModel());
         QCOMPARE(openStore(path)->getString(GptModelsStorage::kModelKey), stored);
+    }
+
+    void selectedModelIsReadFromMemoryAfterStart() {
+        auto store = openStore(file("memory.ini"));
+        GptModelsStorage models(store);
+        QCoro::waitFor(models.setModel(sampleModel()));
+        // Whatever else writes under the key later, each question reads the selection held.
+        QCoro::waitFor(store->setString(GptModelsStorage::kModelKey, QStringLiteral("gpt-4o")));
+        QCOMPARE(models.getModel(), sampleModel());
     }
 
     void rejectedWriteFailsAfterPublishing() {

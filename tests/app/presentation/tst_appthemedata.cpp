@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "presentation/shared/CustomButtonStyle.h"
 #include "presentation/style/AppTextStyles.h"
-#include "presentation/style/CustomButtonStyle.h"
 #include "presentation/theme/AppThemeData.h"
 #include "presentation/theme/AppThemeRoles.h"
 

@@ -3,8 +3,6 @@
 
 #include "core/DateTime.h"
 
-#include <QByteArray>
-#include <QJsonObject>
 #include <QString>
 
 namespace kavex {
@@ -17,11 +15,6 @@ struct ChatInfo {
     DateTime updatedAt;
 
     bool operator==(const ChatInfo&) const = default;
-
-    // JSON form: all four keys required; dates kept as parsed (a text with a zone stays
-    // UTC) and written back in ISO-8601 with milliseconds.
-    static ChatInfo fromJson(const QJsonObject& json);
-    [[nodiscard]] QByteArray toJson() const;
 };
 
 size_t qHash(const ChatInfo& value, size_t seed = 0);

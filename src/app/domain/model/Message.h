@@ -8,12 +8,13 @@
 namespace kavex {
 
 // One bubble of the conversation as the chat screen shows it.
+// Every field has a default, so that a bubble is built by naming only what it sets.
 struct Message {
-    QString id; // random UUID made with the bubble; never sent to the backend
-    QString message;
+    QString id{}; // random UUID made with the bubble; never sent to the backend
+    QString message{};
     bool fromUser = false;
-    std::optional<ImageModel> image;
-    std::optional<QString> imageUrl;
+    std::optional<ImageModel> image{};
+    std::optional<QString> imageUrl{};
     bool hasActionButtons = false;
 
     bool operator==(const Message&) const = default;

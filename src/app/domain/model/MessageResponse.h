@@ -8,13 +8,14 @@
 namespace kavex {
 
 // One question/answer pair, stored or streaming; while streaming, `response` is the
-// whole text received so far.
+// whole text received so far. Every field has a default, so that a record is built by
+// naming only what it sets.
 struct MessageResponse {
     qint64 id = 0;
-    QString question;
-    QString response;
-    std::optional<ChatInfo> chatInfo;
-    std::optional<QString> imageUrl;
+    QString question{};
+    QString response{};
+    std::optional<ChatInfo> chatInfo{};
+    std::optional<QString> imageUrl{};
 
     bool operator==(const MessageResponse&) const = default;
 };

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "infrastructure/api/QueryApi.h"
 
-#include "core/Errors.h"
-
-#include <socketio/JsonReader.h>
-
 namespace kavex {
 
 QueryApi::QueryApi(QString baseUrl, std::chrono::milliseconds answerIdleTimeout)
@@ -19,6 +15,25 @@ QUrl QueryApi::socketAddress(const QString& baseUrl) {
         address.replace(0, 7, QStringLiteral("ws://"));
     }
     return QUrl(address);
+}
+
+sio::Value QueryApi::historyPair(const MessageResponseDto& pair) {
+    sio::Value chat;
+    if (pair.chatInfo) {
+        chat = sio::Object{
+            {QStringLiteral("id"), pair.chatInfo->id},
+            {QStringLiteral("name"), pair.chatInfo->name},
+            {QStringLiteral("createdAt"), pair.chatInfo->createdAt},
+            {QStringLiteral("updatedAt"), pair.chatInfo->updatedAt},
+        };
+    }
+    return sio::Object{
+        {QStringLiteral("id"), pair.id},
+        {QStringLiteral("question"), pair.question},
+        {QStringLiteral("response"), pair.response},
+        {QStringLiteral("image_url"), pair.imageUrl ? sio::Value(*pair.imageUrl) : sio::Value()},
+        {QStringLiteral("chatInfo"), std::move(chat)},
+    };
 }
 
 sio::Value QueryApi::queryArgument(const MessageRequestDto& request) {
@@ -38,14 +53,7 @@ sio::Value QueryApi::queryArgument(const MessageRequestDto& request) {
         sio::Array history;
         history.reserve(request.history.size());
         for (const MessageResponseDto& pair : request.history) {
-            // The pair's own ordered JSON form, read back into the channel's ordered value.
-            sio::Decoded<sio::Value> item = sio::JsonReader::read(pair.toJson());
-            if (!item) {
-                throw FormatError(QStringLiteral("History pair %1 cannot be sent: %2")
-                                      .arg(pair.id)
-                                      .arg(item.error));
-            }
-            history.push_back(std::move(*item.value));
+            history.push_back(historyPair(pair));
         }
         body.emplace_back(QStringLiteral("history"), std::move(history));
     }

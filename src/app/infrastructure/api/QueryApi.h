@@ -38,6 +38,9 @@ public:
     [[nodiscard]] static sio::Value queryArgument(const MessageRequestDto& request);
 
 private:
+    // An earlier pair as the channel's value, with the keys of its JSON form in their order.
+    [[nodiscard]] static sio::Value historyPair(const MessageResponseDto& pair);
+
     QString _baseUrl;
     std::chrono::milliseconds _answerIdleTimeout;
     Connection _current;

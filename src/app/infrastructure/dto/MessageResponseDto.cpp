@@ -15,7 +15,7 @@ MessageResponseDto MessageResponseDto::fromJson(const QJsonObject& json) {
     dto.response = in.requireString(QStringLiteral("response"));
     dto.imageUrl = in.optionalString(QStringLiteral("image_url"));
     if (auto chat = in.optionalObject(QStringLiteral("chatInfo"))) {
-        dto.chatInfo = ChatInfo::fromJson(*chat);
+        dto.chatInfo = ChatInfoDto::fromJson(*chat);
     }
     return dto;
 }

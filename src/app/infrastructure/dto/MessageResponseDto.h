@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "domain/model/ChatInfo.h"
+#include "infrastructure/dto/ChatInfoDto.h"
 
 #include <optional>
 
@@ -14,7 +14,7 @@ struct MessageResponseDto {
     QString question;
     QString response;
     std::optional<QString> imageUrl;
-    std::optional<ChatInfo> chatInfo;
+    std::optional<ChatInfoDto> chatInfo;
 
     bool operator==(const MessageResponseDto&) const = default;
 

@@ -112,7 +112,7 @@ void AnswerSession::onResponse(const sio::Value& payload)
             throw TypeError(QStringLiteral("message value is not text"));
         }
         _text += value.toString();
-        _answers.add({_messageId, _prompt, _text, std::nullopt, std::nullopt});
+        _answers.add({.id = _messageId, .question = _prompt, .response = _text});
     } else if (type == QLatin1String("chat")) {
         const sio::Value& isNew = value[QStringLiteral("isNewChat")];
         if (!isNew.isBool()) {

@@ -13,10 +13,14 @@ Q_LOGGING_CATEGORY(lcModelStorage, "kavex.storage.model")
 
 GptModelsStorage::GptModelsStorage(std::shared_ptr<PreferenceStore> store)
     : _store(std::move(store))
-    , _model(getModel()) {}
+    , _model(_read(*_store)) {}
 
 std::optional<GptModelDto> GptModelsStorage::getModel() const {
-    const std::optional<QString> text = _store->getString(kModelKey);
+    return _model.value().value_or(std::nullopt);
+}
+
+std::optional<GptModelDto> GptModelsStorage::_read(const PreferenceStore& store) {
+    const std::optional<QString> text = store.getString(kModelKey);
     if (!text) {
         return std::nullopt;
     }

@@ -14,13 +14,16 @@ public:
 
     explicit GptModelsStorage(std::shared_ptr<PreferenceStore> store);
 
-    // Nothing when absent, and nothing (with a warning) when the stored text is not a
-    // model record; the broken text stays where it is until the next setModel.
+    // The selection as read at start and set since. Nothing when absent, and nothing (with
+    // a warning at start) when the stored text is not a model record; the broken text stays
+    // where it is until the next setModel.
     [[nodiscard]] std::optional<GptModelDto> getModel() const;
     QCoro::Task<> setModel(GptModelDto model);
     [[nodiscard]] Stream<std::optional<GptModelDto>> modelStream() const;
 
 private:
+    [[nodiscard]] static std::optional<GptModelDto> _read(const PreferenceStore& store);
+
     std::shared_ptr<PreferenceStore> _store;
     ReplaySubject<std::optional<GptModelDto>> _model;
 };

@@ -117,7 +117,11 @@ QCoro::Task<> ChatCubit::sendMessage(QString text) {
     }
     const quint64 question = ++_question;
     const std::optional<ImageModel> image = state().image;
-    const Message asked{Message::newId(), text, true, image, std::nullopt, true};
+    const Message asked{.id = Message::newId(),
+                        .message = text,
+                        .fromUser = true,
+                        .image = image,
+                        .hasActionButtons = true};
     _update([&](ChatState& s) {
         s.messages.append(asked);
         s.inProgress = true;
@@ -154,7 +158,7 @@ QCoro::Task<> ChatCubit::sendMessage(QString text) {
         }
     }
 
-    const Message answer{Message::newId(), QString(), false, std::nullopt, std::nullopt, true};
+    const Message answer{.id = Message::newId(), .hasActionButtons = true};
     self->_update([&](ChatState& s) { s.messages.append(answer); });
     auto run = std::make_shared<AnswerRun>();
     run->setBubbleId(answer.id);
@@ -241,8 +245,8 @@ void ChatCubit::_settleStoppedAnswer(const AnswerRun& run) {
     _update([&](ChatState& s) {
         for (Message& m : s.messages) {
             if (m.id == run.bubbleId() && m.message != stored->response) {
-                m = Message{Message::newId(), stored->response, false,
-                            std::nullopt,     std::nullopt,     true};
+                m = Message{
+                    .id = Message::newId(), .message = stored->response, .hasActionButtons = true};
             }
         }
     });
@@ -266,8 +270,7 @@ void ChatCubit::stopGeneration() {
     if (!messages.isEmpty() && !messages.last().fromUser) {
         _cancelGptMessage->execute();
         if (messages.last().message.isEmpty()) {
-            messages.last() = Message{Message::newId(), kRequestCancelled, false,
-                                      std::nullopt,     std::nullopt,      false};
+            messages.last() = Message{.id = Message::newId(), .message = kRequestCancelled};
             if (_answer && _answer->bubbleId() == state().messages.last().id) {
                 _answer->setBubbleId(messages.last().id);
             }
@@ -350,10 +353,13 @@ QCoro::Task<> ChatCubit::selectChat(ChatInfo chat) {
     QList<Message> bubbles;
     bubbles.reserve(pairs.size() * 2);
     for (const MessageResponse& pair : pairs) {
+        bubbles.append(Message{.id = Message::newId(),
+                               .message = pair.question,
+                               .fromUser = true,
+                               .imageUrl = pair.imageUrl,
+                               .hasActionButtons = true});
         bubbles.append(
-            Message{Message::newId(), pair.question, true, std::nullopt, pair.imageUrl, true});
-        bubbles.append(
-            Message{Message::newId(), pair.response, false, std::nullopt, std::nullopt, true});
+            Message{.id = Message::newId(), .message = pair.response, .hasActionButtons = true});
     }
     _conversationPairs = std::move(pairs);
     _update([&](ChatState& s) {

@@ -5,8 +5,6 @@
 
 #include <QLoggingCategory>
 
-#include <algorithm>
-
 namespace kavex {
 
 namespace {
@@ -28,36 +26,14 @@ GptModelsCubit::GptModelsCubit(std::shared_ptr<GetSelectedGptModelStreamUseCase>
     });
 }
 
-QList<GptModel> GptModelsCubit::filterModels(const QList<GptModel>& models) {
-    QList<GptModel> visible;
-    std::copy_if(models.cbegin(), models.cend(), std::back_inserter(visible),
-                 [](const GptModel& m) { return !m.deprecated; });
-    std::stable_sort(visible.begin(), visible.end(),
-                     [](const GptModel& a, const GptModel& b) { return a.take > b.take; });
-    return visible;
-}
-
-GptModelsCubit::Settled GptModelsCubit::settleSelection(const QList<GptModel>& visible,
-                                                        const std::optional<GptModel>& stored) {
-    if (stored && std::any_of(visible.cbegin(), visible.cend(),
-                              [&](const GptModel& m) { return m.id == stored->id; })) {
-        // The stored record, not the fresh one: a renamed model keeps its old title until
-        // the user picks again.
-        return {stored, false};
-    }
-    if (visible.isEmpty()) {
-        return {stored, false};
-    }
-    return {visible.last(), true};
-}
-
 QCoro::Task<> GptModelsCubit::init() {
     const auto models = co_await untilClosed(_getModels->execute());
     if (!models) {
         co_return;
     }
-    const QList<GptModel> visible = filterModels(*models);
-    const Settled settled = settleSelection(visible, _getSelected->execute());
+    const QList<GptModel> visible = GptModelChoice::filterModels(*models);
+    const GptModelChoice::Settled settled =
+        GptModelChoice::settleSelection(visible, _getSelected->execute());
     if (visible.isEmpty()) {
         co_return;
     }

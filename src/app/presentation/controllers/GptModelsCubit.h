@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "application/functions/GptModelChoice.h"
 #include "application/use_case/gpt_model/GptModelUseCases.h"
 #include "core/Controller.h"
 #include "presentation/controllers/GptModelsState.h"
@@ -24,22 +25,11 @@ public:
     QCoro::Task<> init();
     // Stores the choice; the state follows through the selection stream.
     QCoro::Task<> switchModelTo(GptModel model);
-    [[nodiscard]] QList<GptModel> filteredModels() const { return filterModels(state().gptModels); }
+    [[nodiscard]] QList<GptModel> filteredModels() const {
+        return GptModelChoice::filterModels(state().gptModels);
+    }
 
     void close() override;
-
-    // Without deprecated models, sorted by `take`, largest first (equal `take` keeps the
-    // backend's order).
-    [[nodiscard]] static QList<GptModel> filterModels(const QList<GptModel>& models);
-    // The stored selection when it is still offered, else the last visible model; nothing
-    // when no model is visible. `needsStoring` tells whether the result differs from
-    // what is stored.
-    struct Settled {
-        std::optional<GptModel> model;
-        bool needsStoring = false;
-    };
-    [[nodiscard]] static Settled settleSelection(const QList<GptModel>& visible,
-                                                 const std::optional<GptModel>& stored);
 
 private:
     QCoro::Task<> _initGuarded();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "presentation/style/CustomButtonStyle.h"
+#include "presentation/shared/CustomButtonStyle.h"
 
 #include <QAbstractButton>
 

@@ -146,83 +146,94 @@ void InlineFlow::layout(qreal width, qreal minLineHeight) {
 
     qreal y = 0;
     size_t i = 0;
-    bool first = true;
     qreal natural = 0;
     while (i < pieces.size()) {
-        // Collect one line: pieces up to the width, breaking only after blanks.
-        size_t lineEnd = i;
-        qreal lineWidth = 0;
-        size_t lastBreak = i;
-        qreal widthAtBreak = 0;
-        while (lineEnd < pieces.size()) {
-            const Measured& piece = pieces[lineEnd];
-            if (_items[size_t(piece.item)].type == Type::Break) {
-                ++lineEnd;
-                break;
-            }
-            // Blanks at a line's end hang past it: a word that fits stays on the line.
-            if (lineWidth + piece.width - piece.trailing > width && lineEnd > i) {
-                if (lastBreak > i) {
-                    lineEnd = lastBreak;
-                    lineWidth = widthAtBreak;
-                }
-                break;
-            }
-            lineWidth += piece.width;
-            ++lineEnd;
-            if (piece.space || lineEnd == pieces.size() ||
-                _items[size_t(pieces[lineEnd].item)].type != Type::Text ||
-                _items[size_t(piece.item)].type != Type::Text) {
-                lastBreak = lineEnd;
-                widthAtBreak = lineWidth;
-            }
+        const Line line = breakLine(pieces, i, width);
+        const PlacedLine placed = placeLine(pieces, i, line.end, y, width, minLineHeight);
+        if (i == 0) {
+            _firstBaseline = placed.baseline;
         }
-        qreal ascent = 0;
-        qreal descent = 0;
-        for (size_t k = i; k < lineEnd; ++k) {
-            ascent = std::max(ascent, pieces[k].ascent);
-            descent = std::max(descent, pieces[k].descent);
-        }
-        // Text lines keep the style's line height, leading shared above and below.
-        const qreal extra = std::max<qreal>(0, minLineHeight - ascent - descent);
-        ascent += extra / 2;
-        descent += extra / 2;
-        const qreal baseline = y + ascent;
-        if (first) {
-            _firstBaseline = baseline;
-            first = false;
-        }
-        qreal x = 0;
-        for (size_t k = i; k < lineEnd; ++k) {
-            const Measured& piece = pieces[k];
-            Fragment fragment;
-            fragment.item = piece.item;
-            fragment.from = piece.from;
-            fragment.to = piece.to;
-            fragment.baseline = baseline;
-            fragment.rect = QRectF(x, y, piece.width, ascent + descent);
-            const Item& item = _items[size_t(piece.item)];
-            if (item.type == Type::Formula && piece.width > width && piece.width > 0)
-                fragment.scale = width / piece.width;
-            fragment.offset = piece.offset;
-            fragment.piece = item.type == Type::Formula && !item.formula.lineBreaks().empty();
-            fragment.rect.setWidth(piece.width * fragment.scale);
-            x += fragment.rect.width();
-            _fragments.push_back(fragment);
-        }
-        natural += lineWidth;
-        if (lineEnd == pieces.size() ||
-            _items[size_t(pieces[lineEnd - 1].item)].type == Type::Break) {
+        natural += line.width;
+        if (line.end == pieces.size() ||
+            _items[size_t(pieces[line.end - 1].item)].type == Type::Break) {
             _naturalWidth = std::max(_naturalWidth, natural);
             natural = 0;
         }
-        _usedWidth = std::max(_usedWidth, std::min(x, width));
-        y += ascent + descent;
-        i = lineEnd;
+        _usedWidth = std::max(_usedWidth, std::min(placed.right, width));
+        y = placed.bottom;
+        i = line.end;
     }
     _naturalWidth = std::max(_naturalWidth, natural);
     _height = y;
     collectRuns();
+}
+
+InlineFlow::Line InlineFlow::breakLine(const std::vector<Measured>& pieces, size_t begin,
+                                       qreal width) const {
+    // Pieces up to the width, breaking only after blanks.
+    size_t lineEnd = begin;
+    qreal lineWidth = 0;
+    size_t lastBreak = begin;
+    qreal widthAtBreak = 0;
+    while (lineEnd < pieces.size()) {
+        const Measured& piece = pieces[lineEnd];
+        if (_items[size_t(piece.item)].type == Type::Break) {
+            ++lineEnd;
+            break;
+        }
+        // Blanks at a line's end hang past it: a word that fits stays on the line.
+        if (lineWidth + piece.width - piece.trailing > width && lineEnd > begin) {
+            if (lastBreak > begin) {
+                lineEnd = lastBreak;
+                lineWidth = widthAtBreak;
+            }
+            break;
+        }
+        lineWidth += piece.width;
+        ++lineEnd;
+        if (piece.space || lineEnd == pieces.size() ||
+            _items[size_t(pieces[lineEnd].item)].type != Type::Text ||
+            _items[size_t(piece.item)].type != Type::Text) {
+            lastBreak = lineEnd;
+            widthAtBreak = lineWidth;
+        }
+    }
+    return {lineEnd, lineWidth};
+}
+
+InlineFlow::PlacedLine InlineFlow::placeLine(const std::vector<Measured>& pieces, size_t begin,
+                                             size_t end, qreal top, qreal width,
+                                             qreal minLineHeight) {
+    qreal ascent = 0;
+    qreal descent = 0;
+    for (size_t k = begin; k < end; ++k) {
+        ascent = std::max(ascent, pieces[k].ascent);
+        descent = std::max(descent, pieces[k].descent);
+    }
+    // Text lines keep the style's line height, leading shared above and below.
+    const qreal extra = std::max<qreal>(0, minLineHeight - ascent - descent);
+    ascent += extra / 2;
+    descent += extra / 2;
+    const qreal baseline = top + ascent;
+    qreal x = 0;
+    for (size_t k = begin; k < end; ++k) {
+        const Measured& piece = pieces[k];
+        Fragment fragment;
+        fragment.item = piece.item;
+        fragment.from = piece.from;
+        fragment.to = piece.to;
+        fragment.baseline = baseline;
+        fragment.rect = QRectF(x, top, piece.width, ascent + descent);
+        const Item& item = _items[size_t(piece.item)];
+        if (item.type == Type::Formula && piece.width > width && piece.width > 0)
+            fragment.scale = width / piece.width;
+        fragment.offset = piece.offset;
+        fragment.piece = item.type == Type::Formula && !item.formula.lineBreaks().empty();
+        fragment.rect.setWidth(piece.width * fragment.scale);
+        x += fragment.rect.width();
+        _fragments.push_back(fragment);
+    }
+    return {baseline, top + ascent + descent, x};
 }
 
 // Neighbouring fragments of one text item on one line are drawn as one run; code is drawn

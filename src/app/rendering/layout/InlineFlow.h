@@ -111,8 +111,26 @@ private:
         qreal offset = 0; // a formula's piece: where in the formula it starts
     };
 
+    // One line's pieces: up to end (exclusive), as wide as width.
+    struct Line {
+        size_t end;
+        qreal width;
+    };
+    // Where a placed line's fragments stand.
+    struct PlacedLine {
+        qreal baseline;
+        qreal bottom;
+        qreal right;
+    };
+
     void append(Item item);
     void measure(std::vector<Measured>& pieces, qreal width) const;
+    // The pieces from begin that share a line of the width.
+    [[nodiscard]] Line breakLine(const std::vector<Measured>& pieces, size_t begin,
+                                 qreal width) const;
+    // Makes the fragments of pieces [begin, end) as one line from top down.
+    PlacedLine placeLine(const std::vector<Measured>& pieces, size_t begin, size_t end, qreal top,
+                         qreal width, qreal minLineHeight);
     void collectRuns();
     [[nodiscard]] qreal textWidth(const Item& item, int from, int to) const;
     [[nodiscard]] bool _paintsAlike(const Fragment& mine, const InlineFlow& other,

@@ -106,6 +106,36 @@ void SelectionArea::extend(SelectionEvent::Granularity granularity, bool forward
     _set(_anchor, Edge{unit, forward ? unit->selectionStart() : unit->selectionEnd()});
 }
 
+bool SelectionArea::extendByKey(const QKeyEvent& event) {
+    if (event.matches(QKeySequence::SelectNextLine) ||
+        event.matches(QKeySequence::SelectPreviousLine)) {
+        extendByLine(event.matches(QKeySequence::SelectNextLine));
+        return true;
+    }
+    using Granularity = SelectionEvent::Granularity;
+    static const struct {
+        QKeySequence::StandardKey key;
+        Granularity granularity;
+        bool forward;
+    } extensions[] = {
+        {QKeySequence::SelectNextChar, Granularity::character, true},
+        {QKeySequence::SelectPreviousChar, Granularity::character, false},
+        {QKeySequence::SelectNextWord, Granularity::word, true},
+        {QKeySequence::SelectPreviousWord, Granularity::word, false},
+        {QKeySequence::SelectEndOfLine, Granularity::line, true},
+        {QKeySequence::SelectStartOfLine, Granularity::line, false},
+        {QKeySequence::SelectEndOfDocument, Granularity::document, true},
+        {QKeySequence::SelectStartOfDocument, Granularity::document, false},
+    };
+    for (const auto& extension : extensions) {
+        if (event.matches(extension.key)) {
+            extend(extension.granularity, extension.forward);
+            return true;
+        }
+    }
+    return false;
+}
+
 void SelectionArea::extendByLine(bool down) {
     if (!_anchor || !_focus || _units.empty()) {
         return;

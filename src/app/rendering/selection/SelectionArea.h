@@ -4,6 +4,7 @@
 #include "rendering/selection/Selectable.h"
 
 #include <QHash>
+#include <QKeyEvent>
 #include <QObject>
 
 #include <optional>
@@ -38,6 +39,8 @@ public:
     void extend(SelectionEvent::Granularity granularity, bool forward);
     // Moves it a line down or up, keeping to the column where vertical moves began.
     void extendByLine(bool down);
+    // Moves it for Shift with an arrow or Home/End, as in text; false for any other key.
+    bool extendByKey(const QKeyEvent& event);
 
     [[nodiscard]] bool hasSelection() const;
     // The part of a unit that is selected; nothing when the unit is outside the selection.

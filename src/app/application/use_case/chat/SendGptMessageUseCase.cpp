@@ -68,7 +68,14 @@ private:
         auto refetchProfile = [userInfo = c.userInfo] { (void)userInfo->execute(); };
         // A pair the backend never stored (id 0) is not part of the conversation it holds.
         q.history.removeIf([](const MessageResponse& pair) { return pair.id == 0; });
-        QuestionRequest request{q.chatId, q.history, q.image, model->id, refetchProfile, q.prompt, userId};
+        // An answer the backend stops may still count against the quota: the profile is read again.
+        QuestionRequest request{.chatId = q.chatId,
+                                .history = q.history,
+                                .image = q.image,
+                                .modelId = model->id,
+                                .onAborted = refetchProfile,
+                                .prompt = q.prompt,
+                                .userId = userId};
         std::weak_ptr<Run> weak = run;
         run->answer = c.chats->submitRequest(std::move(request))
                           .listen(

@@ -13,7 +13,7 @@ namespace kavex {
 using namespace chat_style;
 
 AiMessage::AiMessage(const Message& message, std::unique_ptr<AnswerContent> content)
-    : MessageItem(message.id)
+    : MessageItem(Kind::answer, message.id)
     , _content(std::move(content)) {
     setMessage(message);
 }

@@ -2,7 +2,6 @@
 #include "presentation/page/chat/Chat.h"
 
 #include "presentation/controllers/ChatCubit.h"
-#include "presentation/controllers/HistoryCubit.h"
 #include "presentation/notifications/FeedbackPopup.h"
 #include "presentation/page/chat/ChatStyle.h"
 #include "presentation/page/chat/MessageListView.h"
@@ -24,10 +23,9 @@ namespace kavex {
 
 using namespace chat_style;
 
-Chat::Chat(ChatCubit* chat, HistoryCubit* history, QWidget* parent)
+Chat::Chat(ChatCubit* chat, QWidget* parent)
     : QWidget(parent)
     , _chat(chat)
-    , _history(history)
     , _list(new MessageListView(this))
     , _scrollDown(new ScrollDownButton(this))
     , _scroll(new QVariantAnimation(this)) {
@@ -93,16 +91,6 @@ void Chat::showState(const ChatState& next) {
     }
     if (previous.messages.size() != next.messages.size()) {
         _animateToEndPostFrame(_lastIndex());
-    }
-    const bool chatCreated = !previous.selectedChat && next.selectedChat;
-    if (chatCreated && _history) {
-        _history->createNewChat(*next.selectedChat);
-    }
-    if (previous.inProgress && !next.inProgress && _history) {
-        (void)_history->fetchChats();
-    }
-    if (chatCreated && _history) {
-        (void)_history->fetchChats();
     }
 }
 

@@ -13,21 +13,19 @@ class QVariantAnimation;
 namespace kavex {
 
 class ChatCubit;
-class HistoryCubit;
 class MessageListView;
 class ScrollDownButton;
 
 // The open conversation: the message list that follows a streaming answer while the user
-// stays near its end, the scroll-down button, and the listeners that keep the history
-// list in step with the chat controller.
+// stays near its end, and the scroll-down button.
 class Chat : public QWidget {
     Q_OBJECT
 public:
-    // Either controller may be absent (tests drive states by hand through showState()).
-    Chat(ChatCubit* chat, HistoryCubit* history, QWidget* parent = nullptr);
+    // The controller may be absent (tests drive states by hand through showState()).
+    explicit Chat(ChatCubit* chat, QWidget* parent = nullptr);
     ~Chat() override;
 
-    // Shows a state and runs the listeners on (previous, this one).
+    // Shows a state, following it to the end where the user has not scrolled away.
     void showState(const ChatState& state);
 
     [[nodiscard]] MessageListView* list() const { return _list; }
@@ -61,7 +59,6 @@ private:
     [[nodiscard]] int _lastIndex() const { return int(_state.messages.size()) - 1; }
 
     QPointer<ChatCubit> _chat;
-    QPointer<HistoryCubit> _history;
     MessageListView* _list;
     ScrollDownButton* _scrollDown;
     QVariantAnimation* _scroll;

@@ -3,17 +3,18 @@
 
 #include "platform/imageio/ImageService.h"
 #include "presentation/controllers/ChatCubit.h"
+#include "presentation/controllers/ChatHistorySync.h"
 #include "presentation/controllers/GptModelsCubit.h"
 #include "presentation/controllers/HistoryCubit.h"
 #include "presentation/controllers/MacosDrawerCubit.h"
 #include "presentation/controllers/UserCubit.h"
 #include "presentation/page/chat/Chat.h"
+#include "presentation/page/chat/HelloScreen.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/chat/RenderedAnswerContent.h"
 #include "presentation/page/composer/ImageDropRegion.h"
 #include "presentation/page/composer/UserChatInput.h"
 #include "presentation/page/dialogs/ImageViewerDialog.h"
-#include "presentation/page/main/HelloScreen.h"
 #include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/page/model_switcher/MacosModelSwitcherOverlay.h"
 #include "presentation/shared/CustomProgressIndicator.h"
@@ -160,7 +161,10 @@ void ChatScreen::_updateArea() {
         break;
     case Area::chat:
         if (!_chatView) {
-            _chatView = new Chat(&_chat, &_history);
+            _chatView = new Chat(&_chat);
+            // Made with the view and gone with it: each chat shown starts the history
+            // from an empty chat, as the view does.
+            new ChatHistorySync(_chat, _history, _chatView);
             connect(_chatView, &Chat::pointerReleased, this, [] { closeModelSwitcherOverlay(); });
             _chatView->setImageViewer([this](const Message& message) {
                 ImageViewerDialog::open(this, message, _imageService());

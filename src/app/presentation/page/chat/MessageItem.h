@@ -36,9 +36,14 @@ struct ItemPaintContext {
 // pointer to. Its selectable text is one unit of the list's selection area.
 class MessageItem : public rendering::Selectable {
 public:
-    explicit MessageItem(QString id)
-        : _id(std::move(id)) {}
+    // Each kind is one subclass: the list tells them apart by it.
+    enum class Kind { question, answer };
 
+    MessageItem(Kind kind, QString id)
+        : _kind(kind)
+        , _id(std::move(id)) {}
+
+    [[nodiscard]] Kind kind() const { return _kind; }
     [[nodiscard]] const QString& id() const { return _id; }
     [[nodiscard]] qreal top() const { return _top; }
     void setTop(qreal top) { _top = top; }
@@ -102,6 +107,7 @@ protected:
     QRectF _selectableRect; // in entry coordinates
 
 private:
+    Kind _kind;
     QString _id;
     qreal _top = 0;
     qint64 _firstShownMs = -1;

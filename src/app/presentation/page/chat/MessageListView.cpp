@@ -6,6 +6,7 @@
 #include "presentation/page/chat/ChatStyle.h"
 #include "presentation/page/chat/PlainAnswerContent.h"
 #include "presentation/page/chat/UserMessage.h"
+#include "presentation/shared/BubbleImage.h"
 #include "presentation/style/Animations.h"
 #include "presentation/theme/AppTheme.h"
 
@@ -37,6 +38,16 @@ constexpr qreal kLaidOutMarginScreens = 1.0;
 constexpr int kMaxLayoutPasses = 64;
 // Entries have kept their places: only laying out what comes into view may move them.
 constexpr size_t kNothingChanged = std::numeric_limits<size_t>::max();
+
+AiMessage* asAnswer(MessageItem* item) {
+    return item && item->kind() == MessageItem::Kind::answer ? static_cast<AiMessage*>(item)
+                                                             : nullptr;
+}
+
+UserMessage* asQuestion(MessageItem* item) {
+    return item && item->kind() == MessageItem::Kind::question ? static_cast<UserMessage*>(item)
+                                                               : nullptr;
+}
 
 } // namespace
 
@@ -112,9 +123,9 @@ void MessageListView::setEntries(const QList<Message>& messages, bool inProgress
         const Message& message = messages[i];
         std::unique_ptr<MessageItem> reused;
         if (std::unique_ptr<MessageItem>* old = findOld(i, message.id); old && *old) {
-            const bool sameKind =
-                (dynamic_cast<UserMessage*>(old->get()) != nullptr) == message.fromUser;
-            if (sameKind) {
+            const auto kind = message.fromUser ? MessageItem::Kind::question
+                                               : MessageItem::Kind::answer;
+            if ((*old)->kind() == kind) {
                 reused = std::move(*old);
             }
         }
@@ -129,7 +140,7 @@ void MessageListView::setEntries(const QList<Message>& messages, bool inProgress
                 [view = QPointer<QWidget>(viewport())] { view ? view->update() : void(); });
             reused = std::make_unique<AiMessage>(message, std::move(content));
         }
-        if (auto* answer = dynamic_cast<AiMessage*>(reused.get())) {
+        if (auto* answer = asAnswer(reused.get())) {
             answer->setFlags({i == messages.size() - 1, inProgress, canSendFeedback});
         }
         if (!samePlace || reused->changedSize(width)) {
@@ -490,7 +501,7 @@ void MessageListView::mousePressEvent(QMouseEvent* event) {
         _pressHit = entry.hitTest(content - QPointF(0, entry.top()));
     }
     if (_pressHit.control == ItemControl::codeCopy) {
-        if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(_pressIndex)].get())) {
+        if (auto* answer = asAnswer(_items[size_t(_pressIndex)].get())) {
             answer->setPressedAt(content - QPointF(0, answer->top()));
             viewport()->update();
         }
@@ -545,7 +556,7 @@ void MessageListView::mouseReleaseEvent(QMouseEvent* event) {
     } else if (event->button() == Qt::LeftButton) {
         const QPointF content = _toContent(event->position());
         if (_pressHit.control == ItemControl::codeCopy && _pressIndex >= 0) {
-            if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(_pressIndex)].get())) {
+            if (auto* answer = asAnswer(_items[size_t(_pressIndex)].get())) {
                 answer->setPressedAt(std::nullopt);
                 viewport()->update();
             }
@@ -557,7 +568,7 @@ void MessageListView::mouseReleaseEvent(QMouseEvent* event) {
                 _activate(_pressIndex, hit);
             }
         } else if (_selecting && !_selection.hasSelection() && _pressIndex >= 0) {
-            if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(_pressIndex)].get())) {
+            if (auto* answer = asAnswer(_items[size_t(_pressIndex)].get())) {
                 answer->clickContent(content - QPointF(0, answer->top()));
             }
         }
@@ -573,7 +584,7 @@ AiMessage* MessageListView::_scrollingAnswerAt(QPointF content) const {
     const int index = _indexAt(content.y());
     if (index < 0)
         return nullptr;
-    auto* answer = dynamic_cast<AiMessage*>(_items[size_t(index)].get());
+    auto* answer = asAnswer(_items[size_t(index)].get());
     return answer && answer->scrollsContentAt(content - QPointF(0, answer->top())) ? answer
                                                                                    : nullptr;
 }
@@ -616,7 +627,7 @@ void MessageListView::leaveEvent(QEvent* event) {
 void MessageListView::_activate(int index, const ItemHit& hit) {
     switch (hit.control) {
     case ItemControl::copy:
-        if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(index)].get())) {
+        if (auto* answer = asAnswer(_items[size_t(index)].get())) {
             Q_EMIT copyRequested(answer->text());
         }
         break;
@@ -630,7 +641,7 @@ void MessageListView::_activate(int index, const ItemHit& hit) {
         Q_EMIT linkActivated(hit.link);
         break;
     case ItemControl::codeCopy:
-        if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(index)].get())) {
+        if (auto* answer = asAnswer(_items[size_t(index)].get())) {
             answer->clickContent(_pressContent - QPointF(0, answer->top()));
         }
         break;
@@ -650,33 +661,10 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // Shift with the arrows and Home/End moves the selection's moving edge, as in text.
-    using Granularity = rendering::SelectionEvent::Granularity;
-    static const struct {
-        QKeySequence::StandardKey key;
-        Granularity granularity;
-        bool forward;
-    } extensions[] = {
-        {QKeySequence::SelectNextChar, Granularity::character, true},
-        {QKeySequence::SelectPreviousChar, Granularity::character, false},
-        {QKeySequence::SelectNextWord, Granularity::word, true},
-        {QKeySequence::SelectPreviousWord, Granularity::word, false},
-        {QKeySequence::SelectEndOfLine, Granularity::line, true},
-        {QKeySequence::SelectStartOfLine, Granularity::line, false},
-        {QKeySequence::SelectEndOfDocument, Granularity::document, true},
-        {QKeySequence::SelectStartOfDocument, Granularity::document, false},
-    };
     if (_selection.hasSelection()) {
         _layOutAroundEdges();
-        if (event->matches(QKeySequence::SelectNextLine) ||
-            event->matches(QKeySequence::SelectPreviousLine)) {
-            _selection.extendByLine(event->matches(QKeySequence::SelectNextLine));
+        if (_selection.extendByKey(*event)) {
             return;
-        }
-        for (const auto& extension : extensions) {
-            if (event->matches(extension.key)) {
-                _selection.extend(extension.granularity, extension.forward);
-                return;
-            }
         }
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -704,7 +692,7 @@ void MessageListView::setImageService(imageio::ImageService* images) {
 }
 
 void MessageListView::_loadImage(int index) {
-    auto* bubble = dynamic_cast<UserMessage*>(_items[size_t(index)].get());
+    auto* bubble = asQuestion(_items[size_t(index)].get());
     if (!bubble || bubble->message().image || !bubble->message().imageUrl ||
         _requestedImages.contains(bubble->id())) {
         return;
@@ -722,7 +710,7 @@ void MessageListView::_loadImage(int index) {
                           return;
                       }
                       for (int i = 0; i < count(); ++i) {
-                          if (auto* target = dynamic_cast<UserMessage*>(_items[size_t(i)].get());
+                          if (auto* target = asQuestion(_items[size_t(i)].get());
                               target && target->id() == id) {
                               target->setLoadedImage(loaded.image);
                               _relayout(false, size_t(i));

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/chat/UserMessage.h"
 
-#include "platform/imageio/ImageDecoder.h"
 #include "presentation/page/chat/ChatStyle.h"
+#include "presentation/shared/BubbleImage.h"
 #include "presentation/style/AppTextStyles.h"
 #include "rendering/layout/HeightEstimate.h"
 
@@ -16,12 +16,8 @@ namespace kavex {
 
 using namespace chat_style;
 
-QImage decodeBubbleImage(const QByteArray& bytes) {
-    return imageio::decodeImage(bytes, kBubbleImageDecodeBound).image;
-}
-
 UserMessage::UserMessage(const Message& message)
-    : MessageItem(message.id)
+    : MessageItem(Kind::question, message.id)
     , _text(AppTextStyles::body2Regular.font(), AppTextStyles::body2Regular.lineHeight()) {
     setMessage(message);
 }

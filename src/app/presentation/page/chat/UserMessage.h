@@ -66,11 +66,4 @@ private:
     qreal _width = -1;
 };
 
-// Largest side of a picture the list decodes for a bubble; larger ones are scaled down on
-// reading.
-inline constexpr int kBubbleImageDecodeBound = 2048;
-
-// Decodes a picture with bounded size; a null image when the bytes are no picture.
-[[nodiscard]] QImage decodeBubbleImage(const QByteArray& bytes);
-
 } // namespace kavex

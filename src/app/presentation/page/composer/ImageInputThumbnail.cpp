@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/composer/ImageInputThumbnail.h"
 
-#include "presentation/page/chat/UserMessage.h"
+#include "presentation/shared/BubbleImage.h"
 #include "presentation/shared/SvgIcon.h"
 #include "presentation/theme/AppTheme.h"
 

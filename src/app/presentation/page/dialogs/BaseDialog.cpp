@@ -4,8 +4,8 @@
 #include "presentation/page/dialogs/IconButton.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/shared/CustomButton.h"
+#include "presentation/shared/CustomButtonStyle.h"
 #include "presentation/style/AppTextStyles.h"
-#include "presentation/style/CustomButtonStyle.h"
 #include "presentation/theme/AppTheme.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,6 @@
 #include "presentation/controllers/HistoryCubit.h"
 #include "presentation/controllers/UserCubit.h"
 #include "presentation/page/dialogs/DetachedTask.h"
-#include "presentation/page/drawer/NewChatButton.h"
 #include "presentation/page/history/HistoryList.h"
 #include "presentation/page/history/HistoryStyle.h"
 #include "presentation/page/landing/ControllerProvider.h"
@@ -13,6 +12,7 @@
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
 #include "presentation/shared/HoverButton.h"
+#include "presentation/shared/NewChatButton.h"
 #include "presentation/shared/ThemedLabel.h"
 #include "presentation/theme/AppTheme.h"
 

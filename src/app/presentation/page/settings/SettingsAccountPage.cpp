@@ -7,7 +7,7 @@
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
 #include "presentation/shared/CustomButton.h"
-#include "presentation/style/CustomButtonStyle.h"
+#include "presentation/shared/CustomButtonStyle.h"
 #include "presentation/theme/AppTheme.h"
 
 #include <QPainter>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "presentation/page/drawer/NewChatButton.h"
+#include "presentation/shared/NewChatButton.h"
 
 #include "presentation/shared/IconView.h"
 

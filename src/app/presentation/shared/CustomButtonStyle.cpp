@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "presentation/style/CustomButtonStyle.h"
+#include "presentation/shared/CustomButtonStyle.h"
 
 #include "presentation/theme/AppThemeData.h"
 #include "presentation/theme/AppThemeRoles.h"

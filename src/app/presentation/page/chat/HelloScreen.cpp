@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "presentation/page/main/HelloScreen.h"
+#include "presentation/page/chat/HelloScreen.h"
 
 #include "presentation/shared/AppLogo.h"
 #include "presentation/shared/AppScrollArea.h"
