@@ -39,7 +39,7 @@ void TstAssets::everyNamedIconPaintsInTheTintColour_data() {
          {"stop",          "arrow-up", "add-circle",  "cross-filled",  "copy",        "thumb-down",
           "arrow-chewron", "Close",    "cross-close", "user",          "arrow-right", "arrow-left",
           "document",      "mail",     "link",        "warning",       "tick",        "menu",
-          "new-chat",      "settings", "search",      "logo-lettering"}) {
+          "new-chat",      "settings", "search",      "logo-lettering", "copy-markdown"}) {
         QTest::newRow(name) << QString::fromLatin1(name);
     }
 }

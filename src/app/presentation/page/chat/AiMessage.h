@@ -9,7 +9,7 @@
 namespace kavex {
 
 // An answer: the logo beside the content (the hopping dots while it is empty) and, under
-// the last finished answer, the row with copy and thumbs-down. The row is no selectable
+// the last finished answer, the row with copy, copy as Markdown and thumbs-down. The row is no selectable
 // unit.
 class AiMessage : public MessageItem {
 public:
@@ -38,6 +38,7 @@ public:
     }
     // In entry coordinates; empty when not shown.
     [[nodiscard]] QRectF copyButtonRect() const { return _copyRect; }
+    [[nodiscard]] QRectF copyMarkdownRect() const { return _copyMarkdownRect; }
     [[nodiscard]] QRectF thumbsDownRect() const { return _thumbsRect; }
     [[nodiscard]] AnswerContent& content() { return *_content; }
     // Passes a click to the content (a code block's copy button); true when it took it.
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<AnswerContent> _content;
     QRectF _logoRect;
     QRectF _copyRect;
+    QRectF _copyMarkdownRect;
     QRectF _thumbsRect;
     qreal _width = -1;        // -1: to be laid out again
     qreal _laidOutWidth = -1; // the width of the last layout

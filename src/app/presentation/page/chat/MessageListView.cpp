@@ -461,6 +461,7 @@ void MessageListView::_updateHover(QPointF viewportPoint) {
     }
     switch (hit.control) {
     case ItemControl::copy:
+    case ItemControl::copyMarkdown:
     case ItemControl::thumbsDown:
     case ItemControl::image:
     case ItemControl::link:
@@ -618,6 +619,11 @@ void MessageListView::_activate(int index, const ItemHit& hit) {
     case ItemControl::copy:
         if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(index)].get())) {
             Q_EMIT copyRequested(answer->text());
+        }
+        break;
+    case ItemControl::copyMarkdown:
+        if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(index)].get())) {
+            Q_EMIT copyMarkdownRequested(answer->text());
         }
         break;
     case ItemControl::thumbsDown:
