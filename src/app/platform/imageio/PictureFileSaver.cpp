@@ -57,7 +57,8 @@ PictureFileSaver::PictureFileSaver(ImageService& images, QObject* parent)
     , _images(images) {}
 
 QCoro::Task<ImageService::Fetched> PictureFileSaver::_fetch(QUrl url) {
-    co_return co_await FetchAwaiter{_images, std::move(url), this};
+    FetchAwaiter awaiter{_images, std::move(url), this};
+    co_return co_await awaiter;
 }
 
 QCoro::Task<QList<PictureFileSaver::Saved>> PictureFileSaver::save(QList<QUrl> urls, QDir dir,
@@ -65,8 +66,11 @@ QCoro::Task<QList<PictureFileSaver::Saved>> PictureFileSaver::save(QList<QUrl> u
     QList<Saved> results;
     const int total = int(urls.size());
     for (int i = 0; i < total; ++i) {
-        Saved saved{urls[i], {}, Failure::none};
-        const ImageService::Fetched fetched = co_await _fetch(urls[i]);
+        // Locals, not temporaries, around co_await: g++ 12 mishandles those.
+        const QUrl url = urls[i];
+        Saved saved;
+        saved.url = url;
+        const ImageService::Fetched fetched = co_await _fetch(url);
         saved.failure = failureOf(fetched.error);
         if (saved.ok()) {
             // The bytes say what they are, whatever the address claims.
