@@ -88,8 +88,8 @@ the command ends with status 1, naming the questions whose pictures are missing.
 }
 
 bool isCommand(const QString& command) {
-    static const QStringList commands{u"models"_qs,    u"chats"_qs,  u"show"_qs,  u"ask"_qs, u"export"_qs,
-                                      u"login-url"_qs, u"logout"_qs, u"whoami"_qs};
+    static const QStringList commands{u"models"_qs, u"chats"_qs,     u"show"_qs,   u"ask"_qs,
+                                      u"export"_qs, u"login-url"_qs, u"logout"_qs, u"whoami"_qs};
     return commands.contains(command);
 }
 

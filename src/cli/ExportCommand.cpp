@@ -90,7 +90,8 @@ QCoro::Task<int> ExportCommand::run(QString chatId, std::optional<QString> outpu
     // Arguments in locals: temporaries inside a co_await expression are not safe with g++ 12.
     const QDir folder = target.absoluteDir();
     const QString baseName = target.completeBaseName();
-    const QList<imageio::PictureFileSaver::Saved> saved = co_await saver.save(urls, folder, baseName);
+    const QList<imageio::PictureFileSaver::Saved> saved =
+        co_await saver.save(urls, folder, baseName);
     QStringList failures;
     for (qsizetype k = 0; k < saved.size(); ++k) {
         // A picture that could not be had stays linked by its address.

@@ -98,8 +98,9 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("error");
-        QTest::newRow("unknown chat") << QStringList{u"export"_qs, u"0123456789abcdef0123456789abcdef"_qs}
-                                      << 1 << u"no chat with id 0123456789abcdef0123456789abcdef"_qs;
+        QTest::newRow("unknown chat")
+            << QStringList{u"export"_qs, u"0123456789abcdef0123456789abcdef"_qs} << 1
+            << u"no chat with id 0123456789abcdef0123456789abcdef"_qs;
         QTest::newRow("missing folder")
             << QStringList{u"export"_qs, u"CHAT"_qs, u"--output"_qs, u"/nonexistent-kavex/x.md"_qs}
             << 1 << u"cannot write /nonexistent-kavex/x.md: no such folder"_qs;

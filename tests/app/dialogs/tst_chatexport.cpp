@@ -50,10 +50,12 @@ class TestChatExport : public QObject {
         _backend = std::make_unique<FakeBackend>();
         _app = std::make_unique<ScreensFixture>();
         _app->registry.registerFactory<ChatExportCubit>([chats = _app->chats] {
-            return std::make_shared<ChatExportCubit>(std::make_shared<GetChatMessagesUseCase>(chats));
+            return std::make_shared<ChatExportCubit>(
+                std::make_shared<GetChatMessagesUseCase>(chats));
         });
         _app->remote->profiles[u"temp-user-c1"_qs] = UserInfo{u"temp-user-c1"_qs, {}, {}};
-        _app->chats->chats = {chatAt(u"c1"_qs, u"Задачи: дроби/корни"_qs, u"2024-03-15T08:00:00Z"_qs)};
+        _app->chats->chats = {
+            chatAt(u"c1"_qs, u"Задачи: дроби/корни"_qs, u"2024-03-15T08:00:00Z"_qs)};
         _app->show();
         _drawer = _app->window.findChild<MacosDrawerWidget*>();
         QVERIFY(_drawer != nullptr);
@@ -94,7 +96,8 @@ private slots:
         QStringList texts;
         for (QAction* action : menu->actions())
             texts.append(action->text());
-        QCOMPARE(texts, (QStringList{u"Переименовать"_qs, u"Удалить"_qs, u"Экспорт в Markdown…"_qs}));
+        QCOMPARE(texts,
+                 (QStringList{u"Переименовать"_qs, u"Удалить"_qs, u"Экспорт в Markdown…"_qs}));
     }
 
     void theDialogSuggestsTheChatsNameAndCancellingDoesNothing() {
@@ -160,10 +163,10 @@ private slots:
         QTest::addColumn<bool>("chatLoads");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("error");
-        QTest::newRow("chat cannot load") << false << u"c.md"_qs
-                                          << u"Не удалось загрузить чат «Задачи: дроби/корни»"_qs;
-        QTest::newRow("folder missing") << true << u"нет/такой/папки.md"_qs
-                                        << u"Не удалось записать файл «папки.md»"_qs;
+        QTest::newRow("chat cannot load")
+            << false << u"c.md"_qs << u"Не удалось загрузить чат «Задачи: дроби/корни»"_qs;
+        QTest::newRow("folder missing")
+            << true << u"нет/такой/папки.md"_qs << u"Не удалось записать файл «папки.md»"_qs;
     }
     void failuresAreToldAndLeaveNoFile() {
         QFETCH(bool, chatLoads);

@@ -34,21 +34,20 @@ private slots:
     void formulasComeOutInDollarsAndCodeAsWritten_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("markdown");
-        QTest::newRow("inline parentheses") << u"Пусть \\(x^2\\) больше нуля."_qs
-                                            << u"Пусть $x^2$ больше нуля."_qs;
-        QTest::newRow("inline blanks trimmed") << u"где \\( n \\)-й член"_qs
-                                               << u"где $n$-й член"_qs;
-        QTest::newRow("dollars kept") << u"Сумма $a+b$ и $$c$$ тут"_qs
-                                      << u"Сумма $a+b$ и $$c$$ тут"_qs;
-        QTest::newRow("inline brackets are display") << u"так \\[x=1\\] и дальше"_qs
-                                                     << u"так $$x=1$$ и дальше"_qs;
+        QTest::newRow("inline parentheses")
+            << u"Пусть \\(x^2\\) больше нуля."_qs << u"Пусть $x^2$ больше нуля."_qs;
+        QTest::newRow("inline blanks trimmed")
+            << u"где \\( n \\)-й член"_qs << u"где $n$-й член"_qs;
+        QTest::newRow("dollars kept")
+            << u"Сумма $a+b$ и $$c$$ тут"_qs << u"Сумма $a+b$ и $$c$$ тут"_qs;
+        QTest::newRow("inline brackets are display")
+            << u"так \\[x=1\\] и дальше"_qs << u"так $$x=1$$ и дальше"_qs;
         QTest::newRow("spaced parentheses") << u"Ответ: ( x+1 )."_qs << u"Ответ: $x+1$."_qs;
         QTest::newRow("chemistry") << u"Вода \\ce{H2O}."_qs << u"Вода $\\ce{H2O}$."_qs;
         QTest::newRow("prices stay text") << u"Стоит $5 и $10"_qs << u"Стоит $5 и $10"_qs;
         QTest::newRow("escaped dollar stays") << u"Цена \\$5"_qs << u"Цена \\$5"_qs;
-        QTest::newRow("bracket block")
-            << u"Формула:\n\\[\na^2+b^2=c^2\n\\]\nКонец."_qs
-            << u"Формула:\n\n$$\na^2+b^2=c^2\n$$\n\nКонец."_qs;
+        QTest::newRow("bracket block") << u"Формула:\n\\[\na^2+b^2=c^2\n\\]\nКонец."_qs
+                                       << u"Формула:\n\n$$\na^2+b^2=c^2\n$$\n\nКонец."_qs;
         QTest::newRow("one-line bracket block")
             << u"\\[x = \\frac{1}{2}\\]"_qs << u"$$\nx = \\frac{1}{2}\n$$"_qs;
         QTest::newRow("dollar block between blank lines keeps one blank each side")
@@ -57,15 +56,12 @@ private slots:
             << u"\\[a\\]\n\\[b\\]"_qs << u"$$\na\n$$\n\n$$\nb\n$$"_qs;
         QTest::newRow("blank lines inside a block are dropped")
             << u"$$\na\n\nb\n$$"_qs << u"$$\na\nb\n$$"_qs;
-        QTest::newRow("block in a quote")
-            << u"> \\[\n> x\n> \\]"_qs << u"> $$\n> x\n> $$"_qs;
+        QTest::newRow("block in a quote") << u"> \\[\n> x\n> \\]"_qs << u"> $$\n> x\n> $$"_qs;
         QTest::newRow("block in a list item")
             << u"1. Шаг:\n   \\[\n   y\n   \\]"_qs << u"1. Шаг:\n\n   $$\n   y\n   $$"_qs;
-        QTest::newRow("code span untouched") << u"`\\(x\\)` и \\(y\\)"_qs
-                                             << u"`\\(x\\)` и $y$"_qs;
-        QTest::newRow("fenced code untouched")
-            << u"```latex\n\\(x\\) and \\[y\\]\n$z$\n```"_qs
-            << u"```latex\n\\(x\\) and \\[y\\]\n$z$\n```"_qs;
+        QTest::newRow("code span untouched") << u"`\\(x\\)` и \\(y\\)"_qs << u"`\\(x\\)` и $y$"_qs;
+        QTest::newRow("fenced code untouched") << u"```latex\n\\(x\\) and \\[y\\]\n$z$\n```"_qs
+                                               << u"```latex\n\\(x\\) and \\[y\\]\n$z$\n```"_qs;
         QTest::newRow("unclosed block runs to the end") << u"\\[\nx+1"_qs << u"$$\nx+1\n$$"_qs;
         QTest::newRow("line breaks and final newline kept")
             << u"a \\(b\\)\r\nc\n"_qs << u"a $b$\nc\n"_qs;
@@ -95,8 +91,7 @@ private slots:
         };
         const QString document = ChatMarkdownExport::format(
             u"Уравнения и код"_qs, pairs,
-            {QString(), u"Уравнения и код-1.png"_qs, QString(),
-             u"http://127.0.0.1:9/images/b"_qs});
+            {QString(), u"Уравнения и код-1.png"_qs, QString(), u"http://127.0.0.1:9/images/b"_qs});
         const QString golden = exportsDir() + u"/chat.md"_qs;
         if (qEnvironmentVariableIsSet("KAVEX_REGENERATE_GOLDEN")) {
             QFile out(golden);

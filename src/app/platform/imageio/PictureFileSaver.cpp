@@ -81,8 +81,8 @@ QCoro::Task<QList<PictureFileSaver::Saved>> PictureFileSaver::save(QList<QUrl> u
                 const QString name =
                     QStringLiteral("%1-%2.%3").arg(baseName).arg(i + 1).arg(extensionOf(*format));
                 QSaveFile file(dir.filePath(name));
-                if (file.open(QIODevice::WriteOnly) && file.write(fetched.bytes) == fetched.bytes.size() &&
-                    file.commit()) {
+                if (file.open(QIODevice::WriteOnly) &&
+                    file.write(fetched.bytes) == fetched.bytes.size() && file.commit()) {
                     saved.fileName = name;
                 } else {
                     saved.failure = Failure::notWritten;

@@ -18,7 +18,15 @@ class PictureFileSaver : public QObject {
     Q_OBJECT
 
 public:
-    enum class Failure { none, refusedAddress, tooManyBytes, timedOut, failed, notAPicture, notWritten };
+    enum class Failure {
+        none,
+        refusedAddress,
+        tooManyBytes,
+        timedOut,
+        failed,
+        notAPicture,
+        notWritten
+    };
     struct Saved {
         QUrl url;
         QString fileName; // beside the document; empty when the picture was not saved

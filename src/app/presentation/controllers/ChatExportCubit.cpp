@@ -116,12 +116,12 @@ QCoro::Task<> ChatExportCubit::exportChat(ChatInfo chat, QString path) {
         co_return;
     }
     if (!missing.isEmpty()) {
-        _finish(QStringLiteral("Чат сохранён в %1, но картинки к %2 %3 скачать не удалось: в "
-                               "файле на них оставлены ссылки.")
-                    .arg(quoted(fileName),
-                         missing.size() == 1 ? QStringLiteral("вопросу")
-                                             : QStringLiteral("вопросам"),
-                         numbers(missing)));
+        _finish(
+            QStringLiteral("Чат сохранён в %1, но картинки к %2 %3 скачать не удалось: в "
+                           "файле на них оставлены ссылки.")
+                .arg(quoted(fileName),
+                     missing.size() == 1 ? QStringLiteral("вопросу") : QStringLiteral("вопросам"),
+                     numbers(missing)));
         co_return;
     }
     FeedbackNotifier::current().showFeedback(

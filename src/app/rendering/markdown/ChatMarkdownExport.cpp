@@ -118,8 +118,9 @@ QString ChatMarkdownExport::format(const QString& title, const QList<MessageResp
                 const QStringView line = lines[k].trimmed();
                 const bool breakAfter = k + 1 < lines.size() && !lines[k + 1].trimmed().isEmpty();
                 // Two blanks at the end keep the question's own line break.
-                quote.append(line.isEmpty() ? QString()
-                                            : plainLine(line) + (breakAfter ? u"  "_qs : QString()));
+                quote.append(line.isEmpty()
+                                 ? QString()
+                                 : plainLine(line) + (breakAfter ? u"  "_qs : QString()));
             }
         }
         const QString link = pictureLinks.value(i);

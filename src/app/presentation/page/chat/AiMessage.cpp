@@ -80,8 +80,7 @@ qreal AiMessage::layout(qreal width) {
         _copyRect = QRectF(left, y, button, button);
         _copyMarkdownRect = _copyRect.translated(button + kActionButtonSpace, 0);
         if (_flags.canSendFeedback) {
-            _thumbsRect =
-                QRectF(_copyMarkdownRect.right() + kActionButtonSpace, y, button, button);
+            _thumbsRect = QRectF(_copyMarkdownRect.right() + kActionButtonSpace, y, button, button);
         }
     }
     const qreal rowHeight = std::max<qreal>(kLogoSize, columnHeight);

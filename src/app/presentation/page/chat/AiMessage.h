@@ -9,8 +9,8 @@
 namespace kavex {
 
 // An answer: the logo beside the content (the hopping dots while it is empty) and, under
-// the last finished answer, the row with copy, copy as Markdown and thumbs-down. The row is no selectable
-// unit.
+// the last finished answer, the row with copy, copy as Markdown and thumbs-down. The row is no
+// selectable unit.
 class AiMessage : public MessageItem {
 public:
     // What the list knows about the entry beyond its message.

@@ -52,8 +52,8 @@ void ExportProgressBar::paintEvent(QPaintEvent*) {
     const AppThemeRoles& roles = AppTheme::rolesOf(this);
     painter.setPen(roles.divider);
     painter.drawLine(0, 0, width(), 0);
-    const QRect inner = rect().adjusted(history_style::kHorizontalMargin, 0,
-                                        -history_style::kHorizontalMargin, 0);
+    const QRect inner =
+        rect().adjusted(history_style::kHorizontalMargin, 0, -history_style::kHorizontalMargin, 0);
     const QFont font = history_style::mutedCaptionFont();
     painter.setFont(font);
     painter.setPen(roles.drawerText);
