@@ -292,8 +292,10 @@ private slots:
         QVERIFY(last->copyMarkdownRect().left() > last->copyButtonRect().right());
         QGuiApplication::clipboard()->clear();
         const QRectF itemRect = list->itemRect(1);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          (last->copyMarkdownRect().center() + itemRect.topLeft()).toPoint());
+        const QPoint button = (last->copyMarkdownRect().center() + itemRect.topLeft()).toPoint();
+        QTest::mouseMove(list->viewport(), button);
+        QCOMPARE(list->viewport()->toolTip(), QStringLiteral("Копировать как Markdown"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button);
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("Пусть $x^2$:\n\n$$\ny = 1\n$$\n\n`\\(code\\)`"));
         QCOMPARE(layer.message(), QStringLiteral("Сообщение скопировано"));

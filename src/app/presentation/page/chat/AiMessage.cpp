@@ -45,6 +45,19 @@ void AiMessage::setFlags(Flags flags) {
     }
 }
 
+QString AiMessage::actionLabel(ItemControl control) {
+    switch (control) {
+    case ItemControl::copy:
+        return QStringLiteral("Копировать");
+    case ItemControl::copyMarkdown:
+        return QStringLiteral("Копировать как Markdown");
+    case ItemControl::thumbsDown:
+        return QStringLiteral("Не нравится");
+    default:
+        return {};
+    }
+}
+
 bool AiMessage::showsActionRow() const {
     return !_flags.inProgress && _flags.isLast && _hasActionButtons;
 }

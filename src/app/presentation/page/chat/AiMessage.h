@@ -41,6 +41,8 @@ public:
     [[nodiscard]] QRectF copyMarkdownRect() const { return _copyMarkdownRect; }
     [[nodiscard]] QRectF thumbsDownRect() const { return _thumbsRect; }
     [[nodiscard]] AnswerContent& content() { return *_content; }
+    // What a button of the action row does, in words; empty for anything else.
+    [[nodiscard]] static QString actionLabel(ItemControl control);
     // Passes a click to the content (a code block's copy button); true when it took it.
     bool clickContent(QPointF local);
     // The pointer is held down at local on the entry, or no longer (nothing).

@@ -457,6 +457,7 @@ void MessageListView::_updateHover(QPointF viewportPoint) {
     if (index != _hoverIndex || hit.control != _hovered) {
         _hoverIndex = index;
         _hovered = hit.control;
+        viewport()->setToolTip(AiMessage::actionLabel(hit.control));
         viewport()->update();
     }
     switch (hit.control) {

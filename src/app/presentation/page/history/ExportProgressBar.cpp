@@ -44,7 +44,8 @@ QString ExportProgressBar::text() const {
 }
 
 QSize ExportProgressBar::sizeHint() const {
-    return {2 * history_style::kHorizontalMargin, kHeight};
+    const int lines = 2 * QFontMetrics(history_style::mutedCaptionFont()).height();
+    return {2 * history_style::kHorizontalMargin, lines + kBarHeight + 2 * kPadding + kPadding / 2};
 }
 
 void ExportProgressBar::paintEvent(QPaintEvent*) {
@@ -52,24 +53,36 @@ void ExportProgressBar::paintEvent(QPaintEvent*) {
     const AppThemeRoles& roles = AppTheme::rolesOf(this);
     painter.setPen(roles.divider);
     painter.drawLine(0, 0, width(), 0);
-    const QRect inner =
-        rect().adjusted(history_style::kHorizontalMargin, 0, -history_style::kHorizontalMargin, 0);
+    const QRect inner = rect().adjusted(history_style::kHorizontalMargin, 0,
+                                        -history_style::kHorizontalMargin, 0);
     const QFont font = history_style::mutedCaptionFont();
+    const QFontMetrics metrics(font);
     painter.setFont(font);
+    // The name on its own line, cut at its end; the count under it, where it is never cut.
+    QString name = _state.chatName;
+    name.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QRect first(inner.left(), kPadding, inner.width(), metrics.height());
     painter.setPen(roles.drawerText);
-    const QRect line(inner.left(), 8, inner.width(), QFontMetrics(font).height());
-    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(font).elidedText(text(), Qt::ElideMiddle, inner.width()));
-    // Without pictures there is nothing to count: the bar stays empty but present.
-    const QRectF track(inner.left(), line.bottom() + 8, inner.width(), kBarHeight);
+    painter.drawText(first, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(QStringLiteral("Экспорт «%1»").arg(name), Qt::ElideRight,
+                                        inner.width()));
+    const QRect second = first.translated(0, metrics.height());
+    painter.setPen(roles.drawerMuted);
+    painter.drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
+                     _state.picturesTotal == 0
+                         ? QStringLiteral("Загрузка чата…")
+                         : QStringLiteral("Картинки: %1 из %2")
+                               .arg(_state.picturesSaved)
+                               .arg(_state.picturesTotal));
+    const QRectF track(inner.left(), second.bottom() + kPadding / 2.0, inner.width(), kBarHeight);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(roles.drawerHover);
+    painter.setBrush(roles.divider);
     painter.drawRoundedRect(track, kBarHeight / 2.0, kBarHeight / 2.0);
-    if (_state.picturesTotal > 0) {
+    if (_state.picturesTotal > 0 && _state.picturesSaved > 0) {
         QRectF done = track;
         done.setWidth(track.width() * _state.picturesSaved / _state.picturesTotal);
-        painter.setBrush(roles.drawerMuted);
+        painter.setBrush(roles.drawerText);
         painter.drawRoundedRect(done, kBarHeight / 2.0, kBarHeight / 2.0);
     }
 }

@@ -15,13 +15,13 @@ class ExportProgressBar : public QWidget {
 
 public:
     static constexpr int kShowDelayMs = 400;
-    static constexpr int kHeight = 48;
+    static constexpr int kPadding = 10;
     static constexpr int kBarHeight = 3;
 
     explicit ExportProgressBar(QWidget* parent = nullptr);
 
     void setState(const ChatExportState& state);
-    // The line shown over the bar.
+    // What the foot says, in one line (its accessible name).
     [[nodiscard]] QString text() const;
 
     [[nodiscard]] QSize sizeHint() const override;
