@@ -159,6 +159,19 @@ private slots:
         QVERIFY(_toasts->errors.isEmpty());
     }
 
+    void aSecondExportWaitsForTheFirst() {
+        const QString path = _dir.filePath(u"первый.md"_qs);
+        openDrawer(path);
+        _app->chats->chatMessages[u"c1"_qs] = {{1, u"Привет"_qs, u"Ответ"_qs, {}, {}}};
+        _app->chats->messageDelays[u"c1"_qs] = std::chrono::milliseconds(200);
+        exportFromTheMenu();
+        exportFromTheMenu();
+        QCOMPARE(_toasts->errors,
+                 QStringList{u"Дождитесь конца экспорта чата «Задачи: дроби/корни»."_qs});
+        QTRY_VERIFY(!exportRunning());
+        QCOMPARE(_toasts->feedback, QStringList{u"Чат сохранён в «первый.md»"_qs});
+    }
+
     void failuresAreToldAndLeaveNoFile_data() {
         QTest::addColumn<bool>("chatLoads");
         QTest::addColumn<QString>("file");

@@ -38,12 +38,12 @@ QString ChatExportFlow::askWithDialog(QWidget* parent, const QString& suggestedP
     return dialog.selectedFiles().value(0);
 }
 
-void ChatExportFlow::start(const ChatInfo& chat) {
+void ChatExportFlow::start(ChatInfo chat) {
     const QString path = _askPath(_host, suggestedPath(chat));
     if (path.isEmpty())
         return;
     _follow();
-    runDetached(_controllers.read<ChatExportCubit>().exportChat(chat, path));
+    runDetached(_controllers.read<ChatExportCubit>().exportChat(std::move(chat), path));
 }
 
 void ChatExportFlow::_follow() {

@@ -30,7 +30,8 @@ public:
     // The save dialog by default; a test answers in its place.
     void setPathAsker(PathAsker asker) { _askPath = std::move(asker); }
 
-    void start(const ChatInfo& chat);
+    // By value: the row that asks may be gone once the dialog's own event loop has run.
+    void start(ChatInfo chat);
 
     // Where the dialog opens: the user's documents folder and the chat's name.
     [[nodiscard]] static QString suggestedPath(const ChatInfo& chat);
