@@ -3,6 +3,7 @@
 
 #include "AskCommand.h"
 #include "CliError.h"
+#include "ExportCommand.h"
 #include "application/extensions/ChatDateSections.h"
 #include "application/functions/GptModelChoice.h"
 #include "application/functions/RedirectLinks.h"
@@ -28,6 +29,7 @@ Commands:
   models                 list the models the backend offers (* marks the selection)
   chats                  list your chats under their date headings
   show CHAT_ID           print a chat's questions and answers
+  export CHAT_ID         write a chat as Markdown (to stdout or --output FILE)
   ask [options] QUESTION ask a question and stream the answer
   login-url              print the address of the website's sign-in page
   logout                 sign out of the account (the anonymous identity stays)
@@ -49,6 +51,20 @@ Streams the answer to stdout, then prints "chat: ID" with the chat it was stored
                 the stored selection is used, or a default is chosen and stored
   --image FILE  attach a PNG, JPEG or WebP picture (at most 20 MB)
 Ctrl+C stops the answer on the backend and exits with status 130.
+)");
+    }
+    if (command == u"export") {
+        return QStringLiteral(
+            R"(Usage: kavex-cli export [--output FILE] CHAT_ID
+
+Writes the chat as Markdown: its name as the heading, each question quoted, each answer
+as written with its formulas as $...$ and $$...$$.
+  --output FILE  write to FILE and save the questions' pictures beside it as
+                 FILE's name plus "-1.png", "-2.jpg", ... (linked by file name);
+                 without it the document goes to stdout and links the pictures'
+                 backend addresses
+A picture that cannot be saved stays linked by its address; the file is written and
+the command ends with status 1, naming the questions whose pictures are missing.
 )");
     }
     if (command == u"show") {
@@ -73,8 +89,8 @@ Ctrl+C stops the answer on the backend and exits with status 130.
 }
 
 bool isCommand(const QString& command) {
-    static const QStringList commands{u"models"_qs,    u"chats"_qs,  u"show"_qs,  u"ask"_qs,
-                                      u"login-url"_qs, u"logout"_qs, u"whoami"_qs};
+    static const QStringList commands{u"models"_qs, u"chats"_qs,     u"show"_qs,   u"ask"_qs,
+                                      u"export"_qs, u"login-url"_qs, u"logout"_qs, u"whoami"_qs};
     return commands.contains(command);
 }
 
@@ -126,9 +142,13 @@ QCoro::Task<int> CliApp::_dispatch(const QString& command, const QStringList& ar
     const QCommandLineOption chat(u"chat"_qs, QString(), u"ID"_qs);
     const QCommandLineOption model(u"model"_qs, QString(), u"ID"_qs);
     const QCommandLineOption image(u"image"_qs, QString(), u"FILE"_qs);
+    const QCommandLineOption output(u"output"_qs, QString(), u"FILE"_qs);
     parser.addOption(help);
     if (command == u"ask") {
         parser.addOptions({chat, model, image});
+    }
+    if (command == u"export") {
+        parser.addOption(output);
     }
     if (!parser.parse(QStringList{u"kavex-cli"_qs} + arguments)) {
         throw CliError(parser.errorText() +
@@ -140,7 +160,7 @@ QCoro::Task<int> CliApp::_dispatch(const QString& command, const QStringList& ar
         co_return 0;
     }
     const QStringList positional = parser.positionalArguments();
-    const qsizetype wanted = command == u"show" ? 1 : 0;
+    const qsizetype wanted = command == u"show" || command == u"export" ? 1 : 0;
     if (command != u"ask" && positional.size() != wanted) {
         throw CliError(QStringLiteral("wrong arguments (see: kavex-cli %1 --help)").arg(command),
                        CliError::kUsage);
@@ -159,6 +179,14 @@ QCoro::Task<int> CliApp::_dispatch(const QString& command, const QStringList& ar
     }
     if (command == u"show") {
         co_return co_await _show(positional.first());
+    }
+    if (command == u"export") {
+        std::optional<QString> outputPath;
+        if (parser.isSet(output)) {
+            outputPath = parser.value(output);
+        }
+        ExportCommand exporter(_registry, _out, _err);
+        co_return co_await exporter.run(positional.first(), outputPath);
     }
     if (command == u"login-url") {
         co_return _loginUrl();

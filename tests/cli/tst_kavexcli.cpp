@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHttpServer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -126,7 +128,15 @@ private slots:
             return dataOf(QJsonArray{QJsonObject{
                 {"id", "c1"}, {"name", "Первый"}, {"createdAt", now}, {"updatedAt", now}}});
         });
-        _http.route("/chat_messages/<arg>", [](const QString& chatId) {
+        _http.route("/chat_messages/<arg>", [this](const QString& chatId) {
+            if (chatId == u"gone-picture") {
+                // Its picture's address answers 404: nothing serves /images here.
+                return QHttpServerResponse(dataOf(QJsonArray{QJsonObject{
+                    {"id", 8},
+                    {"question", "А это?"},
+                    {"response", "Собака"},
+                    {"image_url", u"http://127.0.0.1:%1/images/gone"_qs.arg(_port)}}}));
+            }
             if (chatId != u"c1") {
                 return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
             }
@@ -211,6 +221,23 @@ private slots:
         QCOMPARE(cli({u"show"_qs, u"c1"_qs}).out, u"> Что это?\n\nКошка\n\n"_qs);
         QVERIFY(cli({u"login-url"_qs}).out.contains(u"/login?from=/app/link"_qs));
         QCOMPARE(cli({u"ask"_qs, u"--help"_qs}).exitCode, 0);
+    }
+
+    // The document is written whatever happens to a picture; the status and stderr say
+    // which question's picture is missing, without its secret address.
+    void exportKeepsTheTextWhenAPictureCannotBeFetched() {
+        const QString path = _home->filePath(u"собака.md"_qs);
+        const Run run = cli({u"export"_qs, u"gone-picture"_qs, u"--output"_qs, path});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err,
+                 u"kavex-cli: the picture of question 1 was not saved: the download failed\n"
+                 "kavex-cli: %1 written, but 1 of 1 pictures could not be saved\n"_qs.arg(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()),
+                 u"# Чат\n\n> А это?\n>\n> ![](http://127.0.0.1:%1/images/gone)\n\nСобака\n"_qs
+                     .arg(_port));
+        QVERIFY(QDir(_home->path()).entryList({u"собака-*"_qs}).isEmpty());
     }
 
     void aRefusalOrASilentBackendEndsTheAnswerWithOneLineOnStderr_data() {

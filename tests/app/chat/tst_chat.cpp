@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "presentation/notifications/FeedbackNotificationProvider.h"
 #include "presentation/page/chat/AiMessage.h"
 #include "presentation/page/chat/Chat.h"
 #include "presentation/page/chat/ChatStyle.h"
@@ -265,9 +266,40 @@ private slots:
         click(last->copyButtonRect());
         QCOMPARE(copied.size(), 1);
         QCOMPARE(copied.first().first().toString(), QStringLiteral("**Жирный** ответ"));
+        QVERIFY(last->thumbsDownRect().left() > last->copyMarkdownRect().right());
         click(last->thumbsDownRect());
         QCOMPARE(rated.size(), 1);
         QVERIFY(!list.selection().hasSelection());
+    }
+
+    // Beside copy: the answer for other Markdown tools, its formulas in dollars, with the
+    // same toast as copy.
+    void copyAsMarkdownPutsTheNormalisedAnswerOnTheClipboard() {
+        auto* chat = new Chat(nullptr, nullptr);
+        FeedbackNotificationProvider layer(chat);
+        layer.resize(600, 500);
+        layer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&layer));
+        ChatState state;
+        state.messages << user(QStringLiteral("u1"), QStringLiteral("Вопрос"))
+                       << answer(QStringLiteral("a1"),
+                                 QStringLiteral("Пусть \\(x^2\\):\n\\[\ny = 1\n\\]\n`\\(code\\)`"));
+        chat->showState(state);
+        MessageListView* list = chat->list();
+        QTRY_VERIFY(dynamic_cast<AiMessage*>(list->item(1)) != nullptr);
+        auto* last = dynamic_cast<AiMessage*>(list->item(1));
+        QTRY_VERIFY(!last->copyMarkdownRect().isNull());
+        QCOMPARE(last->copyMarkdownRect().top(), last->copyButtonRect().top());
+        QVERIFY(last->copyMarkdownRect().left() > last->copyButtonRect().right());
+        QGuiApplication::clipboard()->clear();
+        const QRectF itemRect = list->itemRect(1);
+        const QPoint button = (last->copyMarkdownRect().center() + itemRect.topLeft()).toPoint();
+        QTest::mouseMove(list->viewport(), button);
+        QCOMPARE(list->viewport()->toolTip(), QStringLiteral("Копировать как Markdown"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("Пусть $x^2$:\n\n$$\ny = 1\n$$\n\n`\\(code\\)`"));
+        QCOMPARE(layer.message(), QStringLiteral("Сообщение скопировано"));
     }
 
     void aDragSelectsFromOneMessageIntoTheNextAndCopiesInReadingOrder() {

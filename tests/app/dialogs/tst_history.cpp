@@ -229,7 +229,7 @@ private slots:
         QTRY_COMPARE(drawer->historyList()->items().size(), 5);
         ChatItem* row = drawer->historyList()->items().first();
         std::unique_ptr<QMenu> menu(row->createContextMenu());
-        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().size(), 3);
         QCOMPARE(menu->actions()[0]->text(), u"Переименовать"_qs);
         QCOMPARE(menu->actions()[1]->text(), u"Удалить"_qs);
         menu->actions()[0]->trigger();

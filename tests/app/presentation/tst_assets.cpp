@@ -36,10 +36,11 @@ private slots:
 void TstAssets::everyNamedIconPaintsInTheTintColour_data() {
     QTest::addColumn<QString>("name");
     for (const char* name :
-         {"stop",          "arrow-up", "add-circle",  "cross-filled",  "copy",        "thumb-down",
-          "arrow-chewron", "Close",    "cross-close", "user",          "arrow-right", "arrow-left",
-          "document",      "mail",     "link",        "warning",       "tick",        "menu",
-          "new-chat",      "settings", "search",      "logo-lettering"}) {
+         {"stop",        "arrow-up",       "add-circle",   "cross-filled", "copy",
+          "thumb-down",  "arrow-chewron",  "Close",        "cross-close",  "user",
+          "arrow-right", "arrow-left",     "document",     "mail",         "link",
+          "warning",     "tick",           "menu",         "new-chat",     "settings",
+          "search",      "logo-lettering", "copy-markdown"}) {
         QTest::newRow(name) << QString::fromLatin1(name);
     }
 }

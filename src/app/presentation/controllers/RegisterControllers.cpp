@@ -3,6 +3,7 @@
 
 #include "core/ServiceRegistry.h"
 #include "presentation/controllers/ChatCubit.h"
+#include "presentation/controllers/ChatExportCubit.h"
 #include "presentation/controllers/ConfigCubit.h"
 #include "presentation/controllers/GptModelsCubit.h"
 #include "presentation/controllers/HistoryCubit.h"
@@ -36,6 +37,8 @@ void registerControllers(ServiceRegistry& r) {
             r.get<ListenAuthStatusUseCase>(), r.get<GetChatsInfoUseCase>(),
             r.get<RenameChatUseCase>(), r.get<RemoveChatUseCase>());
     });
+    r.registerFactory<ChatExportCubit>(
+        [&r] { return std::make_shared<ChatExportCubit>(r.get<GetChatMessagesUseCase>()); });
     r.registerFactory<ChatCubit>([&r] {
         return std::make_shared<ChatCubit>(
             r.get<SendGptMessageUseCase>(), r.get<CancelGptMessageUseCase>(),

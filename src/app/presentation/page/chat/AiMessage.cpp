@@ -45,6 +45,19 @@ void AiMessage::setFlags(Flags flags) {
     }
 }
 
+QString AiMessage::actionLabel(ItemControl control) {
+    switch (control) {
+    case ItemControl::copy:
+        return QStringLiteral("Копировать");
+    case ItemControl::copyMarkdown:
+        return QStringLiteral("Копировать как Markdown");
+    case ItemControl::thumbsDown:
+        return QStringLiteral("Не нравится");
+    default:
+        return {};
+    }
+}
+
 bool AiMessage::showsActionRow() const {
     return !_flags.inProgress && _flags.isLast && _hasActionButtons;
 }
@@ -72,13 +85,15 @@ qreal AiMessage::layout(qreal width) {
     }
     const qreal columnHeight = _columnHeight(contentHeight);
     _copyRect = {};
+    _copyMarkdownRect = {};
     _thumbsRect = {};
     if (showsActionRow()) {
         const qreal button = kActionIconSize + 2 * kActionButtonPadding;
         const qreal y = contentHeight + kActionRowSpace;
         _copyRect = QRectF(left, y, button, button);
+        _copyMarkdownRect = _copyRect.translated(button + kActionButtonSpace, 0);
         if (_flags.canSendFeedback) {
-            _thumbsRect = QRectF(_copyRect.right() + kActionButtonSpace, y, button, button);
+            _thumbsRect = QRectF(_copyMarkdownRect.right() + kActionButtonSpace, y, button, button);
         }
     }
     const qreal rowHeight = std::max<qreal>(kLogoSize, columnHeight);
@@ -141,12 +156,16 @@ void AiMessage::draw(QPainter& painter, const ItemPaintContext& context) const {
                        context.colours.textIconprimary);
     };
     button(_copyRect, ItemControl::copy, QStringLiteral("copy"));
+    button(_copyMarkdownRect, ItemControl::copyMarkdown, QStringLiteral("copy-markdown"));
     button(_thumbsRect, ItemControl::thumbsDown, QStringLiteral("thumb-down"));
 }
 
 ItemHit AiMessage::hitTest(QPointF local) const {
     if (_copyRect.contains(local)) {
         return {ItemControl::copy, {}};
+    }
+    if (_copyMarkdownRect.contains(local)) {
+        return {ItemControl::copyMarkdown, {}};
     }
     if (_thumbsRect.contains(local)) {
         return {ItemControl::thumbsDown, {}};

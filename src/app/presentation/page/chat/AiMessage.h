@@ -9,8 +9,8 @@
 namespace kavex {
 
 // An answer: the logo beside the content (the hopping dots while it is empty) and, under
-// the last finished answer, the row with copy and thumbs-down. The row is no selectable
-// unit.
+// the last finished answer, the row with copy, copy as Markdown and thumbs-down. The row is no
+// selectable unit.
 class AiMessage : public MessageItem {
 public:
     // What the list knows about the entry beyond its message.
@@ -38,8 +38,11 @@ public:
     }
     // In entry coordinates; empty when not shown.
     [[nodiscard]] QRectF copyButtonRect() const { return _copyRect; }
+    [[nodiscard]] QRectF copyMarkdownRect() const { return _copyMarkdownRect; }
     [[nodiscard]] QRectF thumbsDownRect() const { return _thumbsRect; }
     [[nodiscard]] AnswerContent& content() { return *_content; }
+    // What a button of the action row does, in words; empty for anything else.
+    [[nodiscard]] static QString actionLabel(ItemControl control);
     // Passes a click to the content (a code block's copy button); true when it took it.
     bool clickContent(QPointF local);
     // The pointer is held down at local on the entry, or no longer (nothing).
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<AnswerContent> _content;
     QRectF _logoRect;
     QRectF _copyRect;
+    QRectF _copyMarkdownRect;
     QRectF _thumbsRect;
     qreal _width = -1;        // -1: to be laid out again
     qreal _laidOutWidth = -1; // the width of the last layout

@@ -9,6 +9,7 @@
 #include "presentation/shared/OverlayScrollBar.h"
 #include "presentation/style/Animations.h"
 #include "rendering/AnswerLinks.h"
+#include "rendering/markdown/AnswerMarkdown.h"
 
 #include <QClipboard>
 #include <QEasingCurve>
@@ -51,6 +52,10 @@ Chat::Chat(ChatCubit* chat, QWidget* parent)
     connect(_list, &MessageListView::pointerReleased, this, &Chat::pointerReleased);
     connect(_list, &MessageListView::copyRequested, this, [this](const QString& text) {
         QGuiApplication::clipboard()->setText(text);
+        showFeedbackPopup(this, QStringLiteral("Сообщение скопировано"));
+    });
+    connect(_list, &MessageListView::copyMarkdownRequested, this, [this](const QString& text) {
+        QGuiApplication::clipboard()->setText(rendering::AnswerMarkdown::normalise(text));
         showFeedbackPopup(this, QStringLiteral("Сообщение скопировано"));
     });
     connect(_list, &MessageListView::thumbsDownRequested, this, &Chat::_onThumbsDown);

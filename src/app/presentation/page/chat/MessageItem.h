@@ -16,7 +16,7 @@ class QPainter;
 namespace kavex {
 
 // What a point of an entry reacts to.
-enum class ItemControl { none, copy, thumbsDown, image, link, codeCopy, content };
+enum class ItemControl { none, copy, copyMarkdown, thumbsDown, image, link, codeCopy, content };
 
 struct ItemHit {
     ItemControl control = ItemControl::none;

@@ -468,10 +468,12 @@ void MessageListView::_updateHover(QPointF viewportPoint) {
     if (index != _hoverIndex || hit.control != _hovered) {
         _hoverIndex = index;
         _hovered = hit.control;
+        viewport()->setToolTip(AiMessage::actionLabel(hit.control));
         viewport()->update();
     }
     switch (hit.control) {
     case ItemControl::copy:
+    case ItemControl::copyMarkdown:
     case ItemControl::thumbsDown:
     case ItemControl::image:
     case ItemControl::link:
@@ -629,6 +631,11 @@ void MessageListView::_activate(int index, const ItemHit& hit) {
     case ItemControl::copy:
         if (auto* answer = asAnswer(_items[size_t(index)].get())) {
             Q_EMIT copyRequested(answer->text());
+        }
+        break;
+    case ItemControl::copyMarkdown:
+        if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(index)].get())) {
+            Q_EMIT copyMarkdownRequested(answer->text());
         }
         break;
     case ItemControl::thumbsDown:

@@ -51,6 +51,8 @@ public:
 
 signals:
     void copyRequested(const QString& text);
+    // The answer's text as received; the receiver makes it Markdown for other tools.
+    void copyMarkdownRequested(const QString& text);
     void thumbsDownRequested();
     void linkActivated(const QString& target);
     void imageTapped(const kavex::Message& message);

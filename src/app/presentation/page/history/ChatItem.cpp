@@ -55,6 +55,11 @@ QMenu* ChatItem::createContextMenu() {
         _setHovered(false);
         emit removeRequested(_chat);
     });
+    connect(menu->addAction(QStringLiteral("Экспорт в Markdown…")), &QAction::triggered, this,
+            [this] {
+                _setHovered(false);
+                emit exportRequested(_chat);
+            });
     return menu;
 }
 

@@ -10,7 +10,7 @@ class QMenu;
 namespace kavex {
 
 // One row of the history: the chat's name on one line, bold while it is the open chat.
-// A tap asks to open it; the context menu asks to rename or remove it.
+// A tap asks to open it; the context menu asks to rename, remove or export it.
 class ChatItem : public QWidget {
     Q_OBJECT
 
@@ -34,6 +34,7 @@ signals:
     void tapped(const ChatInfo& chat);
     void renameRequested(const ChatInfo& chat);
     void removeRequested(const ChatInfo& chat);
+    void exportRequested(const ChatInfo& chat);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -179,6 +179,7 @@ void HistoryList::_rebuild() {
             connect(item, &ChatItem::tapped, this, &HistoryList::chatTapped);
             connect(item, &ChatItem::renameRequested, this, &HistoryList::renameRequested);
             connect(item, &ChatItem::removeRequested, this, &HistoryList::removeRequested);
+            connect(item, &ChatItem::exportRequested, this, &HistoryList::exportRequested);
             _rowsLayout->addWidget(item);
         }
     }

@@ -50,6 +50,7 @@ signals:
     void chatTapped(const ChatInfo& chat);
     void renameRequested(const ChatInfo& chat);
     void removeRequested(const ChatInfo& chat);
+    void exportRequested(const ChatInfo& chat);
 
 protected:
     void showEvent(QShowEvent* event) override;

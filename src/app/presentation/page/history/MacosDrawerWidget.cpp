@@ -5,6 +5,8 @@
 #include "presentation/controllers/HistoryCubit.h"
 #include "presentation/controllers/UserCubit.h"
 #include "presentation/page/dialogs/DetachedTask.h"
+#include "presentation/page/history/ChatExportFlow.h"
+#include "presentation/page/history/ExportProgressBar.h"
 #include "presentation/page/history/HistoryList.h"
 #include "presentation/page/history/HistoryStyle.h"
 #include "presentation/page/landing/ControllerProvider.h"
@@ -29,7 +31,8 @@ MacosDrawerWidget::MacosDrawerWidget(ControllerProvider& controllers, QWidget* p
     , _history(new HistoryList)
     , _placeholder(new ThemedLabel(QStringLiteral("Здесь будет храниться история ваших запросов."),
                                    &AppThemeRoles::drawerMuted))
-    , _body(new QStackedLayout) {
+    , _body(new QStackedLayout)
+    , _export(new ChatExportFlow(controllers, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -54,6 +57,7 @@ MacosDrawerWidget::MacosDrawerWidget(ControllerProvider& controllers, QWidget* p
     _body->addWidget(_placeholder);
     _body->addWidget(_history);
     column->addLayout(_body, 1);
+    column->addWidget(_export->progressBar());
 
     connect(_history, &HistoryList::chatTapped, this, &MacosDrawerWidget::_openChat);
     connect(_history, &HistoryList::renameRequested, this, [this](const ChatInfo& chat) {
@@ -66,6 +70,8 @@ MacosDrawerWidget::MacosDrawerWidget(ControllerProvider& controllers, QWidget* p
             stack->push(RemoveChatDialogRoute({chat}));
         }
     });
+
+    connect(_history, &HistoryList::exportRequested, _export, &ChatExportFlow::start);
 
     connect(&_controllers.read<UserCubit>(), &ControllerBase::stateChanged, this,
             &MacosDrawerWidget::_followUser);

@@ -10,6 +10,7 @@ class QStackedLayout;
 
 namespace kavex {
 
+class ChatExportFlow;
 class ControllerProvider;
 class HistoryList;
 class HoverButton;
@@ -29,6 +30,7 @@ public:
     [[nodiscard]] HistoryList* historyList() const { return _history; }
     [[nodiscard]] QLabel* placeholder() const { return _placeholder; }
     [[nodiscard]] HoverButton* newChatButton() const { return _newChat; }
+    [[nodiscard]] ChatExportFlow* exportFlow() const { return _export; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,6 +47,7 @@ private:
     HistoryList* _history;
     QLabel* _placeholder;
     QStackedLayout* _body;
+    ChatExportFlow* _export;
 };
 
 } // namespace kavex
