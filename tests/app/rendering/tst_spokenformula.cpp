@@ -2,6 +2,7 @@
 #include "rendering/speech/AnswerReadingText.h"
 #include "rendering/speech/SpokenFormula.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace kavex::rendering;
@@ -47,6 +48,12 @@ private slots:
         row("absolute value", "\\left| x \\right|", "модуль x");
         row("brackets", "\\left( a+b \\right)^2",
             "открыть скобку a плюс b закрыть скобку в квадрате");
+        row("plain bars", "|x| + \\|v\\|", "модуль x плюс норма v");
+        row("conditional", "P(A \\mid B)", "P открыть скобку A при условии B закрыть скобку");
+        row("sum over an index", "\\sum_i x_i", "сумма по i x с индексом i");
+        row("upright words", "\\operatorname{rank} A + 9.8\\,\\mathrm{m}/\\mathrm{s}^2",
+            "rank A плюс 9.8 m разделить на s в квадрате");
+        row("script letters", "\\mathcal{L} = \\mathfrak{g}", "L равно g");
         row("vector", "\\vec{v}", "вектор v");
         row("hat", "\\hat{p}", "p с крышкой");
         row("text", "\\text{если } x > 0", "если x больше 0");
@@ -84,6 +91,35 @@ private slots:
         const QString longSource = QStringLiteral("x+").repeated(20000) + u'x';
         QVERIFY(!spokenFormula(longSource));
         QCOMPARE(readableFormula(longSource), longSource);
+    }
+
+    void spokenFormsHoldWordsNotMathCharacters() {
+        // Over the whole formula corpus: what is spoken has no TeX in it and no letters of
+        // the math alphabets (which readers spell out as "mathematical italic small x").
+        QFile corpus(qEnvironmentVariable("KAVEX_TEX_CORPUS"));
+        QVERIFY2(corpus.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(corpus.fileName()));
+        int spoken = 0;
+        const QStringList lines = QString::fromUtf8(corpus.readAll()).split(u'\n');
+        for (const QString& line : lines) {
+            const QStringList fields = line.split(u'\t');
+            if (line.startsWith(u'#') || fields.size() < 3) {
+                continue;
+            }
+            const QString tex = fields.mid(2).join(u'\t');
+            const std::optional<QString> words = spokenFormula(tex);
+            if (!words) {
+                QCOMPARE(readableFormula(tex), tex.trimmed());
+                continue;
+            }
+            ++spoken;
+            QVERIFY2(!words->contains(u'\\'),
+                     qPrintable(QString(fields[0] + QStringLiteral(": ") + *words)));
+            for (const char32_t c : words->toUcs4()) {
+                QVERIFY2(c < 0x1D400 || c > 0x1D7FF,
+                         qPrintable(QString(fields[0] + QStringLiteral(": ") + *words)));
+            }
+        }
+        QVERIFY(spoken > 0);
     }
 
     void answersReadAsPlainTextWithFormulasAndNamedCode_data() {

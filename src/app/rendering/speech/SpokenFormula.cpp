@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <limits>
 #include <new>
 
 namespace kavex::rendering {
@@ -40,22 +41,15 @@ char32_t plainCharacter(char32_t cp) {
     }
     if (cp >= 0x1D7CE && cp <= 0x1D7FF)
         return U'0' + (cp - 0x1D7CE) % 10;
-    switch (cp) {
-    case 0x210E:
-        return U'h';
-    case 0x2102:
-        return U'C';
-    case 0x2115:
-        return U'N';
-    case 0x211A:
-        return U'Q';
-    case 0x211D:
-        return U'R';
-    case 0x2124:
-        return U'Z';
-    default:
-        return cp;
-    }
+    // The letters that the alphabets borrow from Letterlike Symbols.
+    static const QHash<char32_t, char32_t> letterlike{
+        {0x210E, U'h'}, {0x2102, U'C'}, {0x2115, U'N'}, {0x211A, U'Q'}, {0x211D, U'R'},
+        {0x2124, U'Z'}, {0x2119, U'P'}, {0x210D, U'H'}, {0x212C, U'B'}, {0x2130, U'E'},
+        {0x2131, U'F'}, {0x210B, U'H'}, {0x2110, U'I'}, {0x2112, U'L'}, {0x2133, U'M'},
+        {0x211B, U'R'}, {0x212F, U'e'}, {0x210A, U'g'}, {0x2134, U'o'}, {0x212D, U'C'},
+        {0x210C, U'H'}, {0x2111, U'I'}, {0x211C, U'R'}, {0x2128, U'Z'},
+    };
+    return letterlike.value(cp, cp);
 }
 
 const QHash<char32_t, QString>& symbolWords() {
@@ -142,8 +136,12 @@ const QHash<char32_t, QString>& symbolWords() {
             {0x2225, u"параллельно"},
             {0x22A5, u"перпендикулярно"},
             {0x2220, u"угол"},
-            {0x2223, u"делит"},
+            {0x2223, u"при условии"}, // P(A \mid B) far more often than divisibility
             {0x2026, u"и так далее"},
+            {0x230A, u"открыть скобку целой части"},
+            {0x230B, u"закрыть скобку целой части"},
+            {0x2308, u"открыть скобку округления вверх"},
+            {0x2309, u"закрыть скобку округления вверх"},
             {0x22EF, u"и так далее"},
             {0x22EE, u"и так далее"},
             {U'(', u"открыть скобку"},
@@ -245,6 +243,16 @@ std::optional<AccentWords> accentWords(char32_t mark) {
         return AccentWords{u"с точкой", false};
     case 0x0308:
         return AccentWords{u"с двумя точками", false};
+    case 0x0306:
+        return AccentWords{u"с дужкой", false};
+    case 0x030C:
+        return AccentWords{u"с галочкой", false};
+    case 0x0301:
+        return AccentWords{u"с акутом", false};
+    case 0x0300:
+        return AccentWords{u"с грависом", false};
+    case 0x030A:
+        return AccentWords{u"с кружком", false};
     default:
         return std::nullopt;
     }
@@ -253,45 +261,85 @@ std::optional<AccentWords> accentWords(char32_t mark) {
 // Walks the atoms and gathers words; false as soon as a part has no spoken form.
 class Speaker {
 public:
-    bool list(const NodeList& nodes, QStringList& out) const {
-        QString number; // digits in a row (and a point between them) make one number
+    // The atoms [from, to) of a list. Digits make one number, upright Latin letters one
+    // word (\mathrm{kg}, \operatorname{rank}) while italic ones stay single variables, and
+    // pieces of text one text.
+    bool list(const NodeList& nodes, QStringList& out, size_t from = 0,
+              size_t to = std::numeric_limits<size_t>::max()) const {
+        enum class Run { none, number, word, text };
+        Run kind = Run::none;
+        QString run;
         const auto flush = [&] {
-            if (number.endsWith(u'.'))
-                number.chop(1); // the full stop after a number
-            if (!number.isEmpty())
-                out << number;
-            number.clear();
+            if (kind == Run::number && run.endsWith(u'.'))
+                run.chop(1); // the full stop after a number
+            if (kind == Run::text)
+                run = run.simplified();
+            if (!run.isEmpty())
+                out << run;
+            run.clear();
+            kind = Run::none;
         };
-        for (const auto& node : nodes) {
+        const auto extend = [&](Run k, const QString& piece) {
+            if (kind != k)
+                flush();
+            kind = k;
+            run += piece;
+        };
+        to = std::min(to, nodes.size());
+        for (size_t i = from; i < to; ++i) {
+            const Node* node = nodes[i].get();
             if (!node)
                 continue;
             const NodeShape shape = node->shape();
             if (shape.kind == Kind::Symbol) {
                 const char32_t c = plainCharacter(shape.codePoint);
-                const bool digit = c >= U'0' && c <= U'9';
-                if (digit || (c == U'.' && !number.isEmpty() && number.back() != u'.')) {
-                    number += QChar(char16_t(c));
+                if (c >= U'0' && c <= U'9') {
+                    extend(Run::number, QChar(char16_t(c)));
                     continue;
                 }
+                if (c == U'.' && kind == Run::number && !run.endsWith(u'.')) {
+                    run += u'.';
+                    continue;
+                }
+                const bool latin = (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+                if (latin && c == shape.codePoint) {
+                    extend(Run::word, QChar(char16_t(c)));
+                    continue;
+                }
+                if (c == U'|' || c == 0x2016) {
+                    // |x| and \|v\|: the bars around a part read as what they mean.
+                    if (const size_t close = _partner(nodes, i + 1, to, c); close < to) {
+                        flush();
+                        out << (c == U'|' ? QStringLiteral("модуль") : QStringLiteral("норма"));
+                        if (!list(nodes, out, i + 1, close))
+                            return false;
+                        i = close;
+                        continue;
+                    }
+                }
             }
-            if (!number.isEmpty() && shape.kind == Kind::Scripts && shape.base &&
+            if (shape.kind == Kind::Text) {
+                extend(Run::text, shape.text);
+                continue;
+            }
+            if (kind == Run::number && shape.kind == Kind::Scripts && shape.base &&
                 shape.base->shape().kind == Kind::Symbol) {
                 // In 10^{-3} the script hangs on the last digit only; it is still 10 that
                 // is raised.
                 QStringList scripted;
-                if (!this->node(node.get(), scripted))
+                if (!this->node(node, scripted))
                     return false;
                 if (!scripted.isEmpty() && !scripted.front().isEmpty() &&
                     scripted.front().front().isDigit()) {
-                    scripted.front().prepend(number);
-                    number.clear();
+                    scripted.front().prepend(run);
+                    run.clear();
                 }
                 flush();
                 out << scripted;
                 continue;
             }
             flush();
-            if (!this->node(node.get(), out))
+            if (!this->node(node, out))
                 return false;
         }
         flush();
@@ -327,6 +375,16 @@ public:
 private:
     static bool simple(const QString& words) { return !words.contains(u' '); }
 
+    // The next bar like the one that opened, in [from, to); to when there is none.
+    static size_t _partner(const NodeList& nodes, size_t from, size_t to, char32_t bar) {
+        for (size_t i = from; i < to; ++i) {
+            if (nodes[i] && nodes[i]->shape().kind == Kind::Symbol &&
+                plainCharacter(nodes[i]->shape().codePoint) == bar)
+                return i;
+        }
+        return to;
+    }
+
     bool _node(const Node& node, QStringList& out) const {
         const NodeShape shape = node.shape();
         switch (shape.kind) {
@@ -338,8 +396,8 @@ private:
             out << symbol(shape.codePoint);
             return true;
         case Kind::Text:
-            if (!shape.text.trimmed().isEmpty())
-                out << shape.text.trimmed();
+            if (!shape.text.simplified().isEmpty())
+                out << shape.text.simplified();
             return true;
         case Kind::Group:
             return shape.body ? list(*shape.body, out) : this->node(shape.base, out);
@@ -382,7 +440,7 @@ private:
         if (!letters)
             return std::nullopt;
         const QString name = QString(*letters).remove(u' ');
-        return operatorWords().value(name, *letters);
+        return operatorWords().value(name, name);
     }
 
     bool scripts(const NodeShape& shape, QStringList& out) const {
@@ -431,9 +489,11 @@ private:
         const bool range = op.codePoint != 0 && bigOperator(op.codePoint).has_value();
         const QString letters = part(op.body).value_or(QString()).remove(u' ');
         if (range) {
-            if (shape.lower)
-                out << QStringLiteral("от") << *lower;
-            if (shape.upper)
+            if (shape.lower && shape.upper)
+                out << QStringLiteral("от") << *lower << QStringLiteral("до") << *upper;
+            else if (shape.lower)
+                out << QStringLiteral("по") << *lower;
+            else
                 out << QStringLiteral("до") << *upper;
             return true;
         }

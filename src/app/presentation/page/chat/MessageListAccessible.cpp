@@ -11,6 +11,10 @@ namespace kavex {
 
 namespace {
 
+// More new entries than this at once (a chat opened): the reader reads the list anew
+// instead of hearing of each.
+constexpr qsizetype kToldNewEntries = 16;
+
 QAccessibleInterface* makeListInterface(const QString&, QObject* object) {
     if (auto* view = qobject_cast<MessageListView*>(object)) {
         return new MessageListAccessible(view);
@@ -41,7 +45,7 @@ MessageListView* MessageListAccessible::_view() const {
     return static_cast<MessageListView*>(widget());
 }
 
-void MessageListAccessible::_forgetGone() const {
+void MessageListAccessible::_forgetGone(bool tell) const {
     if (_generation == _view()->generation()) {
         return;
     }
@@ -51,11 +55,39 @@ void MessageListAccessible::_forgetGone() const {
         present.insert(_view()->item(i)->id());
     }
     for (auto it = _children.begin(); it != _children.end();) {
-        if (present.contains(it.key()) && QAccessible::accessibleInterface(*it)) {
+        QAccessibleInterface* entry = QAccessible::accessibleInterface(*it);
+        if (present.contains(it.key()) && entry) {
             ++it;
-        } else {
-            QAccessible::deleteAccessibleInterface(*it);
-            it = _children.erase(it);
+            continue;
+        }
+        if (entry && tell) {
+            QAccessibleEvent gone(entry, QAccessible::ObjectDestroyed);
+            QAccessible::updateAccessibility(&gone);
+        }
+        QAccessible::deleteAccessibleInterface(*it);
+        it = _children.erase(it);
+    }
+}
+
+void MessageListAccessible::entriesChanged() {
+    _forgetGone(true);
+    QSet<QString> ids;
+    QList<int> added;
+    for (int i = 0; i < _view()->count(); ++i) {
+        const QString& id = _view()->item(i)->id();
+        ids.insert(id);
+        if (!_seen.contains(id)) {
+            added << int(i);
+        }
+    }
+    _seen = std::move(ids);
+    if (added.size() > kToldNewEntries) {
+        return;
+    }
+    for (const int i : std::as_const(added)) {
+        if (QAccessibleInterface* entry = child(i)) {
+            QAccessibleEvent made(entry, QAccessible::ObjectCreated);
+            QAccessible::updateAccessibility(&made);
         }
     }
 }
@@ -69,7 +101,7 @@ QAccessibleInterface* MessageListAccessible::child(int index) const {
     if (!entry) {
         return nullptr;
     }
-    _forgetGone();
+    _forgetGone(false);
     if (const auto found = _children.constFind(entry->id()); found != _children.cend()) {
         if (QAccessibleInterface* known = QAccessible::accessibleInterface(*found)) {
             return known;

@@ -3,6 +3,7 @@
 
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QSet>
 
 namespace kavex {
 
@@ -26,12 +27,19 @@ public:
     [[nodiscard]] QAccessibleInterface* childAt(int x, int y) const override;
     [[nodiscard]] QAccessibleInterface* focusChild() const override;
 
+    // The entries were handed over anew: objects of entries that went away are let go at
+    // once and the reader hears of entries that left and came, so that it does not keep a
+    // stale picture of the list.
+    void entriesChanged();
+
 private:
     [[nodiscard]] MessageListView* _view() const;
-    void _forgetGone() const;
+    // Lets go of the objects of entries no longer in the list, each told first when asked.
+    void _forgetGone(bool tell) const;
 
     mutable QHash<QString, QAccessible::Id> _children; // by message id
     mutable quint64 _generation = 0;                   // of the entries they were made for
+    QSet<QString> _seen; // the entries' ids when the reader last heard of a change
 };
 
 } // namespace kavex

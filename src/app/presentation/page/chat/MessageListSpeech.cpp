@@ -3,6 +3,7 @@
 
 #include "presentation/page/chat/AiMessage.h"
 #include "presentation/page/chat/MessageEntryText.h"
+#include "presentation/page/chat/MessageListAccessible.h"
 #include "presentation/page/chat/MessageListView.h"
 
 #include <QAccessible>
@@ -30,6 +31,12 @@ QString MessageListSpeech::readingText(int index) {
 }
 
 void MessageListSpeech::entriesChanged() {
+    if (QAccessible::isActive()) {
+        if (auto* list = dynamic_cast<MessageListAccessible*>(
+                QAccessible::queryAccessibleInterface(_view))) {
+            list->entriesChanged();
+        }
+    }
     QSet<QString> present;
     for (int i = 0; i < _view->count(); ++i) {
         present.insert(_view->item(i)->id());
