@@ -4,10 +4,12 @@
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/chat/RenderedAnswerContent.h"
 #include "presentation/style/Animations.h"
+#include "presentation/theme/AppTheme.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -240,6 +242,44 @@ private slots:
         QTest::keyClick(_list, Qt::Key_Up);
         QVERIFY(focus.ringShown());
         QCOMPARE(focus.index(), 10);
+    }
+
+    void theRingIsPaintedAroundTheFocusedEntryOnly() {
+        _show({user(QStringLiteral("u1"), kQuestion),
+               answer(QStringLiteral("a1"), QStringLiteral("Гипотенуза длиннее катетов."))});
+        const QColor ring = AppTheme::colorsOf(_list).systemInfo500;
+        // Pixels of the ring's colour inside and outside the band around an entry.
+        const auto ringPixels = [&](int index) {
+            const QImage image = _list->viewport()->grab().toImage();
+            const QRect band = _list->itemRect(index).toAlignedRect().adjusted(-6, -6, 6, 6);
+            std::pair<int, int> inOut{0, 0};
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) +
+                            std::abs(c.blue() - ring.blue()) <
+                        12) {
+                        (band.contains(x, y) ? inOut.first : inOut.second) += 1;
+                    }
+                }
+            }
+            return inOut;
+        };
+        QCOMPARE(ringPixels(1), (std::pair<int, int>{0, 0})); // the field has the focus
+        _focusFromKeyboard();
+        auto [inside, outside] = ringPixels(1);
+        QVERIFY2(inside > 200 && outside == 0,
+                 qPrintable(QStringLiteral("%1 %2").arg(inside).arg(outside)));
+        QTest::keyClick(_list, Qt::Key_Up);
+        std::tie(inside, outside) = ringPixels(0);
+        QVERIFY2(inside > 100 && outside == 0,
+                 qPrintable(QStringLiteral("%1 %2").arg(inside).arg(outside)));
+        QTest::mouseClick(_list->viewport(), Qt::LeftButton, {},
+                          _list->itemRect(1).center().toPoint());
+        QCOMPARE(ringPixels(1), (std::pair<int, int>{0, 0}));
+        QTest::keyClick(_list, Qt::Key_Down);
+        _field->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(ringPixels(1), (std::pair<int, int>{0, 0})); // gone with the focus
     }
 
     void theFocusedEntryLeavesGracefully() {

@@ -37,12 +37,14 @@ void MessageListSpeech::entriesChanged() {
             list->entriesChanged();
         }
     }
-    QSet<QString> present;
-    for (int i = 0; i < _view->count(); ++i) {
-        present.insert(_view->item(i)->id());
-    }
-    for (auto it = _readings.begin(); it != _readings.end();) {
-        it = present.contains(it.key()) ? std::next(it) : _readings.erase(it);
+    if (!_readings.isEmpty()) {
+        QSet<QString> present;
+        for (int i = 0; i < _view->count(); ++i) {
+            present.insert(_view->item(i)->id());
+        }
+        for (auto it = _readings.begin(); it != _readings.end();) {
+            it = present.contains(it.key()) ? std::next(it) : _readings.erase(it);
+        }
     }
 
     // The answer being generated is the last entry while the conversation is in progress.
