@@ -75,6 +75,7 @@ class TestConversationAccess : public QObject {
     void _focusFromKeyboard() {
         QTest::keyClick(_field, Qt::Key_Tab);
         QVERIFY(_list->hasFocus());
+        QCoreApplication::processEvents(); // the reader hears of the entry after the list
     }
 
     [[nodiscard]] std::vector<int> _focusEvents() const {

@@ -28,7 +28,7 @@ int MessageEntryAccessible::index() const {
 }
 
 bool MessageEntryAccessible::isValid() const {
-    return index() >= 0;
+    return (_leaving && _view) || index() >= 0;
 }
 
 QWindow* MessageEntryAccessible::window() const {

@@ -21,6 +21,8 @@ public:
     [[nodiscard]] const QString& id() const { return _id; }
     // The entry's index in the list now, or -1.
     [[nodiscard]] int index() const;
+    // While the list reports the entry gone: valid, with nothing to read.
+    void setLeaving(bool leaving) { _leaving = leaving; }
 
     [[nodiscard]] bool isValid() const override;
     [[nodiscard]] QObject* object() const override { return nullptr; }
@@ -57,6 +59,7 @@ private:
 
     QPointer<MessageListView> _view;
     QString _id;
+    bool _leaving = false;
 };
 
 } // namespace kavex

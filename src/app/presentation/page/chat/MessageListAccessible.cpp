@@ -25,7 +25,8 @@ QAccessibleInterface* makeListInterface(const QString&, QObject* object) {
 } // namespace
 
 MessageListAccessible::MessageListAccessible(MessageListView* view)
-    : QAccessibleWidget(view, QAccessible::List) {}
+    : QAccessibleWidget(view, QAccessible::List)
+    , _generation(view->generation()) {}
 
 MessageListAccessible::~MessageListAccessible() {
     for (const QAccessible::Id id : std::as_const(_children)) {
@@ -61,30 +62,24 @@ void MessageListAccessible::_forgetGone(bool tell) const {
             continue;
         }
         if (entry && tell) {
+            // Still valid while it is reported gone, so that the reader can place it.
+            auto* leaving = static_cast<MessageEntryAccessible*>(entry);
+            leaving->setLeaving(true);
             QAccessibleEvent gone(entry, QAccessible::ObjectDestroyed);
             QAccessible::updateAccessibility(&gone);
+            leaving->setLeaving(false);
         }
         QAccessible::deleteAccessibleInterface(*it);
         it = _children.erase(it);
     }
 }
 
-void MessageListAccessible::entriesChanged() {
+void MessageListAccessible::entriesChanged(const QList<int>& added) {
     _forgetGone(true);
-    QSet<QString> ids;
-    QList<int> added;
-    for (int i = 0; i < _view()->count(); ++i) {
-        const QString& id = _view()->item(i)->id();
-        ids.insert(id);
-        if (!_seen.contains(id)) {
-            added << int(i);
-        }
-    }
-    _seen = std::move(ids);
     if (added.size() > kToldNewEntries) {
         return;
     }
-    for (const int i : std::as_const(added)) {
+    for (const int i : added) {
         if (QAccessibleInterface* entry = child(i)) {
             QAccessibleEvent made(entry, QAccessible::ObjectCreated);
             QAccessible::updateAccessibility(&made);

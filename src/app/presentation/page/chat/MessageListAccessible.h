@@ -27,10 +27,10 @@ public:
     [[nodiscard]] QAccessibleInterface* childAt(int x, int y) const override;
     [[nodiscard]] QAccessibleInterface* focusChild() const override;
 
-    // The entries were handed over anew: objects of entries that went away are let go at
-    // once and the reader hears of entries that left and came, so that it does not keep a
-    // stale picture of the list.
-    void entriesChanged();
+    // The entries were handed over anew, those at added being new: objects of entries that
+    // went away are let go at once and the reader hears of entries that left and came, so
+    // that it does not keep a stale picture of the list.
+    void entriesChanged(const QList<int>& added);
 
 private:
     [[nodiscard]] MessageListView* _view() const;
@@ -39,7 +39,6 @@ private:
 
     mutable QHash<QString, QAccessible::Id> _children; // by message id
     mutable quint64 _generation = 0;                   // of the entries they were made for
-    QSet<QString> _seen; // the entries' ids when the reader last heard of a change
 };
 
 } // namespace kavex

@@ -100,12 +100,13 @@ void MessageListFocus::focusEntered(Qt::FocusReason reason) {
     _keyboard = true;
     // Coming in from the keyboard lands on the latest entry, where the conversation goes on.
     if (index() < 0 && _view->count() > 0) {
-        _moveTo(_view->count() - 1, true);
-        return;
+        const MessageItem* last = _view->item(_view->count() - 1);
+        _id = last->id();
+        _lastIndex = _view->count() - 1;
     }
     if (index() >= 0) {
         scrollIntoView(index());
-        _tellReader();
+        _tellReaderLater();
     }
     _view->viewport()->update();
 }
@@ -198,6 +199,12 @@ void MessageListFocus::scrollIntoView(int index) {
         }
         bar->setValue(target);
     }
+}
+
+void MessageListFocus::_tellReaderLater() {
+    // The list's own focus news goes out after its focus-in event; the entry's comes after
+    // it, or the reader would stop at the list.
+    QMetaObject::invokeMethod(this, &MessageListFocus::_tellReader, Qt::QueuedConnection);
 }
 
 void MessageListFocus::_tellReader() {

@@ -45,6 +45,7 @@ signals:
 private:
     void _moveTo(int index, bool keyboard);
     void _tellReader();
+    void _tellReaderLater();
 
     MessageListView* _view;
     QString _id;         // the focused entry's message id

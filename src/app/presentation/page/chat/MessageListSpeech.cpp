@@ -31,10 +31,11 @@ QString MessageListSpeech::readingText(int index) {
 }
 
 void MessageListSpeech::entriesChanged() {
+    const QList<int> added = _takeAdded();
     if (QAccessible::isActive()) {
         if (auto* list = dynamic_cast<MessageListAccessible*>(
                 QAccessible::queryAccessibleInterface(_view))) {
-            list->entriesChanged();
+            list->entriesChanged(added);
         }
     }
     if (!_readings.isEmpty()) {
@@ -76,6 +77,29 @@ void MessageListSpeech::entriesChanged() {
     }
     const QString text = readingText(last);
     _announce(last, _lastSentenceEnd(text, _announced));
+}
+
+QList<int> MessageListSpeech::_takeAdded() {
+    // A streamed fragment keeps every id where it was: told apart without building sets.
+    bool same = _ids.size() == _view->count();
+    for (int i = 0; same && i < _view->count(); ++i) {
+        same = _ids[i] == _view->item(i)->id();
+    }
+    if (same) {
+        return {};
+    }
+    const QSet<QString> before(_ids.cbegin(), _ids.cend());
+    QStringList now;
+    QList<int> added;
+    now.reserve(_view->count());
+    for (int i = 0; i < _view->count(); ++i) {
+        now << _view->item(i)->id();
+        if (!before.contains(now.back())) {
+            added << i;
+        }
+    }
+    _ids = std::move(now);
+    return added;
 }
 
 bool MessageListSpeech::_listened() const {

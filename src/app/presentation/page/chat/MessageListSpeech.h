@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace kavex {
 
@@ -35,9 +36,12 @@ private:
     [[nodiscard]] bool _listened() const;
     void _announce(int index, qsizetype upTo);
     [[nodiscard]] static qsizetype _lastSentenceEnd(const QString& text, qsizetype from);
+    // The indices of entries that were not there at the last change.
+    [[nodiscard]] QList<int> _takeAdded();
 
     MessageListView* _view;
     QHash<QString, Reading> _readings; // by message id
+    QStringList _ids;                  // the entries' ids at the last change
     QString _streamingId;              // the answer being generated
     qsizetype _announced = 0;          // of its reading text, what the reader has had
 };

@@ -168,8 +168,8 @@ void MessageListView::setEntries(const QList<Message>& messages, bool inProgress
         _loadImage(i);
     }
     ++_generation;
+    _speech->entriesChanged(); // first: a reader hears of entries gone before focus moves on
     _focus->entriesChanged();
-    _speech->entriesChanged();
 }
 
 MessageListView::Anchor MessageListView::_anchorAt(int scroll, bool keepEnd) const {
