@@ -31,14 +31,15 @@ QString MessageListSpeech::readingText(int index) {
 }
 
 void MessageListSpeech::entriesChanged() {
-    const QList<int> added = _takeAdded();
+    bool changed = false;
+    const QList<int> added = _takeAdded(changed);
     if (QAccessible::isActive()) {
         if (auto* list = dynamic_cast<MessageListAccessible*>(
                 QAccessible::queryAccessibleInterface(_view))) {
             list->entriesChanged(added);
         }
     }
-    if (!_readings.isEmpty()) {
+    if (changed && !_readings.isEmpty()) {
         QSet<QString> present;
         for (int i = 0; i < _view->count(); ++i) {
             present.insert(_view->item(i)->id());
@@ -79,12 +80,13 @@ void MessageListSpeech::entriesChanged() {
     _announce(last, _lastSentenceEnd(text, _announced));
 }
 
-QList<int> MessageListSpeech::_takeAdded() {
+QList<int> MessageListSpeech::_takeAdded(bool& changed) {
     // A streamed fragment keeps every id where it was: told apart without building sets.
     bool same = _ids.size() == _view->count();
     for (int i = 0; same && i < _view->count(); ++i) {
         same = _ids[i] == _view->item(i)->id();
     }
+    changed = !same;
     if (same) {
         return {};
     }

@@ -36,8 +36,9 @@ private:
     [[nodiscard]] bool _listened() const;
     void _announce(int index, qsizetype upTo);
     [[nodiscard]] static qsizetype _lastSentenceEnd(const QString& text, qsizetype from);
-    // The indices of entries that were not there at the last change.
-    [[nodiscard]] QList<int> _takeAdded();
+    // The indices of entries that were not there at the last change; changed tells whether
+    // the ids changed at all.
+    [[nodiscard]] QList<int> _takeAdded(bool& changed);
 
     MessageListView* _view;
     QHash<QString, Reading> _readings; // by message id
