@@ -26,6 +26,7 @@ struct NodeShape {
         Operator,  ///< codePoint (∑, ∫) or body (the letters of sin, lim)
         Delimited, ///< codePoint, body, closing: \left( … \right)
         Accent,    ///< codePoint (the mark) over or under base
+        Table,     ///< rows of cells; text is the environment's name (pmatrix, cases)
     };
 
     Kind kind = Kind::Unknown;
@@ -37,6 +38,7 @@ struct NodeShape {
     const Node* lower = nullptr;
     const NodeList* body = nullptr;
     const NodeList* second = nullptr;
+    const std::vector<std::vector<NodeList>>* rows = nullptr;
     int primes = 0;
     bool bar = true;
 };

@@ -59,6 +59,14 @@ private slots:
         row("text", "\\text{если } x > 0", "если x больше 0");
         row("factorial", "n!", "n факториал");
         row("infinity", "\\infty", "бесконечность");
+        row("matrix", "\\begin{pmatrix}1&2\\\\3&4\\end{pmatrix}",
+            "матрица 2 на 2: строка 1: 1, 2; строка 2: 3, 4; конец матрицы");
+        row("determinant", "\\begin{vmatrix}a&b\\\\c&d\\end{vmatrix}",
+            "определитель матрицы 2 на 2: строка 1: a, b; строка 2: c, d; конец матрицы");
+        row("cases", "|x|=\\begin{cases}x & x \\ge 0\\\\-x & \\text{иначе}\\end{cases}",
+            "модуль x равно случаи: x, x больше или равно 0; минус x, иначе; конец случаев");
+        row("aligned lines", "\\begin{aligned}x &= 1\\\\y &= 2\\\\\\end{aligned}",
+            "x равно 1; y равно 2");
         row("colour is no word", "\\color{red}{x}=1", "x равно 1");
     }
     void formulasAreSpokenInWords() {
@@ -70,8 +78,8 @@ private slots:
 
     void formulasWithoutASpokenFormReadAsTheirSource_data() {
         QTest::addColumn<QString>("tex");
-        QTest::newRow("matrix") << QStringLiteral("\\begin{pmatrix}1&2\\\\3&4\\end{pmatrix}");
-        QTest::newRow("cases") << QStringLiteral("f(x)=\\begin{cases}1&x>0\\\\0\\end{cases}");
+        QTest::newRow("boxed") << QStringLiteral("\\boxed{x = 1}");
+        QTest::newRow("arrow with text") << QStringLiteral("A \\xrightarrow{f} B");
         QTest::newRow("parse error") << QStringLiteral("\\frac{1}{");
         QTest::newRow("unknown command") << QStringLiteral("\\nosuchcommand{x}");
         QTest::newRow("middle bar") << QStringLiteral("\\left\\{ x \\middle| x>0 \\right\\}");

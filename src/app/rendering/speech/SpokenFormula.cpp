@@ -258,6 +258,19 @@ std::optional<AccentWords> accentWords(char32_t mark) {
     }
 }
 
+// Commas stick to the word before them.
+QString joinWords(const QStringList& words) {
+    QString text;
+    for (const QString& word : words) {
+        if (word.isEmpty())
+            continue;
+        if (!text.isEmpty() && word != u"," && word != u";")
+            text += u' ';
+        text += word;
+    }
+    return text;
+}
+
 // Walks the atoms and gathers words; false as soon as a part has no spoken form.
 class Speaker {
 public:
@@ -363,13 +376,13 @@ public:
         QStringList words;
         if (!this->node(node, words))
             return std::nullopt;
-        return words.join(u' ');
+        return joinWords(words);
     }
     std::optional<QString> part(const NodeList* nodes) const {
         QStringList words;
         if (nodes && !list(*nodes, words))
             return std::nullopt;
-        return words.join(u' ');
+        return joinWords(words);
     }
 
 private:
@@ -418,6 +431,8 @@ private:
             return delimited(shape, out);
         case Kind::Accent:
             return accent(shape, out);
+        case Kind::Table:
+            return table(shape, out);
         }
         return false;
     }
@@ -584,21 +599,55 @@ private:
         return true;
     }
 
+    // Matrices row by row, the cases of a piecewise definition, aligned equations line by
+    // line.
+    bool table(const NodeShape& shape, QStringList& out) const {
+        if (!shape.rows)
+            return false;
+        const QString name = shape.text;
+        const bool grid = name.contains(u"matrix") || name.contains(u"array");
+        const bool cases = name.contains(u"cases");
+        // The cells of aligned equations are halves of one line, split at the relation.
+        const QString between = grid || cases ? QStringLiteral(", ") : QStringLiteral(" ");
+        QStringList rows;
+        size_t columns = 0;
+        for (const auto& row : *shape.rows) {
+            QStringList cells;
+            for (const NodeList& cell : row) {
+                const auto words = part(&cell);
+                if (!words)
+                    return false;
+                QString said = *words;
+                while (said.endsWith(u',') || said.endsWith(u';'))
+                    said.chop(1); // the cells' own separators come instead
+                if (!said.isEmpty() || grid)
+                    cells << said;
+            }
+            while (!cells.isEmpty() && cells.back().isEmpty())
+                cells.removeLast();
+            if (cells.isEmpty())
+                continue; // the empty row that a closing line break leaves
+            columns = std::max(columns, size_t(row.size()));
+            rows << cells.join(between);
+        }
+        if (grid) {
+            out << (name.startsWith(u'v') ? QStringLiteral("определитель матрицы")
+                                          : QStringLiteral("матрица"))
+                << QStringLiteral("%1 на %2:").arg(rows.size()).arg(columns);
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                out << QStringLiteral("строка %1: %2;").arg(i + 1).arg(rows[i]);
+            out << QStringLiteral("конец матрицы");
+        } else if (cases) {
+            out << QStringLiteral("случаи:") << rows.join(QStringLiteral("; ")) + u';'
+                << QStringLiteral("конец случаев");
+        } else {
+            out << rows.join(QStringLiteral("; "));
+        }
+        return true;
+    }
+
     mutable int _depth = 0;
 };
-
-// Commas stick to the word before them.
-QString joinWords(const QStringList& words) {
-    QString text;
-    for (const QString& word : words) {
-        if (word.isEmpty())
-            continue;
-        if (!text.isEmpty() && word != u"," && word != u";")
-            text += u' ';
-        text += word;
-    }
-    return text;
-}
 
 } // namespace
 
