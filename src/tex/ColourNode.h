@@ -13,6 +13,12 @@ public:
         , _children(std::move(children)) {}
     [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override;
     [[nodiscard]] const NodeList* inlineChildren() const override { return &_children; }
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Group;
+        s.body = &_children;
+        return s;
+    }
     [[nodiscard]] LayoutEnv inlineEnv(const LayoutEnv& env) const override;
 
 private:

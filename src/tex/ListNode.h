@@ -14,6 +14,12 @@ public:
     [[nodiscard]] AtomType atomType() const override { return _type; }
     [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override;
     [[nodiscard]] const NodeList& children() const { return _children; }
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Group;
+        s.body = &_children;
+        return s;
+    }
 
 private:
     NodeList _children;

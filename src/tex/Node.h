@@ -3,6 +3,7 @@
 
 #include "Box.h"
 #include "LayoutEnv.h"
+#include "NodeShape.h"
 
 #include <memory>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     /// Style and colour switches: their children join the surrounding list for spacing.
     [[nodiscard]] virtual const NodeList* inlineChildren() const { return nullptr; }
     [[nodiscard]] virtual LayoutEnv inlineEnv(const LayoutEnv& env) const { return env; }
+    /// What the atom is made of, for readers other than layout; Unknown unless it says.
+    [[nodiscard]] virtual NodeShape shape() const { return {}; }
 };
 
 /// Where a line may break inside a formula: it ends at `end`, the next line resumes at

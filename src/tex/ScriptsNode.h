@@ -16,6 +16,15 @@ public:
         , _primes(primes) {}
     [[nodiscard]] AtomType atomType() const override;
     [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override;
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Scripts;
+        s.base = _nucleus.get();
+        s.upper = _sup.get();
+        s.lower = _sub.get();
+        s.primes = _primes;
+        return s;
+    }
 
 private:
     NodePtr _nucleus;

@@ -13,6 +13,11 @@ public:
         , _inMu(inMu) {}
     [[nodiscard]] AtomType atomType() const override { return AtomType::None; }
     [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override;
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Silent;
+        return s;
+    }
 
 private:
     double _amount;

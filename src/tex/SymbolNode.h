@@ -16,6 +16,12 @@ public:
     [[nodiscard]] BoxPtr buildNucleus(const LayoutEnv& env, double& italic) const override;
     [[nodiscard]] bool isCharacter() const override { return true; }
     [[nodiscard]] char32_t codePoint() const { return _codePoint; }
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Symbol;
+        s.codePoint = _codePoint;
+        return s;
+    }
 
 private:
     char32_t _codePoint;

@@ -14,6 +14,12 @@ public:
         : _text(std::move(text))
         , _shape(shape) {}
     [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override;
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Text;
+        s.text = _text;
+        return s;
+    }
 
 private:
     QString _text;

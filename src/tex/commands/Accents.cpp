@@ -25,6 +25,13 @@ public:
         , _accent(accent)
         , _kind(kind) {}
     [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override;
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Accent;
+        s.codePoint = _accent;
+        s.base = _body.get();
+        return s;
+    }
 
 private:
     [[nodiscard]] const SymbolNode* _singleCharacter() const;
@@ -102,6 +109,13 @@ public:
     BarNode(NodePtr body, bool over)
         : _body(std::move(body))
         , _over(over) {}
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Accent;
+        s.codePoint = char32_t(_over ? 0x0305 : 0x0332);
+        s.base = _body.get();
+        return s;
+    }
     [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override {
         if (_over) {
             // Rule 9: a cramped body under a rule.

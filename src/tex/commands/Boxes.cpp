@@ -244,6 +244,12 @@ public:
     LinkNode(NodeList body, QString target)
         : _body(std::move(body))
         , _target(std::move(target)) {}
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Group;
+        s.body = &_body;
+        return s;
+    }
     [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override {
         BoxPtr box = layoutList(_body, env);
         if (!env.links)

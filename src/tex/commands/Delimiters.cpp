@@ -36,6 +36,17 @@ public:
         }
         return row.finish("leftright");
     }
+    // With \middle the parts are no longer one body: a reader takes the source instead.
+    [[nodiscard]] NodeShape shape() const override {
+        if (_bodies.size() != 1 || _delimiters.size() != 2)
+            return {};
+        NodeShape s;
+        s.kind = NodeShape::Kind::Delimited;
+        s.codePoint = _delimiters.front();
+        s.closing = _delimiters.back();
+        s.body = &_bodies.front();
+        return s;
+    }
 
 private:
     std::vector<char32_t> _delimiters; ///< left, middles…, right
@@ -74,6 +85,12 @@ public:
         // \big … \Bigg are \left…\right around struts of 8.5, 11.5, 14.5 and 17.5pt.
         static constexpr double kStrutEm[] = {0.85, 1.15, 1.45, 1.75};
         return delimiterFor(env, _codePoint, kStrutEm[_size] * env.baseSize, 0);
+    }
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Symbol;
+        s.codePoint = _codePoint;
+        return s;
     }
 
 private:

@@ -109,6 +109,13 @@ public:
         return _form.left || _form.right ? AtomType::Inner : AtomType::Ord;
     }
     [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override;
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Table;
+        s.text = QString::fromUtf16(_form.name);
+        s.rows = &_grid.rows;
+        return s;
+    }
 
 private:
     [[nodiscard]] QChar _alignment(size_t column) const;

@@ -37,6 +37,14 @@ public:
     // Rule 15e: a generalised fraction is an Inner atom.
     [[nodiscard]] AtomType atomType() const override { return AtomType::Inner; }
     [[nodiscard]] BoxPtr build(const LayoutEnv& outer) const override;
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Fraction;
+        s.body = &_num;
+        s.second = &_den;
+        s.bar = _bar;
+        return s;
+    }
 
 private:
     NodeList _num;

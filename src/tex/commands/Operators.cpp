@@ -27,6 +27,13 @@ public:
         return _mode == LimitsMode::Limits ||
                (_mode == LimitsMode::Auto && _limitsInDisplay && env.style.isDisplay());
     }
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Operator;
+        s.codePoint = _codePoint;
+        s.body = &_name;
+        return s;
+    }
     bool setLimits(LimitsMode mode) override {
         _mode = mode;
         return true;
@@ -202,6 +209,12 @@ public:
         , _type(type) {}
     [[nodiscard]] AtomType atomType() const override { return _type; }
     [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override { return _body->build(env); }
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Group;
+        s.base = _body.get();
+        return s;
+    }
 
 private:
     NodePtr _body;

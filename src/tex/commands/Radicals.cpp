@@ -20,6 +20,13 @@ public:
         : _body(std::move(body))
         , _index(std::move(index)) {}
     [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override;
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Radical;
+        s.base = _body.get();
+        s.upper = _index.get();
+        return s;
+    }
 
 private:
     NodePtr _body;

@@ -35,6 +35,13 @@ public:
         return _base ? _base->atomType() : AtomType::Ord;
     }
     [[nodiscard]] bool isCharacter() const override { return !_base || _base->isCharacter(); }
+    [[nodiscard]] NodeShape shape() const override {
+        NodeShape s;
+        s.kind = NodeShape::Kind::Scripts;
+        s.base = _base.get();
+        s.primes = _primes;
+        return s;
+    }
     [[nodiscard]] BoxPtr build(const LayoutEnv& env) const override {
         double italic = 0;
         return buildNucleus(env, italic);

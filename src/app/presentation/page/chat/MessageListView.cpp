@@ -4,6 +4,9 @@
 #include "platform/imageio/ImageService.h"
 #include "presentation/page/chat/AiMessage.h"
 #include "presentation/page/chat/ChatStyle.h"
+#include "presentation/page/chat/MessageListAccessible.h"
+#include "presentation/page/chat/MessageListFocus.h"
+#include "presentation/page/chat/MessageListSpeech.h"
 #include "presentation/page/chat/PlainAnswerContent.h"
 #include "presentation/page/chat/UserMessage.h"
 #include "presentation/shared/BubbleImage.h"
@@ -52,10 +55,13 @@ UserMessage* asQuestion(MessageItem* item) {
 } // namespace
 
 MessageListView::MessageListView(QWidget* parent)
-    : QAbstractScrollArea(parent) {
+    : QAbstractScrollArea(parent)
+    , _focus(new MessageListFocus(this))
+    , _speech(new MessageListSpeech(this)) {
+    MessageListAccessible::install();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus); // Tab reaches the conversation
     setAccessibleName(QStringLiteral("Сообщения"));
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
@@ -172,6 +178,9 @@ void MessageListView::setEntries(const QList<Message>& messages, bool inProgress
     for (int i = 0; i < count(); ++i) {
         _loadImage(i);
     }
+    ++_generation;
+    _speech->entriesChanged(); // first: a reader hears of entries gone before focus moves on
+    _focus->entriesChanged();
 }
 
 MessageListView::Anchor MessageListView::_anchorAt(int scroll, bool keepEnd) const {
@@ -412,6 +421,7 @@ void MessageListView::paintEvent(QPaintEvent* event) {
         entry.draw(painter, context);
         painter.restore();
     }
+    _focus->paint(painter);
     if (keepTicking && !_ticker.isActive()) {
         _ticker.start();
     }
@@ -497,6 +507,7 @@ void MessageListView::mousePressEvent(QMouseEvent* event) {
     const QPointF content = _toContent(event->position());
     _pressContent = content;
     _pressIndex = _indexAt(content.y());
+    _focus->pointerPressed(_pressIndex);
     _pressHit = {};
     if (_pressIndex >= 0) {
         MessageItem& entry = *_items[size_t(_pressIndex)];
@@ -664,7 +675,11 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->matches(QKeySequence::Copy)) {
-        copySelection();
+        if (_selection.hasSelection()) {
+            copySelection();
+        } else {
+            _focus->copyFocused();
+        }
         return;
     }
     // Shift with the arrows and Home/End moves the selection's moving edge, as in text.
@@ -674,7 +689,20 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    if (_focus->handleKey(event)) {
+        return;
+    }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+void MessageListView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    _focus->focusEntered(event->reason());
+}
+
+void MessageListView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update(); // the ring goes
 }
 
 void MessageListView::copySelection() {

@@ -21,6 +21,8 @@ class ImageService;
 }
 
 class AiMessage;
+class MessageListFocus;
+class MessageListSpeech;
 
 // The conversation as one scroll area: lays out the entries (view objects, not widgets),
 // paints only those in view, lets new ones fade and slide in, routes the pointer to them
@@ -49,6 +51,13 @@ public:
     [[nodiscard]] rendering::SelectionArea& selection() { return _selection; }
     void copySelection();
 
+    // For the keyboard and screen readers.
+    [[nodiscard]] bool inProgress() const { return _inProgress; }
+    // Goes up whenever the entries are handed over anew.
+    [[nodiscard]] quint64 generation() const { return _generation; }
+    [[nodiscard]] MessageListFocus& entryFocus() const { return *_focus; }
+    [[nodiscard]] MessageListSpeech& speech() const { return *_speech; }
+
 signals:
     void copyRequested(const QString& text);
     // The answer's text as received; the receiver makes it Markdown for other tools.
@@ -72,6 +81,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -133,6 +144,9 @@ private:
     bool _selecting = false;
     QPointF _formulaPress;    // where a drag that scrolls a wide formula began
     qreal _formulaDragX = -1; // where that drag was last, or -1
+    quint64 _generation = 0;
+    MessageListFocus* _focus;   // child
+    MessageListSpeech* _speech; // child
 };
 
 } // namespace kavex
