@@ -4,6 +4,7 @@
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/chat/RenderedAnswerContent.h"
 #include "presentation/style/Animations.h"
+#include "presentation/style/AnswerStyles.h"
 #include "presentation/theme/AppTheme.h"
 
 #include <QAccessible>
@@ -59,7 +60,7 @@ class TestConversationAccess : public QObject {
         _list->setGeometry(0, 30, size.width(), size.height());
         _window->resize(size.width(), size.height() + 30);
         _list->setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
+            return std::make_unique<RenderedAnswerContent>(AnswerStyles::light());
         });
         _focused =
             std::make_unique<QSignalSpy>(&_list->entryFocus(), &MessageListFocus::entryFocused);
