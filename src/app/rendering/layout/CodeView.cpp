@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "rendering/layout/CodeView.h"
 
+#include "rendering/layout/TextLayoutRanges.h"
+
 #include "rendering/highlight/HighlightScopes.h"
 
 #include <QFontMetricsF>
@@ -102,6 +104,10 @@ QRectF CodeView::caretRect(int offset) const {
     if (!line.isValid())
         return QRectF(0, 0, 1, _lineHeight);
     return QRectF(line.cursorToX(offset), line.y(), 1, line.height());
+}
+
+std::vector<QRectF> CodeView::rangeRects(int from, int to) const {
+    return _layout ? textLayoutRangeRects(*_layout, from, to) : std::vector<QRectF>{};
 }
 
 qreal CodeView::firstDifference(const CodeView& other) const {
