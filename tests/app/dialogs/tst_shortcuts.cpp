@@ -10,9 +10,15 @@
 #include "presentation/page/find/FindBar.h"
 #include "presentation/page/history/ChatItem.h"
 #include "presentation/page/history/HistoryList.h"
+#include "presentation/page/settings/SettingsHeader.h"
+#include "presentation/page/settings/SettingsItem.h"
+#include "presentation/page/settings/SettingsList.h"
+#include "presentation/page/settings/SettingsPage.h"
+#include "presentation/page/settings/SettingsShortcutsPage.h"
 #include "presentation/shared/KeyboardShortcuts.h"
 #include "support/RunTask.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -298,6 +304,29 @@ private slots:
         if (field == u"search") {
             QVERIFY(composer()->toPlainText().isEmpty());
         }
+    }
+
+    void theSettingsCardListsTheTableOnItsOwnPage() {
+        openMiddleChat();
+        press(_app->window, latin(kComma, kCtrl));
+        auto* card = _app->landing().topPage()->findChild<RouteStack*>();
+        QVERIFY(card != nullptr);
+        SettingsPage* settings = nullptr;
+        QTRY_VERIFY((settings = qobject_cast<SettingsPage*>(card->topPage())) &&
+                    !settings->isBusy());
+        SettingsItem* entry = settings->settingsList()->items().constLast();
+        QCOMPARE(entry->text(), u"Сочетания клавиш"_qs);
+        QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(entry->width() - 2, 2));
+        auto* page = qobject_cast<SettingsShortcutsPage*>(card->topPage());
+        QVERIFY(page != nullptr);
+        QStringList table;
+        for (const KeyboardShortcut& shortcut : KeyboardShortcuts::all()) {
+            table << KeyboardShortcuts::keysText(shortcut) + u" — "_qs + shortcut.description;
+        }
+        QCOMPARE(page->shownRows(), table);
+        QVERIFY(page->shownRows().contains(u"Ctrl+N — Новый чат"_qs));
+        QTest::mouseClick(page->header()->button(), Qt::LeftButton);
+        QCOMPARE(card->topPage(), settings);
     }
 
     void theTableListsEveryActionOnce() {
