@@ -56,7 +56,7 @@ AppThemeRoles makeLight() {
     r.rule = p.systemNeutral100;
     r.quoteBar = p.systemNeutral200;
     r.findMatch = rgba(0x66FFD43B);
-    r.findCurrent = rgba(0xB3FF9F1C);
+    r.findCurrent = rgba(0x8CFF9F1C);
     return r;
 }
 
@@ -85,8 +85,8 @@ AppThemeRoles makeDark() {
     r.codeText = rgba(0xFFD8D4DE);
     r.rule = rgba(0xFF3A3A3A);
     r.quoteBar = rgba(0xFF55555B);
-    r.findMatch = rgba(0x59D9A400);
-    r.findCurrent = rgba(0x99E07A00);
+    r.findMatch = rgba(0x40D9B800);
+    r.findCurrent = rgba(0x73E07A00);
     return r;
 }
 

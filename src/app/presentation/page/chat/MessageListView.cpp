@@ -430,6 +430,15 @@ void MessageListView::_paintFindHighlights(QPainter& painter, int index,
         const bool current = _find.current == int(match - matches.begin());
         for (const QRectF& rect : entry.rangeRects(match->part, match->from, match->to)) {
             painter.fillRect(rect, current ? roles.findCurrent : roles.findMatch);
+            if (current) {
+                // An edge in the full colour: the current match stands out among the others.
+                QColor edge = roles.findCurrent;
+                edge.setAlpha(255);
+                painter.setPen(QPen(edge, 1.5));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(rect.adjusted(0.75, 0.75, -0.75, -0.75));
+                painter.setPen(Qt::NoPen);
+            }
         }
     }
 }
