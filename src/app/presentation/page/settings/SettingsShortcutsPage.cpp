@@ -5,6 +5,7 @@
 #include "presentation/shared/AppScrollArea.h"
 #include "presentation/shared/CustomCard.h"
 #include "presentation/shared/KeyboardShortcuts.h"
+#include "presentation/shared/OverlayScrollBar.h"
 #include "presentation/shared/ThemedLabel.h"
 #include "presentation/style/AppTextStyles.h"
 #include "presentation/theme/AppTheme.h"
@@ -65,14 +66,25 @@ SettingsShortcutsPage::SettingsShortcutsPage(QWidget* parent)
     grid->setColumnStretch(1, 1);
     int row = 0;
     for (const KeyboardShortcut& shortcut : KeyboardShortcuts::all()) {
-        grid->addWidget(new KeyCap(KeyboardShortcuts::keysText(shortcut)), row, 0,
-                        Qt::AlignLeft | Qt::AlignTop);
+        // One cap per way of pressing it, one above the other.
+        auto* keys = new QWidget;
+        keys->setAccessibleName(KeyboardShortcuts::keysText(shortcut));
+        auto* caps = new QVBoxLayout(keys);
+        caps->setContentsMargins(0, 0, 0, 0);
+        caps->setSpacing(4);
+        for (const QKeyCombination& combination : shortcut.keys) {
+            caps->addWidget(
+                new KeyCap(KeyboardShortcuts::keysText({shortcut.action, {combination}, {}})), 0,
+                Qt::AlignLeft);
+        }
+        grid->addWidget(keys, row, 0, Qt::AlignLeft | Qt::AlignTop);
         auto* what = new ThemedLabel(shortcut.description, &AppThemeRoles::onSurface);
         what->setFont(AppTextStyles::body2Regular.font());
         what->setWordWrap(true);
         grid->addWidget(what, row, 1, Qt::AlignTop);
         ++row;
     }
+    _grid = grid;
     auto* card = new CustomCard(rows, false);
     card->setCursor(Qt::ArrowCursor);
 
@@ -87,6 +99,8 @@ SettingsShortcutsPage::SettingsShortcutsPage(QWidget* parent)
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    OverlayScrollBar::attach(scroll);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
@@ -94,18 +108,12 @@ SettingsShortcutsPage::SettingsShortcutsPage(QWidget* parent)
 
 QStringList SettingsShortcutsPage::shownRows() const {
     QStringList shown;
-    const QList<ThemedLabel*> labels = findChildren<ThemedLabel*>();
-    QList<QWidget*> caps;
-    for (QWidget* widget : findChildren<QWidget*>()) {
-        if (dynamic_cast<KeyCap*>(widget) != nullptr) {
-            caps << widget;
-        }
-    }
-    int i = 0;
-    for (ThemedLabel* label : labels) {
-        if (label->wordWrap() && i < caps.size()) {
-            shown << static_cast<KeyCap*>(caps[i++])->text() + QStringLiteral(" — ") +
-                         label->text();
+    for (int row = 0; row < _grid->rowCount(); ++row) {
+        QLayoutItem* keys = _grid->itemAtPosition(row, 0);
+        QLayoutItem* what = _grid->itemAtPosition(row, 1);
+        if (keys && what) {
+            shown << keys->widget()->accessibleName() + QStringLiteral(" — ") +
+                         static_cast<QLabel*>(what->widget())->text();
         }
     }
     return shown;

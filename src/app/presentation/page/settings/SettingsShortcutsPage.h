@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+class QGridLayout;
+
 namespace kavex {
 
 class SettingsHeader;
@@ -27,6 +29,7 @@ protected:
 
 private:
     SettingsHeader* _header;
+    QGridLayout* _grid;
 };
 
 } // namespace kavex
