@@ -219,6 +219,22 @@ private slots:
         QCOMPARE(bar.countText(), u"0 из 0"_qs);
     }
 
+    void theBarStaysInsideANarrowConversation_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 900;
+        QTest::newRow("narrow") << 300;
+    }
+    void theBarStaysInsideANarrowConversation() {
+        QFETCH(int, width);
+        QWidget over;
+        over.resize(width, 400);
+        FindBar bar(&over);
+        over.show();
+        bar.open();
+        QVERIFY(QRect(QPoint(), over.size()).contains(bar.geometry()));
+        QCOMPARE(bar.geometry().right(), width - FindBar::kMargin - 1);
+    }
+
     void anEmptyQueryFindsNothing() {
         ShownList shown(threePairs());
         ConversationFind find(&shown.list);

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace kavex {
 
 namespace {
@@ -71,7 +73,10 @@ FindBar::FindBar(QWidget* parent)
 
 void FindBar::_place() {
     if (QWidget* over = parentWidget()) {
-        move(std::max(0, over->width() - kWidth - kMargin), kMargin);
+        // A narrow window narrows the bar rather than cutting it.
+        const int width = std::clamp(over->width() - 2 * kMargin, kMinWidth, kWidth);
+        setFixedWidth(width);
+        move(std::max(0, over->width() - width - kMargin), kMargin);
     }
 }
 

@@ -20,6 +20,7 @@ class FindBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 360;
+    static constexpr int kMinWidth = 240;
     static constexpr int kHeight = 44;
     static constexpr int kMargin = 12; // from the conversation's top and right edges
 
