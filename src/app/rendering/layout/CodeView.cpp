@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "rendering/layout/CodeView.h"
 
-#include "rendering/layout/TextLayoutRanges.h"
-
 #include "rendering/highlight/HighlightScopes.h"
+#include "rendering/layout/TextLayoutRanges.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

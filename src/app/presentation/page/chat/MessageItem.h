@@ -7,13 +7,12 @@
 
 #include <QPointF>
 #include <QRectF>
-
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
-#include <limits>
 
 class QPainter;
 

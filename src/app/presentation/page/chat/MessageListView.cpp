@@ -418,8 +418,9 @@ void MessageListView::setFindHighlights(FindHighlights highlights) {
 void MessageListView::_paintFindHighlights(QPainter& painter, int index,
                                            const AppThemeData& colours) const {
     const auto& matches = _find.matches;
-    auto match = std::lower_bound(matches.begin(), matches.end(), index,
-                                  [](const FindHighlight& m, int entry) { return m.entry < entry; });
+    auto match =
+        std::lower_bound(matches.begin(), matches.end(), index,
+                         [](const FindHighlight& m, int entry) { return m.entry < entry; });
     if (match == matches.end() || match->entry != index) {
         return;
     }
