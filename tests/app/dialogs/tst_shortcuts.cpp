@@ -61,6 +61,7 @@ constexpr Physical kF{"F", Qt::Key_F, u'А', 41};
 constexpr Physical kComma{"comma", Qt::Key_Comma, u'Б', 59};
 constexpr Physical kS{"S", Qt::Key_S, u'Ы', 39};
 constexpr Physical kC{"C", Qt::Key_C, u'С', 54};
+constexpr Physical kW{"W", Qt::Key_W, u'Ц', 25};
 
 Key latin(const Physical& key, Qt::KeyboardModifiers modifiers) {
     const QChar letter = QChar(char16_t(key.latin)).toLower();
@@ -327,6 +328,22 @@ private slots:
         QVERIFY(page->shownRows().contains(u"Ctrl+N — Новый чат"_qs));
         QTest::mouseClick(page->header()->button(), Qt::LeftButton);
         QCOMPARE(card->topPage(), settings);
+    }
+
+    // Latin Ctrl+W is the host's own shortcut; another layout's letter on that key reaches
+    // the window as a key press, which closes the window all the same.
+    void closingTheWindowFollowsThePhysicalKey_data() {
+        QTest::addColumn<Key>("key");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Latin: left to the host") << latin(kW, kCtrl) << false;
+        QTest::newRow("Russian") << cyrillic(kW, kCtrl) << true;
+    }
+    void closingTheWindowFollowsThePhysicalKey() {
+        QFETCH(Key, key);
+        QFETCH(bool, closes);
+        openMiddleChat();
+        press(_app->window, key);
+        QCOMPARE(_app->window.isHidden(), closes);
     }
 
     void theTableListsEveryActionOnce() {
