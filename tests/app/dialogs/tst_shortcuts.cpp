@@ -10,6 +10,7 @@
 #include "presentation/page/find/FindBar.h"
 #include "presentation/page/history/ChatItem.h"
 #include "presentation/page/history/HistoryList.h"
+#include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/page/settings/SettingsHeader.h"
 #include "presentation/page/settings/SettingsItem.h"
 #include "presentation/page/settings/SettingsList.h"
@@ -110,6 +111,10 @@ class TstShortcuts : public QObject {
             pair(2, u"Старый вопрос"_qs, u"Старый ответ"_qs),
             pair(3, u"Последний вопрос"_qs, u"**Последний** ответ с $x^2$"_qs)};
         _app->chats->chatMessages[u"third"_qs] = {pair(4, u"В3"_qs, u"О3"_qs)};
+        GptModel model;
+        model.id = u"demo"_qs;
+        model.title = u"Демо"_qs;
+        _app->chats->models = {model};
         _app->show();
         QTRY_VERIFY(_app->read<UserCubit>().state().isLoaded);
         QTRY_VERIFY(_app->read<HistoryCubit>().state().isLoaded);
@@ -222,6 +227,7 @@ private slots:
         QTest::newRow("dialog") << u"dialog"_qs;
         QTest::newRow("settings card") << u"settings"_qs;
         QTest::newRow("find bar") << u"find bar"_qs;
+        QTest::newRow("model panel") << u"model panel"_qs;
     }
     void escapeClosesTheTopmostThing() {
         QFETCH(QString, open);
@@ -230,6 +236,9 @@ private slots:
             _app->landing().push(RenameChatDialogRoute({_app->chats->chats[2]}));
         } else if (open == u"settings") {
             press(_app->window, latin(kComma, kCtrl));
+        } else if (open == u"model panel") {
+            screen()->modelSwitcher()->toggle();
+            QTRY_VERIFY(screen()->modelSwitcher()->isPanelShown());
         } else {
             press(_app->window, latin(kF, kCtrl));
             screen()->findBar()->field()->setText(u"вопрос"_qs);
@@ -239,6 +248,7 @@ private slots:
         QTRY_COMPARE(_app->landing().routeNames(), QStringList{u"MainRoute"_qs});
         QVERIFY(!screen()->findBar()->isVisible());
         QVERIFY(screen()->chat()->list()->findHighlights().matches.empty());
+        QTRY_VERIFY(!screen()->modelSwitcher()->isPanelShown());
     }
 
     void escapeInTheComposerStopsAStreamingAnswer() {
