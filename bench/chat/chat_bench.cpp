@@ -2,11 +2,13 @@
 // The message list with many stored pairs, answers drawn by the Markdown renderer as the
 // chat screen draws them: first layout and paint at the end of the chat, a state handed over
 // again with the last answer one fragment longer (what every streamed fragment costs the
-// list), scrolling up through the whole chat, and memory.
+// list), find in the conversation (a word of every answer, a word of the first answer only,
+// stepping on), scrolling up through the whole chat, and memory.
 //   chat_bench [PAIRS]     (default 500)
 #include "BenchUtil.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/chat/RenderedAnswerContent.h"
+#include "presentation/page/find/ConversationFind.h"
 #include "presentation/shared/BundledFonts.h"
 #include "presentation/style/Animations.h"
 #include "presentation/style/AnswerStyles.h"
@@ -122,6 +124,29 @@ int main(int argc, char** argv) {
         restates.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
+    // Find, from the end where the chat opened: most entries are only guessed so far.
+    ConversationFind find(&list);
+    timer.restart();
+    find.setQuery(QStringLiteral("модели"));
+    paintOnce(list, frame);
+    const double findCommonMs = double(timer.nsecsElapsed()) / 1e6;
+    const int findCommonMatches = find.count();
+    double findNextMax = 0;
+    for (int i = 0; i < kRestates; ++i) {
+        timer.restart();
+        find.next();
+        paintOnce(list, frame);
+        findNextMax = std::max(findNextMax, double(timer.nsecsElapsed()) / 1e6);
+    }
+    // The first answer's own words: the list goes to its top and lays that answer out.
+    timer.restart();
+    find.setQuery(QStringLiteral("ответа 0."));
+    paintOnce(list, frame);
+    const double findFarMs = double(timer.nsecsElapsed()) / 1e6;
+    const int findFarMatches = find.count();
+    find.clear();
+    list.verticalScrollBar()->setValue(list.maximumScroll());
+
     std::vector<double> frames;
     QScrollBar* bar = list.verticalScrollBar();
     const int step = std::max(1, list.maximumScroll() / kScrollFrames);
@@ -140,9 +165,11 @@ int main(int argc, char** argv) {
                 "\"restate_ms_median\":%.3f,\"restate_ms_max\":%.3f,"
                 "\"scroll_frame_ms_mean\":%.3f,\"scroll_frame_ms_p95\":%.3f,"
                 "\"scroll_frame_ms_max\":%.3f,\"rss_before_mb\":%.1f,\"rss_open_mb\":%.1f,"
-                "\"rss_after_scroll_mb\":%.1f}",
+                "\"rss_after_scroll_mb\":%.1f,\"find_common_ms\":%.2f,\"find_common_matches\":%d,"
+                "\"find_next_ms_max\":%.2f,\"find_far_ms\":%.2f,\"find_far_matches\":%d}",
                 pairs, openMs, percentile(restates, 0.5), percentile(restates, 1.0),
                 sum / double(frames.size()), percentile(frames, 0.95), percentile(frames, 1.0),
-                double(baseKb) / 1024, double(openKb) / 1024, double(rssKb) / 1024);
+                double(baseKb) / 1024, double(openKb) / 1024, double(rssKb) / 1024, findCommonMs,
+                findCommonMatches, findNextMax, findFarMs, findFarMatches);
     return 0;
 }

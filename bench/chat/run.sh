@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opens a long chat in the message list, at 500 and at 5000 stored question/answer pairs:
 # time to lay out and paint the first frame at the chat's end, a state handed over again
-# while the last answer streams, frame time while scrolling up through it, resident memory.
+# while the last answer streams, find in the conversation (search and marks, stepping on,
+# a match far up), frame time while scrolling up through it, resident memory.
 # Then the whole application (when kavex-server is built): signed in to an account whose
 # 500-pair chat is opened from the history, its resident memory once settled, under Xvfb
 # when it is there. Prints one JSON object.

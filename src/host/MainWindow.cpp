@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "MainWindow.h"
 
+#include "presentation/shared/KeyboardShortcuts.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -11,10 +13,11 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent) {
     resize(kStartSize);
     // Qt::CTRL is the Command key on macOS, so these are Cmd+W and Cmd+Q there.
-    auto* closeWindow = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    auto* closeWindow =
+        new QShortcut(KeyboardShortcuts::sequence(ShortcutAction::closeWindow), this);
     closeWindow->setContext(Qt::ApplicationShortcut);
     connect(closeWindow, &QShortcut::activated, this, &QWidget::close);
-    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    auto* quit = new QShortcut(KeyboardShortcuts::sequence(ShortcutAction::quit), this);
     quit->setContext(Qt::ApplicationShortcut);
     connect(quit, &QShortcut::activated, qApp, &QApplication::quit, Qt::QueuedConnection);
     installEventFilter(this);

@@ -10,6 +10,7 @@
 #include "presentation/notifications/FeedbackPopup.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/dialogs/ImageViewerDialog.h"
+#include "presentation/page/find/FindBar.h"
 #include "presentation/page/history/HistoryList.h"
 #include "presentation/page/history/MacosDrawerWidget.h"
 #include "presentation/page/landing/ControllerProvider.h"
@@ -17,11 +18,13 @@
 #include "presentation/page/settings/AccountButton.h"
 #include "presentation/page/settings/SettingsAccountPage.h"
 #include "presentation/page/settings/SettingsPage.h"
+#include "presentation/page/settings/SettingsShortcutsPage.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
 #include "presentation/style/Animations.h"
 #include "presentation/theme/AppThemeBuilder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
@@ -50,6 +53,13 @@ T* read(ServiceRegistry& registry) {
 SettingsPage* readySettings(const QWidget& window) {
     SettingsPage* page = shown<SettingsPage>(window);
     return page != nullptr && !page->isBusy() ? page : nullptr;
+}
+
+// Keys as the user presses them, to whatever has the focus.
+void pressKeys(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(target, &press);
 }
 
 void tapAccountEntry(const QWidget& window) {
@@ -130,6 +140,31 @@ ScreenshotTour::ScreenshotTour(QWidget& window, ServiceRegistry& registry, const
              showModelStyleAnswer(_window);
          },
          QStringLiteral("18-model-style-answer.png")},
+        // Ctrl+F over that answer: every match of a formula's TeX marked, the current one
+        // stronger; then the settings card's page of shortcuts, opened with Ctrl+,.
+        {[this] {
+             pressKeys(_window, Qt::Key_F, Qt::ControlModifier);
+             if (auto* bar = shown<FindBar>(_window)) {
+                 bar->field()->setText(QStringLiteral("frac"));
+                 bar->next();
+             }
+         },
+         QStringLiteral("19-find-bar.png")},
+        {[this] {
+             pressKeys(_window, Qt::Key_Escape, Qt::NoModifier);
+             pressKeys(_window, Qt::Key_Comma, Qt::ControlModifier);
+         },
+         {},
+         kSettleMs,
+         [this] { return readySettings(_window) != nullptr; }},
+        {[this] {
+             if (SettingsPage* page = readySettings(_window)) {
+                 RouteStack::of(page)->push(SettingsShortcutsRoute());
+             }
+         },
+         QStringLiteral("20-shortcuts.png"), kSettleMs,
+         [this] { return shown<SettingsShortcutsPage>(_window) != nullptr; }},
+        {[&r] { activeStack(r)->popUntil(QStringLiteral("main")); }, {}},
     };
     if (!_signInLink.isEmpty()) {
         _addAccountSteps();

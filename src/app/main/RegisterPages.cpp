@@ -17,6 +17,7 @@
 #include "presentation/page/settings/MacosSettingsModalPage.h"
 #include "presentation/page/settings/SettingsAccountPage.h"
 #include "presentation/page/settings/SettingsPage.h"
+#include "presentation/page/settings/SettingsShortcutsPage.h"
 #include "presentation/router/AppRouter.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
@@ -91,6 +92,9 @@ void registerPages(AppRouter& router, ServiceRegistry& registry) {
             return new SettingsAccountPage(route.argsAs<SettingsAccountRouteArgs>()->userInfo,
                                            websiteOrigin(registry));
         });
+    router.setPageFactory(
+        nameOf(SettingsShortcutsRoute::kName),
+        [](const PageRouteInfo&, RouteStack&) { return new SettingsShortcutsPage; });
 }
 
 } // namespace kavex

@@ -286,6 +286,25 @@ QString AnswerDocument::selectedText(const AnswerSelection& selection) const {
     return parts.join(QLatin1Char('\n'));
 }
 
+QStringList AnswerDocument::searchTexts() const {
+    QStringList texts;
+    for (size_t i = 0; i < _placedBlocks; ++i) {
+        for (const LaidOutBlock::Unit& unit : _blocks[i].laidOut->units)
+            texts.append(unit.searchText());
+    }
+    return texts;
+}
+
+std::vector<QRectF> AnswerDocument::rangeRects(int unit, int from, int to) const {
+    const UnitAt found = _unitAt(unit);
+    if (!found.unit)
+        return {};
+    std::vector<QRectF> rects = found.unit->rangeRects(from, to);
+    for (QRectF& rect : rects)
+        rect.translate(0, found.blockY);
+    return rects;
+}
+
 AnswerDocument::UnitAt AnswerDocument::_unitAt(int index) const {
     int first = 0;
     for (const Block& block : _blocks) {

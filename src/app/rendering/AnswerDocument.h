@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -79,6 +80,11 @@ public:
     // under the point, and moving it by dx (true when it moved; then it needs a repaint).
     [[nodiscard]] bool scrollsAt(QPointF point) const;
     bool scrollAt(QPointF point, qreal dx);
+    // What a search reads in each unit, in reading order: text with inline formulas as their
+    // TeX, code, display formulas' TeX. Empty until laid out.
+    [[nodiscard]] QStringList searchTexts() const;
+    // The boxes that cover [from, to) of a unit's search text, in document coordinates.
+    [[nodiscard]] std::vector<QRectF> rangeRects(int unit, int from, int to) const;
     // Rectangles of the display formulas (selection handles anchor at their corners).
     [[nodiscard]] std::vector<QRectF> formulaBounds() const;
 

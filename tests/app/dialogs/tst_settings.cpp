@@ -164,8 +164,10 @@ private slots:
             paths << url.path();
         }
         QCOMPARE(texts, (QStringList{u"Условия использования"_qs, u"Написать в поддержку"_qs,
-                                     u"Сайт Кавекс"_qs}));
+                                     u"Сайт Кавекс"_qs, u"Сочетания клавиш"_qs}));
         QCOMPARE(paths, (QStringList{u"/tos"_qs, u"/contacts"_qs, u"/"_qs}));
+        // The last entry opens a page of the card, not the website.
+        QCOMPARE(card()->topRouteName(), QString::fromUtf16(SettingsShortcutsRoute::kName));
     }
 
     void theCrossClosesTheWholeCardAndLogOutIsOfferedOnTheAccountPage() {

@@ -123,9 +123,10 @@ void TstAppRouter::tableListsTheRoutesInOrderWithTheirPathsAndInitialChildren() 
     QCOMPARE(landing.initialChild()->name, QStringLiteral("MainRoute"));
     QCOMPARE(landing.child(QStringLiteral("LogOutDialogRoute"))->kind, RouteKind::dialog);
     const RouteDefinition* settings = router.find(QStringLiteral("MacosSettingsModalRoute"));
-    QCOMPARE(settings->children.size(), 2);
+    QCOMPARE(settings->children.size(), 3);
     QCOMPARE(settings->initialChild()->name, QStringLiteral("SettingsRoute"));
     QCOMPARE(router.find(QStringLiteral("SettingsAccountRoute"))->kind, RouteKind::page);
+    QCOMPARE(router.find(QStringLiteral("SettingsShortcutsRoute"))->kind, RouteKind::page);
 }
 
 void TstAppRouter::startOpensLandingAndInsideItMain() {

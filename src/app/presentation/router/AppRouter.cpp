@@ -26,6 +26,7 @@ RouteDefinition buildTable() {
     settings.children = {
         {nameOf(SettingsRoute::kName), {}, RouteKind::page, true, {}},
         {nameOf(SettingsAccountRoute::kName), {}, RouteKind::page, false, {}},
+        {nameOf(SettingsShortcutsRoute::kName), {}, RouteKind::page, false, {}},
     };
     RouteDefinition landing{
         nameOf(LandingRoute::kName), QStringLiteral("/landing"), RouteKind::page, true, {}};

@@ -29,6 +29,7 @@ KAVEX_PLAIN_ROUTE(MacosSettingsModalRoute)
 KAVEX_PLAIN_ROUTE(MainRoute)
 KAVEX_PLAIN_ROUTE(SettingsRoute)
 KAVEX_ARGS_ROUTE(SettingsAccountRoute)
+KAVEX_PLAIN_ROUTE(SettingsShortcutsRoute)
 
 #undef KAVEX_PLAIN_ROUTE
 #undef KAVEX_ARGS_ROUTE

@@ -11,7 +11,7 @@ namespace {
 
 using Role = QColor AppThemeRoles::*;
 
-constexpr std::array<Role, 23> kRoles{
+constexpr std::array<Role, 25> kRoles{
     &AppThemeRoles::text,          &AppThemeRoles::textMuted,        &AppThemeRoles::surface,
     &AppThemeRoles::onSurface,     &AppThemeRoles::border,           &AppThemeRoles::accentFill,
     &AppThemeRoles::onAccent,      &AppThemeRoles::accentText,       &AppThemeRoles::link,
@@ -19,7 +19,8 @@ constexpr std::array<Role, 23> kRoles{
     &AppThemeRoles::drawerMuted,   &AppThemeRoles::drawerHover,      &AppThemeRoles::divider,
     &AppThemeRoles::scrollHandle,  &AppThemeRoles::selection,        &AppThemeRoles::codeBox,
     &AppThemeRoles::inlineCodeBox, &AppThemeRoles::codeBackground,   &AppThemeRoles::codeText,
-    &AppThemeRoles::rule,          &AppThemeRoles::quoteBar,
+    &AppThemeRoles::rule,          &AppThemeRoles::quoteBar,         &AppThemeRoles::findMatch,
+    &AppThemeRoles::findCurrent,
 };
 
 QColor rgba(QRgb value) {
@@ -54,6 +55,8 @@ AppThemeRoles makeLight() {
     r.codeText = rgba(0xFF585260);
     r.rule = p.systemNeutral100;
     r.quoteBar = p.systemNeutral200;
+    r.findMatch = rgba(0x66FFD43B);
+    r.findCurrent = rgba(0x8CFF9F1C);
     return r;
 }
 
@@ -82,6 +85,8 @@ AppThemeRoles makeDark() {
     r.codeText = rgba(0xFFD8D4DE);
     r.rule = rgba(0xFF3A3A3A);
     r.quoteBar = rgba(0xFF55555B);
+    r.findMatch = rgba(0x40D9B800);
+    r.findCurrent = rgba(0x73E07A00);
     return r;
 }
 

@@ -36,6 +36,8 @@ struct AppThemeRoles {
     QColor codeText;         // code outside any highlight scope
     QColor rule;             // table borders and horizontal rules
     QColor quoteBar;         // the bar beside block quotes
+    QColor findMatch;        // a match of the find in the conversation, over its text
+    QColor findCurrent;      // the match the find stands on
 
     [[nodiscard]] static const AppThemeRoles& light();
     [[nodiscard]] static const AppThemeRoles& dark();

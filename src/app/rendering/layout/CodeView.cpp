@@ -2,6 +2,7 @@
 #include "rendering/layout/CodeView.h"
 
 #include "rendering/highlight/HighlightScopes.h"
+#include "rendering/layout/TextLayoutRanges.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -102,6 +103,10 @@ QRectF CodeView::caretRect(int offset) const {
     if (!line.isValid())
         return QRectF(0, 0, 1, _lineHeight);
     return QRectF(line.cursorToX(offset), line.y(), 1, line.height());
+}
+
+std::vector<QRectF> CodeView::rangeRects(int from, int to) const {
+    return _layout ? textLayoutRangeRects(*_layout, from, to) : std::vector<QRectF>{};
 }
 
 qreal CodeView::firstDifference(const CodeView& other) const {

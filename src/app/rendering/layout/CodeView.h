@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -32,6 +33,8 @@ public:
                const QColor& selection) const;
     [[nodiscard]] int positionAt(QPointF local) const;
     [[nodiscard]] QRectF caretRect(int offset) const;
+    // The boxes that cover the characters [from, to), one per line.
+    [[nodiscard]] std::vector<QRectF> rangeRects(int from, int to) const;
     // The top of the first line painted differently from the other view's (laid out for
     // the same width); infinity when they paint the same.
     [[nodiscard]] qreal firstDifference(const CodeView& other) const;

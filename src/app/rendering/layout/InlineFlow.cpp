@@ -348,6 +348,28 @@ void InlineFlow::paint(QPainter& painter, QPointF origin, const UnitRange& selec
     }
 }
 
+std::vector<QRectF> InlineFlow::rangeRects(int from, int to) const {
+    std::vector<QRectF> rects;
+    for (const Fragment& fragment : _fragments) {
+        if (from >= fragment.to || to <= fragment.from)
+            continue;
+        const Item& item = _items[size_t(fragment.item)];
+        if (item.type == Type::Break)
+            continue;
+        if (item.type == Type::Formula) {
+            rects.push_back(fragment.rect);
+            continue;
+        }
+        const int start = std::max(from, fragment.from);
+        const int end = std::min(to, fragment.to);
+        const qreal pad = item.type == Type::Code ? item.code.padding : 0;
+        rects.emplace_back(fragment.rect.left() + pad + textWidth(item, fragment.from, start),
+                           fragment.rect.top(), textWidth(item, start, end),
+                           fragment.rect.height());
+    }
+    return rects;
+}
+
 QString InlineFlow::linkAt(QPointF local) const {
     for (const Fragment& fragment : _fragments) {
         if (!fragment.rect.contains(local))

@@ -66,6 +66,9 @@ public:
     // The text of the range, with each formula the range selects copied whole.
     [[nodiscard]] QString textBetween(const UnitRange& range) const;
     [[nodiscard]] std::vector<QRectF> formulaRects() const;
+    // The boxes that cover the characters [from, to), one per piece of a line; a formula
+    // any of whose source lies in the range is covered whole.
+    [[nodiscard]] std::vector<QRectF> rangeRects(int from, int to) const;
     // The top of the first line painted differently from the other flow's (laid out for the
     // same width); infinity when they paint the same.
     [[nodiscard]] qreal firstDifference(const InlineFlow& other) const;

@@ -165,6 +165,38 @@ QString LaidOutBlock::Unit::text(const UnitRange& range) const {
     return {};
 }
 
+const QString& LaidOutBlock::Unit::searchText() const {
+    switch (type) {
+    case Type::Flow:
+        return flow->text();
+    case Type::Code:
+        return code->text();
+    case Type::Formula:
+        break;
+    }
+    return source;
+}
+
+std::vector<QRectF> LaidOutBlock::Unit::rangeRects(int from, int to) const {
+    std::vector<QRectF> rects;
+    if (to <= from)
+        return rects;
+    switch (type) {
+    case Type::Flow:
+        rects = flow->rangeRects(from, to);
+        break;
+    case Type::Code:
+        rects = code->rangeRects(from, to);
+        break;
+    case Type::Formula:
+        rects.push_back(QRectF(QPointF(0, 0), bounds().size()));
+        break;
+    }
+    for (QRectF& rect : rects)
+        rect.translate(origin);
+    return rects;
+}
+
 std::pair<int, std::optional<QPointF>> LaidOutBlock::Unit::positionAt(QPointF point) const {
     const QPointF local = point - origin;
     switch (type) {

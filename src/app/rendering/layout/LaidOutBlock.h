@@ -76,6 +76,11 @@ struct LaidOutBlock {
         [[nodiscard]] QRectF bounds() const;
         [[nodiscard]] int length() const;
         [[nodiscard]] QString text(const UnitRange& range) const;
+        // What a search reads: the text, the code, or a formula's TeX.
+        [[nodiscard]] const QString& searchText() const;
+        // The boxes that cover [from, to) of searchText(), in block coordinates; a formula
+        // is covered whole.
+        [[nodiscard]] std::vector<QRectF> rangeRects(int from, int to) const;
         // The nearest edge: an offset, and for a point inside a formula the point itself.
         [[nodiscard]] std::pair<int, std::optional<QPointF>> positionAt(QPointF blockPoint) const;
         // Where an edge lies, in block coordinates.

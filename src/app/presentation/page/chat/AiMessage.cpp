@@ -160,6 +160,22 @@ void AiMessage::draw(QPainter& painter, const ItemPaintContext& context) const {
     button(_thumbsRect, ItemControl::thumbsDown, QStringLiteral("thumb-down"));
 }
 
+std::optional<QStringList> AiMessage::searchTexts() const {
+    if (_width < 0 || _contentBehind) {
+        return std::nullopt;
+    }
+    return _text.isEmpty() ? QStringList() : _content->searchTexts();
+}
+
+std::vector<QRectF> AiMessage::rangeRects(int part, int from, int to) const {
+    std::vector<QRectF> rects =
+        _text.isEmpty() ? std::vector<QRectF>{} : _content->rangeRects(part, from, to);
+    for (QRectF& rect : rects) {
+        rect.translate(_selectableRect.topLeft());
+    }
+    return rects;
+}
+
 ItemHit AiMessage::hitTest(QPointF local) const {
     if (_copyRect.contains(local)) {
         return {ItemControl::copy, {}};

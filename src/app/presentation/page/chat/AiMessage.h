@@ -30,6 +30,8 @@ public:
     void draw(QPainter& painter, const ItemPaintContext& context) const override;
     [[nodiscard]] ItemHit hitTest(QPointF local) const override;
     [[nodiscard]] bool isAnimating() const override { return _text.isEmpty(); }
+    [[nodiscard]] std::optional<QStringList> searchTexts() const override;
+    [[nodiscard]] std::vector<QRectF> rangeRects(int part, int from, int to) const override;
 
     [[nodiscard]] const QString& text() const { return _text; }
     [[nodiscard]] bool showsActionRow() const;

@@ -7,9 +7,11 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -55,6 +57,13 @@ public:
     // scrolling it by dx; true when it moved.
     [[nodiscard]] virtual bool scrollsAt(QPointF /*local*/) const { return false; }
     virtual bool scrollAt(QPointF /*local*/, qreal /*dx*/) { return false; }
+    // What a find reads, one text per selectable part (the part of a position), and the
+    // boxes covering [from, to) of a part's text, local to the content; empty until laid out.
+    [[nodiscard]] virtual QStringList searchTexts() const { return {}; }
+    [[nodiscard]] virtual std::vector<QRectF> rangeRects(int /*part*/, int /*from*/,
+                                                         int /*to*/) const {
+        return {};
+    }
     // Asks the list to repaint (late highlight colours and the like).
     void setRepaintRequest(std::function<void()> request) { _repaint = std::move(request); }
 

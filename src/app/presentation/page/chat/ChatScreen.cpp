@@ -15,6 +15,8 @@
 #include "presentation/page/composer/ImageDropRegion.h"
 #include "presentation/page/composer/UserChatInput.h"
 #include "presentation/page/dialogs/ImageViewerDialog.h"
+#include "presentation/page/find/ConversationFind.h"
+#include "presentation/page/find/FindBar.h"
 #include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/page/model_switcher/MacosModelSwitcherOverlay.h"
 #include "presentation/shared/CustomProgressIndicator.h"
@@ -51,7 +53,8 @@ ChatScreen::ChatScreen(ChatCubit& chat, GptModelsCubit& models, UserCubit& user,
     , _user(user)
     , _history(history)
     , _drawer(drawer)
-    , _switcher(new GptModelSwitcher) {
+    , _switcher(new GptModelSwitcher)
+    , _findBar(new FindBar(this)) {
     auto* column = new QWidget;
     column->setMaximumWidth(kConversationMaxWidth);
     auto* columnLayout = new QVBoxLayout(column);
@@ -93,6 +96,11 @@ ChatScreen::ChatScreen(ChatCubit& chat, GptModelsCubit& models, UserCubit& user,
     connect(&_chat, &ChatCubit::stateChanged, this, [this] {
         _composer->setChatState(_chat.state());
         _updateArea();
+        if (_findBar->isVisible()) {
+            // After the conversation has taken the state.
+            QMetaObject::invokeMethod(&_findBar->find(), &ConversationFind::refresh,
+                                      Qt::QueuedConnection);
+        }
     });
     connect(&_models, &GptModelsCubit::stateChanged, this, &ChatScreen::_showModels);
     connect(&_user, &UserCubit::stateChanged, this, [this] {
@@ -148,6 +156,8 @@ void ChatScreen::_updateArea() {
         if (QWidget* focused = _chatView->focusWidget()) {
             focused->clearFocus();
         }
+        _findBar->close();
+        _findBar->setList(nullptr);
         _stack->removeWidget(_chatView);
         _chatView->deleteLater();
         _chatView = nullptr;
@@ -175,8 +185,18 @@ void ChatScreen::_updateArea() {
             _styleAnswers();
         }
         _stack->setCurrentWidget(_chatView);
+        _findBar->setList(_chatView->list());
         break;
     }
+}
+
+bool ChatScreen::openFind() {
+    if (_area != Area::chat || !_chatView) {
+        return false;
+    }
+    _findBar->setList(_chatView->list());
+    _findBar->open();
+    return true;
 }
 
 void ChatScreen::_styleAnswers() {

@@ -13,6 +13,7 @@ class ImageService;
 }
 
 class Chat;
+class FindBar;
 class ChatCubit;
 class GptModelSwitcher;
 class GptModelsCubit;
@@ -38,6 +39,9 @@ public:
     [[nodiscard]] Chat* chat() const { return _chatView; }
     [[nodiscard]] UserChatInput* composer() const { return _composer; }
     [[nodiscard]] GptModelSwitcher* modelSwitcher() const { return _switcher; }
+    [[nodiscard]] FindBar* findBar() const { return _findBar; }
+    // Opens the find bar over the open conversation; nothing while no chat is open.
+    bool openFind();
 
 private:
     // Gives the answers the window's palette, now and whenever the theme turns.
@@ -62,6 +66,7 @@ private:
     GptModelSwitcher* _switcher;
     imageio::ImageService* _pictures = nullptr;
     Area _area = Area::spinner;
+    FindBar* _findBar;
 };
 
 } // namespace kavex

@@ -7,9 +7,12 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QStringList>
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -74,6 +77,14 @@ public:
     }
     virtual void draw(QPainter& painter, const ItemPaintContext& context) const = 0;
     [[nodiscard]] virtual ItemHit hitTest(QPointF local) const = 0;
+    // What a find reads, one text per selectable part; nothing while the entry is not laid
+    // out (its search then reads the message's own text).
+    [[nodiscard]] virtual std::optional<QStringList> searchTexts() const { return std::nullopt; }
+    // The boxes that cover [from, to) of a part's search text, in entry coordinates.
+    [[nodiscard]] virtual std::vector<QRectF> rangeRects(int /*part*/, int /*from*/,
+                                                         int /*to*/) const {
+        return {};
+    }
     // Keeps painting itself (the hopping dots).
     [[nodiscard]] virtual bool isAnimating() const { return false; }
 

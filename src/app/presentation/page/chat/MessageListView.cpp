@@ -12,6 +12,7 @@
 #include "presentation/shared/BubbleImage.h"
 #include "presentation/style/Animations.h"
 #include "presentation/theme/AppTheme.h"
+#include "presentation/theme/AppThemeRoles.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -419,12 +420,76 @@ void MessageListView::paintEvent(QPaintEvent* event) {
         painter.setOpacity(t);
         painter.translate(kListPadding, entry.top() - scroll - kInsertSlide * (1.0 - t));
         entry.draw(painter, context);
+        _paintFindHighlights(painter, i, colours);
         painter.restore();
     }
     _focus->paint(painter);
     if (keepTicking && !_ticker.isActive()) {
         _ticker.start();
     }
+}
+
+void MessageListView::setFindHighlights(FindHighlights highlights) {
+    if (highlights != _find) {
+        _find = std::move(highlights);
+        viewport()->update();
+    }
+}
+
+void MessageListView::_paintFindHighlights(QPainter& painter, int index,
+                                           const AppThemeData& colours) const {
+    const auto& matches = _find.matches;
+    auto match =
+        std::lower_bound(matches.begin(), matches.end(), index,
+                         [](const FindHighlight& m, int entry) { return m.entry < entry; });
+    if (match == matches.end() || match->entry != index) {
+        return;
+    }
+    const AppThemeRoles roles = AppThemeRoles::of(colours);
+    const MessageItem& entry = *_items[size_t(index)];
+    painter.setPen(Qt::NoPen);
+    for (; match != matches.end() && match->entry == index; ++match) {
+        const bool current = _find.current == int(match - matches.begin());
+        for (const QRectF& rect : entry.rangeRects(match->part, match->from, match->to)) {
+            painter.fillRect(rect, current ? roles.findCurrent : roles.findMatch);
+            if (current) {
+                // An edge in the full colour: the current match stands out among the others.
+                QColor edge = roles.findCurrent;
+                edge.setAlpha(255);
+                painter.setPen(QPen(edge, 1.5));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(rect.adjusted(0.75, 0.75, -0.75, -0.75));
+                painter.setPen(Qt::NoPen);
+            }
+        }
+    }
+}
+
+void MessageListView::revealRange(int index, int part, int from, int to) {
+    if (!item(index)) {
+        return;
+    }
+    _layOutUnits(index, index);
+    QScrollBar* bar = verticalScrollBar();
+    // Scrolling lays out what comes into view, which may move the entry: a few rounds settle.
+    for (int pass = 0; pass < 4; ++pass) {
+        const MessageItem& entry = *_items[size_t(index)];
+        QRectF box;
+        for (const QRectF& rect : entry.rangeRects(part, from, to)) {
+            box = box.isNull() ? rect : box.united(rect);
+        }
+        if (box.isNull()) {
+            box = QRectF(0, 0, 1, std::min<qreal>(entry.height(), viewport()->height()));
+        }
+        const qreal middle = entry.top() + box.center().y();
+        const int target =
+            std::clamp(int(std::lround(middle - viewport()->height() / 2.0)), 0, maximumScroll());
+        if (target == bar->value()) {
+            break;
+        }
+        bar->setValue(target);
+    }
+    viewport()->update();
 }
 
 // The next paint starts the ticker again while something still moves.

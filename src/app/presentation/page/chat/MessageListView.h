@@ -3,6 +3,7 @@
 
 #include "domain/model/Message.h"
 #include "presentation/page/chat/AnswerContent.h"
+#include "presentation/page/chat/FindHighlights.h"
 #include "presentation/page/chat/MessageItem.h"
 #include "rendering/selection/SelectionArea.h"
 
@@ -49,6 +50,14 @@ public:
     [[nodiscard]] int scrollOffsetShowingEnd(int index) const;
 
     [[nodiscard]] rendering::SelectionArea& selection() { return _selection; }
+    [[nodiscard]] const QList<Message>& messages() const { return _messages; }
+
+    // Marks the matches of a find in the entries, the current one stronger.
+    void setFindHighlights(FindHighlights highlights);
+    [[nodiscard]] const FindHighlights& findHighlights() const { return _find; }
+    // Lays the entry out and scrolls the characters [from, to) of its part to the middle of
+    // the view (the entry itself when they have no box).
+    void revealRange(int index, int part, int from, int to);
     void copySelection();
 
     // For the keyboard and screen readers.
@@ -116,6 +125,7 @@ private:
     void _updateHover(QPointF viewportPoint);
     void _activate(int index, const ItemHit& hit);
     void _loadImage(int index);
+    void _paintFindHighlights(QPainter& painter, int index, const AppThemeData& colours) const;
     void _tick();
     // A wide formula under a content point scrolls sideways: the answer holding it, or null.
     [[nodiscard]] AiMessage* _scrollingAnswerAt(QPointF content) const;
@@ -134,6 +144,7 @@ private:
     QTimer _ticker;
     // Outlives the list, or is its child.
     imageio::ImageService* _images = nullptr;
+    FindHighlights _find;
     QHash<QString, bool> _requestedImages; // message ids whose address has been asked for
 
     int _hoverIndex = -1;

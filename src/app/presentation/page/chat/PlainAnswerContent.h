@@ -39,6 +39,10 @@ public:
         return _text.moved(edge, granularity, forward);
     }
     [[nodiscard]] QString linkAt(QPointF) const override { return {}; }
+    [[nodiscard]] QStringList searchTexts() const override { return {_text.text()}; }
+    [[nodiscard]] std::vector<QRectF> rangeRects(int part, int from, int to) const override {
+        return part == 0 ? _text.rangeRects(from, to) : std::vector<QRectF>{};
+    }
 
 private:
     TextBlock _text;

@@ -36,6 +36,10 @@ public:
     void setPressedAt(std::optional<QPointF> local) override;
     [[nodiscard]] bool scrollsAt(QPointF local) const override;
     bool scrollAt(QPointF local, qreal dx) override;
+    [[nodiscard]] QStringList searchTexts() const override { return _document.searchTexts(); }
+    [[nodiscard]] std::vector<QRectF> rangeRects(int part, int from, int to) const override {
+        return _document.rangeRects(part, from, to);
+    }
 
 private:
     rendering::AnswerDocument _document;

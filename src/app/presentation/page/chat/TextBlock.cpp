@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/chat/TextBlock.h"
 
+#include "rendering/layout/TextLayoutRanges.h"
 #include "rendering/selection/TextMoves.h"
 
 #include <QPainter>
@@ -133,6 +134,19 @@ TextBlock::moved(const rendering::SelectionPosition& edge,
                  rendering::SelectionEvent::Granularity granularity, bool forward) const {
     const auto offset = rendering::movedInText(_text, edge.offset, granularity, forward);
     return offset ? std::optional(rendering::SelectionPosition{0, *offset}) : std::nullopt;
+}
+
+std::vector<QRectF> TextBlock::rangeRects(int from, int to) const {
+    std::vector<QRectF> rects;
+    for (const Paragraph& paragraph : _paragraphs) {
+        const int length = int(paragraph.layout->text().size());
+        const int start = std::clamp(from - paragraph.start, 0, length);
+        const int end = std::clamp(to - paragraph.start, 0, length);
+        for (const QRectF& rect : rendering::textLayoutRangeRects(*paragraph.layout, start, end)) {
+            rects.push_back(rect.translated(0, paragraph.top));
+        }
+    }
+    return rects;
 }
 
 QRectF TextBlock::caretRect(const rendering::SelectionPosition& edge) const {

@@ -40,6 +40,8 @@ public:
     [[nodiscard]] rendering::SelectionRange wordAt(QPointF local) const;
     [[nodiscard]] QString textIn(const rendering::SelectionRange& range) const;
     [[nodiscard]] int length() const { return int(_text.size()); }
+    // The boxes that cover the characters [from, to), one per line.
+    [[nodiscard]] std::vector<QRectF> rangeRects(int from, int to) const;
 
 private:
     struct Paragraph {

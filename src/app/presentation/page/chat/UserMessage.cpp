@@ -111,6 +111,14 @@ qreal UserMessage::estimatedHeight(qreal width) const {
     return height;
 }
 
+std::vector<QRectF> UserMessage::rangeRects(int part, int from, int to) const {
+    std::vector<QRectF> rects = part == 0 ? _text.rangeRects(from, to) : std::vector<QRectF>{};
+    for (QRectF& rect : rects) {
+        rect.translate(_selectableRect.topLeft());
+    }
+    return rects;
+}
+
 void UserMessage::draw(QPainter& painter, const ItemPaintContext& context) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

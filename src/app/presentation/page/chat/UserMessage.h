@@ -20,6 +20,10 @@ public:
     [[nodiscard]] bool needsLayout(qreal width) const override { return width != _width; }
     void draw(QPainter& painter, const ItemPaintContext& context) const override;
     [[nodiscard]] ItemHit hitTest(QPointF local) const override;
+    [[nodiscard]] std::optional<QStringList> searchTexts() const override {
+        return QStringList{_text.text()};
+    }
+    [[nodiscard]] std::vector<QRectF> rangeRects(int part, int from, int to) const override;
 
     [[nodiscard]] const Message& message() const { return _message; }
     // A picture that arrived from the message's address.

@@ -3,6 +3,8 @@
 
 #include "presentation/page/settings/SettingsItem.h"
 #include "presentation/page/settings/WebsiteLinks.h"
+#include "presentation/router/RouteStack.h"
+#include "presentation/router/Routes.h"
 #include "presentation/shared/CustomCard.h"
 
 #include <QVBoxLayout>
@@ -31,6 +33,13 @@ SettingsList::SettingsList(const QString& websiteOrigin, QWidget* parent)
             new SettingsItem(QString::fromLatin1(link.icon), link.text,
                              [websiteOrigin, path] { WebsiteLinks::open(websiteOrigin, path); }));
     }
+    // The shortcuts open on their own page inside the card.
+    layout->addWidget(
+        new SettingsItem(QStringLiteral("keyboard"), QStringLiteral("Сочетания клавиш"), [this] {
+            if (RouteStack* stack = RouteStack::of(this)) {
+                stack->push(SettingsShortcutsRoute());
+            }
+        }));
     auto* card = new CustomCard(column, false);
     card->setCursor(Qt::ArrowCursor);
     auto* outer = new QVBoxLayout(this);
