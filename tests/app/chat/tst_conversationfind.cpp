@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Find in the conversation: what it matches, how it steps through matches, the marks it
 // leaves on the list, and the bar's keys.
+#include "presentation/style/AnswerStyles.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/chat/RenderedAnswerContent.h"
 #include "presentation/page/find/ConversationFind.h"
@@ -30,7 +31,7 @@ struct ShownList {
     explicit ShownList(const QList<Message>& messages, QSize size = {520, 400}) {
         animations::setEnabled(false);
         list.setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(rendering::AnswerStyle::light());
+            return std::make_unique<RenderedAnswerContent>(AnswerStyles::light());
         });
         list.resize(size);
         list.show();
