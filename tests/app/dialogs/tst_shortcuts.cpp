@@ -109,7 +109,7 @@ class TstShortcuts : public QObject {
         _app->chats->chatMessages[u"first"_qs] = {pair(1, u"В1"_qs, u"О1"_qs)};
         _app->chats->chatMessages[u"second"_qs] = {
             pair(2, u"Старый вопрос"_qs, u"Старый ответ"_qs),
-            pair(3, u"Последний вопрос"_qs, u"**Последний** ответ с $x^2$"_qs)};
+            pair(3, u"Последний вопрос"_qs, u"**Последний** ответ с \\(x^2\\)"_qs)};
         _app->chats->chatMessages[u"third"_qs] = {pair(4, u"В3"_qs, u"О3"_qs)};
         GptModel model;
         model.id = u"demo"_qs;
@@ -188,6 +188,7 @@ private slots:
             press(_app->window, key);
             QVERIFY(drawer.state().isOpen);
         } else if (effect == u"copy last answer") {
+            // Formulas come out in dollars whatever the model wrote.
             QCOMPARE(QGuiApplication::clipboard()->text(), u"**Последний** ответ с $x^2$"_qs);
         } else if (effect == u"previous chat") {
             QTRY_COMPARE(selectedId(), u"first"_qs); // newest first: "first" is above

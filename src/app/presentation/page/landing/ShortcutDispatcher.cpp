@@ -14,6 +14,7 @@
 #include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
+#include "rendering/markdown/AnswerMarkdown.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -160,7 +161,8 @@ bool ShortcutDispatcher::run(ShortcutAction action, QWidget* focus) {
         const QList<Message>& messages = controllers.read<ChatCubit>().state().messages;
         for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
             if (!message->fromUser && !message->message.isEmpty()) {
-                QGuiApplication::clipboard()->setText(message->message);
+                QGuiApplication::clipboard()->setText(
+                    rendering::AnswerMarkdown::normalise(message->message));
                 showFeedbackPopup(_shell, QStringLiteral("Сообщение скопировано"));
                 return true;
             }
