@@ -45,7 +45,6 @@ public:
                             QObject* parent = nullptr);
     ~AnswerDocument() override;
 
-    void setStyle(const AnswerStyle& style);
     [[nodiscard]] const AnswerStyle& style() const { return _style; }
     void setText(const QString& text);
     [[nodiscard]] const QString& text() const { return _text; }

@@ -5,8 +5,6 @@
 #include "presentation/theme/AppThemeData.h"
 #include "presentation/theme/AppThemeRoles.h"
 
-#include <QHash>
-
 namespace kavex::rendering {
 namespace {
 
@@ -54,25 +52,12 @@ AnswerStyle AnswerStyle::light() {
     return fromPalette(AppThemeData::light());
 }
 
-AnswerStyle AnswerStyle::dark() {
-    return fromPalette(AppThemeData::dark());
-}
-
 QFont AnswerStyle::headingFont(int level) const {
     return headingStyle(level).font();
 }
 
 qreal AnswerStyle::headingLineHeight(int level) const {
     return headingStyle(level).lineHeight();
-}
-
-quint64 AnswerStyle::key() const {
-    size_t seed = 0;
-    for (const QColor* colour : {&text, &link, &muted, &codeBox, &inlineCodeBox, &codeBackground,
-                                 &codeText, &codeLabel, &rule, &quoteBar, &selection})
-        seed = qHashMulti(seed, colour->rgba());
-    seed = qHashMulti(seed, darkCode);
-    return qHashMulti(seed, body.key(), mono.key());
 }
 
 } // namespace kavex::rendering

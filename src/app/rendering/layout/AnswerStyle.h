@@ -50,12 +50,9 @@ struct AnswerStyle {
 
     [[nodiscard]] static AnswerStyle fromPalette(const AppThemeData& palette);
     [[nodiscard]] static AnswerStyle light();
-    [[nodiscard]] static AnswerStyle dark();
     // Headings keep the renderer's own scale, in the application's typeface.
     [[nodiscard]] QFont headingFont(int level) const;
     [[nodiscard]] qreal headingLineHeight(int level) const;
-    // Tells cached layouts apart: equal keys paint alike.
-    [[nodiscard]] quint64 key() const;
 };
 
 } // namespace kavex::rendering
