@@ -27,7 +27,6 @@ private:
     QCoro::Task<int> _models();
     QCoro::Task<int> _chats();
     QCoro::Task<int> _show(const QString& chatId);
-    QCoro::Task<int> _ask(const QStringList& arguments);
     QCoro::Task<int> _whoami();
     int _logout();
     int _loginUrl();

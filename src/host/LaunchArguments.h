@@ -6,7 +6,8 @@
 
 namespace kavex {
 
-// What a launch asks for, read from its arguments. Anything unknown is ignored.
+// What a launch asks for, read from its arguments. Anything unknown is ignored. The
+// screenshot options are kavex-screenshot's; the shipping window ignores them.
 struct LaunchArguments {
     QStringList links;                // kavex:// links, for the sign-in listener
     QString screenshotDirectory;      // --screenshot DIR: render the main states there and quit

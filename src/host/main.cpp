@@ -3,7 +3,6 @@
 #include "KavexApplication.h"
 #include "LaunchArguments.h"
 #include "MainWindow.h"
-#include "ScreenshotTour.h"
 #include "SingleInstance.h"
 #include "StartupSplash.h"
 #include "core/ServiceRegistry.h"
@@ -70,22 +69,19 @@ int main(int argc, char** argv) {
         return error.isEmpty() ? 0 : 1;
     }
 
-    const bool tour = !launch.screenshotDirectory.isEmpty();
     SingleInstance instance(SingleInstance::defaultKey());
-    if (!tour) {
-        if (instance.handOff(app.arguments().mid(1))) {
-            return 0; // the running Kavex took the arguments and comes to the front
-        }
-        if (!instance.listen()) {
-            qWarning("Kavex: cannot take the single-instance name; later launches open their own "
-                     "window");
-        }
+    if (instance.handOff(app.arguments().mid(1))) {
+        return 0; // the running Kavex took the arguments and comes to the front
+    }
+    if (!instance.listen()) {
+        qWarning("Kavex: cannot take the single-instance name; later launches open their own "
+                 "window");
     }
 
     registerBundledFonts();
     MainWindow window;
     window.setWindowIcon(AppLogo::windowIcon());
-    const QPointer<QSplashScreen> splash = tour ? nullptr : StartupSplash::show();
+    const QPointer<QSplashScreen> splash = StartupSplash::show();
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
                      [&window](const QStringList& arguments) {
@@ -112,31 +108,18 @@ int main(int argc, char** argv) {
     ServiceRegistry& registry = ServiceRegistry::instance();
     PreAppScreen* screen =
         appMain(window, registry, QProcessEnvironment::systemEnvironment(), RegisterModule());
-    ScreenshotTour* screenshots = nullptr;
-    if (tour) {
-        screenshots = new ScreenshotTour(window, registry, launch.screenshotDirectory,
-                                         launch.screenshotSignIn, &window);
-        screenshots->setDark(launch.screenshotDark);
-        QObject::connect(screenshots, &ScreenshotTour::finished, &app,
-                         [](int failures) { QCoreApplication::exit(failures == 0 ? 0 : 1); });
-    }
-    QObject::connect(screen, &PreAppScreen::ready, &window, [&, screenshots] {
+    QObject::connect(screen, &PreAppScreen::ready, &window, [&] {
         window.show();
         if (splash) {
             splash->finish(&window);
         }
         deliverLinks(launch.links);
-        if (screenshots != nullptr) {
-            screenshots->start();
-        }
     });
-    QObject::connect(screen, &PreAppScreen::failed, &window, [&, tour](const QString& reason) {
+    QObject::connect(screen, &PreAppScreen::failed, &window, [&](const QString& reason) {
         if (splash) {
             splash->close();
         }
-        if (!tour) {
-            showStartupFailure(reason);
-        }
+        showStartupFailure(reason);
         QCoreApplication::exit(1);
     });
     const int status = app.exec();

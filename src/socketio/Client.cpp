@@ -88,10 +88,6 @@ void Client::on(const QString& event, AckHandler handler) {
     _router.on(event, std::move(handler));
 }
 
-void Client::off(const QString& event) {
-    _router.off(event);
-}
-
 void Client::open() {
     if (_state != State::Closed && _state != State::Disconnected) {
         return;

@@ -33,7 +33,6 @@ public:
     void emitWithAck(const QString& event, const Args& args, AckCallback callback);
     void on(const QString& event, Handler handler);
     void on(const QString& event, AckHandler handler);
-    void off(const QString& event);
 
     // Connects again after disconnect(); does nothing once destroyed.
     void open();

@@ -13,10 +13,6 @@ void EventRouter::on(const QString& event, AckHandler handler) {
     }
 }
 
-void EventRouter::off(const QString& event) {
-    _handlers.remove(event);
-}
-
 void EventRouter::clear() {
     _handlers.clear();
     _acks.clear();

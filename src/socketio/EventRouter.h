@@ -24,7 +24,6 @@ public:
     using SendAck = std::function<void(qint64 id, const Args& args)>;
 
     void on(const QString& event, AckHandler handler);
-    void off(const QString& event);
     void clear();
 
     // Remembers callback and answers the id to put on the outgoing event.

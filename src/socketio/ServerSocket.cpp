@@ -67,10 +67,6 @@ void ServerSocket::on(const QString& event, AckHandler handler) {
     _router.on(event, std::move(handler));
 }
 
-void ServerSocket::off(const QString& event) {
-    _router.off(event);
-}
-
 void ServerSocket::emitEvent(const QString& event, const Args& args) {
     if (_connected) {
         _send(Packet::event(kMainNamespace, event, args));

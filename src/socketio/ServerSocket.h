@@ -37,7 +37,6 @@ public:
 
     void on(const QString& event, Handler handler);
     void on(const QString& event, AckHandler handler);
-    void off(const QString& event);
     // Does nothing once disconnected.
     void emitEvent(const QString& event, const Args& args = {});
     void emitWithAck(const QString& event, const Args& args, AckCallback callback);

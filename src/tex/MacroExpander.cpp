@@ -80,11 +80,6 @@ void MacroExpander::define(const QString& name, int arguments, std::vector<Token
     _macros.insert(name, UserMacro{arguments, std::move(body)});
 }
 
-bool MacroExpander::isDefined(QStringView name) const {
-    return (!_macros.isEmpty() && _macros.contains(name.toString())) ||
-           findBuiltinMacro(name) != nullptr;
-}
-
 bool MacroExpander::_expandFront() {
     // Look at the next token in place: most tokens are no macros and stay where they are.
     const Token* front = !_pending.empty()           ? &_pending.back()

@@ -37,7 +37,6 @@ public:
     std::vector<Token> readArgument();
 
     void define(const QString& name, int arguments, std::vector<Token> body);
-    [[nodiscard]] bool isDefined(QStringView name) const;
 
 private:
     bool _expandFront();

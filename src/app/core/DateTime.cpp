@@ -68,10 +68,6 @@ DateTime DateTime::parseIso8601(QStringView text) {
     return {millis * 1000 + micros % 1000, hasZone};
 }
 
-DateTime DateTime::fromMicrosecondsSinceEpoch(qint64 micros, bool isUtc) {
-    return {micros, isUtc};
-}
-
 DateTime DateTime::fromQDateTime(const QDateTime& value) {
     return {value.toMSecsSinceEpoch() * 1000, value.timeSpec() == Qt::UTC};
 }

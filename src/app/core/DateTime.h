@@ -19,7 +19,6 @@ public:
     // "…Z" and "…+03:00": a text with a zone becomes UTC, one without is local time.
     // Throws FormatError for anything else (including impossible dates).
     static DateTime parseIso8601(QStringView text);
-    static DateTime fromMicrosecondsSinceEpoch(qint64 micros, bool isUtc);
     static DateTime fromQDateTime(const QDateTime& value);
 
     [[nodiscard]] qint64 microsecondsSinceEpoch() const { return _micros; }

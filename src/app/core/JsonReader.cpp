@@ -126,15 +126,6 @@ bool JsonReader::optionalBool(const QString& key, bool fallback) const {
     return value.toBool();
 }
 
-QJsonObject JsonReader::requireObject(const QString& key) const {
-    const QJsonValue value = present(key);
-    if (!value.isObject()) {
-        throw TypeError(
-            QStringLiteral("%1: expected an object, got %2").arg(fieldName(key), typeName(value)));
-    }
-    return value.toObject();
-}
-
 std::optional<QJsonObject> JsonReader::optionalObject(const QString& key) const {
     const QJsonValue value = _object.value(key);
     if (value.isUndefined() || value.isNull()) {

@@ -25,7 +25,6 @@ public:
     [[nodiscard]] double requireNumber(const QString& key) const;
     // Missing or null reads as `fallback`.
     [[nodiscard]] bool optionalBool(const QString& key, bool fallback) const;
-    [[nodiscard]] QJsonObject requireObject(const QString& key) const;
     [[nodiscard]] std::optional<QJsonObject> optionalObject(const QString& key) const;
 
 private:

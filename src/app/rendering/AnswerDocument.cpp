@@ -24,17 +24,6 @@ AnswerDocument::AnswerDocument(const AnswerStyle& style, QObject* parent)
 
 AnswerDocument::~AnswerDocument() = default;
 
-void AnswerDocument::setStyle(const AnswerStyle& style) {
-    if (style.key() == _style.key())
-        return;
-    _style = style;
-    for (Block& block : _blocks)
-        block.laidOut.reset();
-    _width = -1;
-    _placedBlocks = 0;
-    _changedTop = 0;
-}
-
 void AnswerDocument::setText(const QString& input) {
     const QString text = input.left(kMaxAnswerChars);
     if (text == _text)

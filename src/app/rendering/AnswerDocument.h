@@ -45,7 +45,6 @@ public:
     explicit AnswerDocument(const AnswerStyle& style = AnswerStyle(), QObject* parent = nullptr);
     ~AnswerDocument() override;
 
-    void setStyle(const AnswerStyle& style);
     [[nodiscard]] const AnswerStyle& style() const { return _style; }
     void setText(const QString& text);
     [[nodiscard]] const QString& text() const { return _text; }

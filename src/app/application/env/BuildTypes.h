@@ -8,8 +8,6 @@ namespace kavex {
 // The application stores a build can target, in their fixed order.
 enum class Store { appgallery, rustore, appstore, googleplay, xiaomi };
 
-[[nodiscard]] QString storeName(Store store);
-
 // Visual platform styles; selects the look of the busy indicator.
 enum class SystemPlatform { system, ios, android };
 

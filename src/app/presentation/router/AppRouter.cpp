@@ -73,10 +73,6 @@ void AppRouter::setPageFactory(const QString& routeName, PageFactory factory) {
     _factories.insert(routeName, std::move(factory));
 }
 
-bool AppRouter::hasPageFactory(const QString& routeName) const {
-    return _factories.contains(routeName);
-}
-
 QWidget* AppRouter::buildPage(const PageRouteInfo& route, RouteStack& stack) const {
     QWidget* page = nullptr;
     const auto factory = _factories.constFind(route.name());

@@ -33,7 +33,6 @@ public:
     [[nodiscard]] const RouteDefinition* find(const QString& routeName) const;
 
     void setPageFactory(const QString& routeName, PageFactory factory);
-    [[nodiscard]] bool hasPageFactory(const QString& routeName) const;
 
     // The page for a route. A missing factory, a missing argument record or a factory that
     // throws all give an empty page and an error on the console, never a broken window.

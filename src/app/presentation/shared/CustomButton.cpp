@@ -48,13 +48,6 @@ CustomButton::CustomButton(const QString& text, StyleFactory style, QWidget* par
 
 CustomButton::~CustomButton() = default;
 
-void CustomButton::setStyleFactory(StyleFactory style) {
-    _animateLook();
-    _style = std::move(style);
-    updateGeometry();
-    update();
-}
-
 CustomButtonStyle CustomButton::currentStyle() const {
     const AppThemeData& colors = AppTheme::colorsOf(this);
     return _style ? _style(colors) : CustomButtonStyle::primary(colors);

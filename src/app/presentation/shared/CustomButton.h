@@ -40,7 +40,6 @@ public:
     explicit CustomButton(const QString& text, StyleFactory style, QWidget* parent = nullptr);
     ~CustomButton() override;
 
-    void setStyleFactory(StyleFactory style);
     [[nodiscard]] CustomButtonStyle currentStyle() const;
 
     void setLoading(bool loading);

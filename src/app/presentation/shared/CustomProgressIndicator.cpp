@@ -94,13 +94,6 @@ CustomProgressIndicator::CustomProgressIndicator(const QColor& color, SystemPlat
     connect(_ticker, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
-void CustomProgressIndicator::setColor(const QColor& color) {
-    if (color != _color) {
-        _color = color;
-        update();
-    }
-}
-
 bool CustomProgressIndicator::isSpinning() const {
     return _ticker->state() == QAbstractAnimation::Running;
 }

@@ -28,7 +28,6 @@ public:
                                      QWidget* parent = nullptr);
 
     [[nodiscard]] QColor color() const { return _color; }
-    void setColor(const QColor& color);
     [[nodiscard]] SystemPlatform platform() const { return _platform; }
     [[nodiscard]] double strokeWidth() const { return _strokeWidth; }
     [[nodiscard]] bool drawsTicks() const { return _platform != SystemPlatform::android; }

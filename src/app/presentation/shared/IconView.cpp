@@ -16,18 +16,6 @@ IconView::IconView(const QString& name, const QSize& size, Tint tint, QWidget* p
     setFixedSize(size);
 }
 
-void IconView::setName(const QString& name) {
-    if (name != _name) {
-        _name = name;
-        update();
-    }
-}
-
-void IconView::setTint(Tint tint) {
-    _tint = std::move(tint);
-    update();
-}
-
 QColor IconView::tintColor() const {
     const AppThemeData& colors = AppTheme::colorsOf(this);
     return _tint ? _tint(colors) : colors.textIconprimary;

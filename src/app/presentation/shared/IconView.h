@@ -22,8 +22,6 @@ public:
     IconView(const QString& name, const QSize& size, Tint tint = {}, QWidget* parent = nullptr);
 
     [[nodiscard]] QString name() const { return _name; }
-    void setName(const QString& name);
-    void setTint(Tint tint);
     [[nodiscard]] QColor tintColor() const;
 
     [[nodiscard]] QSize sizeHint() const override { return _size; }

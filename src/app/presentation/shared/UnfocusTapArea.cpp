@@ -19,10 +19,6 @@ UnfocusTapArea::UnfocusTapArea(QWidget* child, std::function<void()> closeModelS
     }
 }
 
-void UnfocusTapArea::setCloseModelSwitcherOverlay(std::function<void()> close) {
-    _closeModelSwitcherOverlay = std::move(close);
-}
-
 void UnfocusTapArea::mousePressEvent(QMouseEvent* event) {
     // Presses reach this widget only when nothing inside accepted them.
     event->accept();

@@ -17,8 +17,6 @@ public:
     explicit UnfocusTapArea(QWidget* child, std::function<void()> closeModelSwitcherOverlay = {},
                             QWidget* parent = nullptr);
 
-    void setCloseModelSwitcherOverlay(std::function<void()> close);
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 

@@ -115,13 +115,6 @@ const CodeLanguages::Language* CodeLanguages::find(QStringView name) const {
     return nullptr;
 }
 
-std::vector<QString> CodeLanguages::names() const {
-    std::vector<QString> names;
-    for (const Language& language : _languages)
-        names.push_back(language.name);
-    return names;
-}
-
 const HighlightQuery* CodeLanguages::query(const Language& language) const {
     std::lock_guard lock(gQueriesMutex);
     if (auto found = gQueries.constFind(language.name); found != gQueries.constEnd())

@@ -28,7 +28,6 @@ public:
 
     // By the name a fence gives it, aliases included ("py", "c++", "yml"), any case.
     [[nodiscard]] const Language* find(QStringView name) const;
-    [[nodiscard]] std::vector<QString> names() const;
     // The compiled query, built on first use; null when it does not compile.
     [[nodiscard]] const HighlightQuery* query(const Language& language) const;
 

@@ -71,11 +71,4 @@ void HighlightService::_finish(quint64 key, std::shared_ptr<const HighlightResul
     _startNext();
 }
 
-void HighlightService::waitForIdle() {
-    while (_busy || !_queue.empty()) {
-        QThreadPool::globalInstance()->waitForDone(50);
-        QCoreApplication::processEvents();
-    }
-}
-
 } // namespace kavex::rendering

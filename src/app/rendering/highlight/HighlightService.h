@@ -27,8 +27,6 @@ public:
                                                                 const QString& code);
     // For tools and tests: highlight on the calling thread when lookup() would queue.
     void setSynchronous(bool synchronous) { _synchronous = synchronous; }
-    // Blocks until the queue is empty (tests and tools).
-    void waitForIdle();
 
 signals:
     void ready(quint64 key);

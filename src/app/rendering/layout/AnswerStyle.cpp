@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "rendering/layout/AnswerStyle.h"
 
-#include <QHash>
-
 namespace kavex::rendering {
 namespace {
 
@@ -18,17 +16,6 @@ QFont AnswerStyle::headingFont(int level) const {
 
 qreal AnswerStyle::headingLineHeight(int level) const {
     return headingLineHeights[headingIndex(level)];
-}
-
-quint64 AnswerStyle::key() const {
-    size_t seed = 0;
-    for (const QColor* colour : {&text, &link, &muted, &codeBox, &inlineCodeBox, &codeBackground,
-                                 &codeText, &codeLabel, &rule, &quoteBar, &selection})
-        seed = qHashMulti(seed, colour->rgba());
-    seed = qHashMulti(seed, darkCode);
-    for (const QFont& heading : headings)
-        seed = qHashMulti(seed, heading.key());
-    return qHashMulti(seed, body.key(), mono.key());
 }
 
 } // namespace kavex::rendering

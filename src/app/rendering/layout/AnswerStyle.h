@@ -52,8 +52,6 @@ struct AnswerStyle {
 
     [[nodiscard]] QFont headingFont(int level) const;
     [[nodiscard]] qreal headingLineHeight(int level) const;
-    // Tells cached layouts apart: equal keys paint alike.
-    [[nodiscard]] quint64 key() const;
 };
 
 } // namespace kavex::rendering

@@ -38,13 +38,6 @@ QPointF LatexRenderSelectableAdapter::infinitePoint() {
     return {inf, inf};
 }
 
-void LatexRenderSelectableAdapter::setSize(QSizeF size) {
-    if (size == _size)
-        return;
-    _size = size;
-    _updateGeometry();
-}
-
 void LatexRenderSelectableAdapter::setSelectionColor(const QColor& colour) {
     if (colour == _selectionColor)
         return;

@@ -30,7 +30,6 @@ public:
 
     // Where the formula's top-left corner lies in the coordinates of the events.
     void setOrigin(QPointF origin) { _origin = origin; }
-    void setSize(QSizeF size);
     void setSelectionColor(const QColor& colour);
     void setSelectionText(const QString& text) { _selectionText = text; }
     // Called whenever what a repaint shows changes.
