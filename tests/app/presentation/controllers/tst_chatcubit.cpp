@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FakeRepositories.h"
+#include "support/FakeRepositories.h"
 #include "core/CopyWith.h"
 #include "domain/model/AnswerRefusal.h"
 #include "presentation/controllers/ChatCubit.h"

@@ -3,7 +3,7 @@
 // browser (opens the sign-in page, posts the form, follows the redirect) and hands the
 // kavex:// link to the app as the desktop would; then the account's chats are renamed and
 // removed from the drawer's context menu.
-#include "../../server/ServerFixture.h"
+#include "../../../../server/ServerFixture.h"
 #include "main/ConfigureDependencies.h"
 #include "main/RegisterPages.h"
 #include "platform/deeplink/DeepLinkListener.h"

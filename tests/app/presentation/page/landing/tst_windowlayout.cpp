@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main window's own layout under ordinary desktop use: the greeting as the drawer
 // opens and closes, seen in the window's picture.
-#include "ScreensFixture.h"
+#include "support/ScreensFixture.h"
 #include "presentation/page/chat/ChatScreen.h"
 #include "presentation/page/chat/HelloScreen.h"
 

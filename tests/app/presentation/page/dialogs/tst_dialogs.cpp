@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ScreensFixture.h"
+#include "support/ScreensFixture.h"
 #include "presentation/page/chat/Chat.h"
 #include "presentation/page/chat/ChatScreen.h"
 #include "presentation/page/chat/MessageListView.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FakeRepositories.h"
+#include "support/FakeRepositories.h"
 #include "core/CopyWith.h"
 #include "presentation/controllers/GptModelsCubit.h"
 #include "support/RunTask.h"

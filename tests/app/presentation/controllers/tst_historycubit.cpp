@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FakeRepositories.h"
+#include "support/FakeRepositories.h"
 #include "presentation/controllers/HistoryCubit.h"
 #include "support/RunTask.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FakeRepositories.h"
+#include "support/FakeRepositories.h"
 #include "presentation/controllers/ConfigCubit.h"
 #include "presentation/controllers/MacosDrawerCubit.h"
 #include "presentation/controllers/OAuthCubit.h"

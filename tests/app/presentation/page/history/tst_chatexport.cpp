@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // "Экспорт в Markdown…" on the real drawer: the save dialog's suggestion, the file and the
 // pictures beside it, the progress at the drawer's foot and the toasts of every failure.
-#include "ScreensFixture.h"
+#include "support/ScreensFixture.h"
 #include "presentation/controllers/ChatExportCubit.h"
 #include "presentation/controllers/FeedbackNotifier.h"
 #include "presentation/page/history/ChatExportFlow.h"

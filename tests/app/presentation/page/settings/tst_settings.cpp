@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ScreensFixture.h"
+#include "support/ScreensFixture.h"
 #include "presentation/page/settings/AccountButton.h"
 #include "presentation/page/settings/MacosSettingsModalPage.h"
 #include "presentation/page/settings/SettingsAccountPage.h"

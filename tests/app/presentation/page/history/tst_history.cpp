@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ScreensFixture.h"
+#include "support/ScreensFixture.h"
 #include "presentation/page/dialogs/RenameChatDialogPage.h"
 #include "presentation/page/history/BouncingScrollArea.h"
 #include "presentation/page/history/ChatItem.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window's keyboard shortcuts on the real window's pages: each one's effect in the Latin
 // and the Russian layout, what a dialog blocks, and keys that text fields keep.
-#include "ScreensFixture.h"
+#include "support/ScreensFixture.h"
 #include "presentation/page/chat/Chat.h"
 #include "presentation/page/chat/ChatScreen.h"
 #include "presentation/page/chat/MessageListView.h"

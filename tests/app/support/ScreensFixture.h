@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "FakeRepositories.h"
+#include "support/FakeRepositories.h"
 #include "application/env/DeploymentSettings.h"
 #include "application/use_case/auth/LogOutUseCase.h"
 #include "core/ServiceRegistry.h"
