@@ -82,6 +82,8 @@ public:
     bool scrollAt(QPointF point, qreal dx);
     // Rectangles of the display formulas (selection handles anchor at their corners).
     [[nodiscard]] std::vector<QRectF> formulaBounds() const;
+    // The pressable areas of the code blocks' copy buttons laid out so far, in reading order.
+    [[nodiscard]] std::vector<QRectF> copyButtonRects() const;
 
     [[nodiscard]] AnswerNode tree() const;
     [[nodiscard]] QString dump() const { return dumpNode(tree()); }

@@ -40,6 +40,7 @@ public:
     [[nodiscard]] QRectF copyButtonRect() const { return _copyRect; }
     [[nodiscard]] QRectF thumbsDownRect() const { return _thumbsRect; }
     [[nodiscard]] AnswerContent& content() { return *_content; }
+    [[nodiscard]] const AnswerContent& content() const { return *_content; }
     // Passes a click to the content (a code block's copy button); true when it took it.
     bool clickContent(QPointF local);
     // The pointer is held down at local on the entry, or no longer (nothing).

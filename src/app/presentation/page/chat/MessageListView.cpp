@@ -6,6 +6,7 @@
 #include "presentation/page/chat/ChatStyle.h"
 #include "presentation/page/chat/PlainAnswerContent.h"
 #include "presentation/page/chat/UserMessage.h"
+#include "presentation/shared/FocusRing.h"
 #include "presentation/style/Animations.h"
 #include "presentation/theme/AppTheme.h"
 
@@ -44,7 +45,8 @@ MessageListView::MessageListView(QWidget* parent)
     : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the list and the controls painted in it (MessageListViewControls.cpp).
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Сообщения"));
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
@@ -401,6 +403,10 @@ void MessageListView::paintEvent(QPaintEvent* event) {
         entry.draw(painter, context);
         painter.restore();
     }
+    if (const auto [index, ordinal] = focusedControl(); index >= 0 && hasFocus()) {
+        const QRectF ring = controlRect(index, controls(index)[ordinal]);
+        paintFocusRing(painter, ring, kActionHoverRadius, colours.systemInfo500);
+    }
     if (keepTicking && !_ticker.isActive()) {
         _ticker.start();
     }
@@ -481,6 +487,7 @@ void MessageListView::mousePressEvent(QMouseEvent* event) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    _setFocusedControl(-1, -1);
     const QPointF content = _toContent(event->position());
     _pressContent = content;
     _pressIndex = _indexAt(content.y());
@@ -641,6 +648,13 @@ void MessageListView::_activate(int index, const ItemHit& hit) {
 }
 
 void MessageListView::keyPressEvent(QKeyEvent* event) {
+    if (const auto [index, ordinal] = focusedControl(); index >= 0) {
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            pressControl(index, controls(index)[ordinal]);
+            return;
+        }
+    }
     if (event->matches(QKeySequence::SelectAll)) {
         _selection.selectAll();
         return;

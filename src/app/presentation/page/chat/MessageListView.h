@@ -4,6 +4,7 @@
 #include "domain/model/Message.h"
 #include "presentation/page/chat/AnswerContent.h"
 #include "presentation/page/chat/MessageItem.h"
+#include "presentation/page/chat/MessageListControls.h"
 #include "rendering/selection/SelectionArea.h"
 
 #include <QAbstractScrollArea>
@@ -46,6 +47,15 @@ public:
     // The offset that shows the entry's bottom at the viewport's bottom.
     [[nodiscard]] int scrollOffsetShowingEnd(int index) const;
 
+    // The controls painted inside an entry (see ListControl), and working one as a click
+    // would; the keyboard reaches them with Tab while the list has focus.
+    [[nodiscard]] QList<ListControl> controls(int index) const;
+    void pressControl(int index, const ListControl& control);
+    // The entry and the place among its controls of the one the keyboard is on, or -1s.
+    [[nodiscard]] std::pair<int, int> focusedControl() const;
+    // Where a control lies in the viewport's coordinates.
+    [[nodiscard]] QRectF controlRect(int index, const ListControl& control) const;
+
     [[nodiscard]] rendering::SelectionArea& selection() { return _selection; }
     void copySelection();
 
@@ -72,6 +82,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     [[nodiscard]] QPointF _toContent(QPointF viewportPoint) const;
@@ -106,6 +119,12 @@ private:
     void _tick();
     // A wide formula under a content point scrolls sideways: the answer holding it, or null.
     [[nodiscard]] AiMessage* _scrollingAnswerAt(QPointF content) const;
+    // Moves the keyboard to the next or previous control from the one it is on (or from the
+    // view's edge); false when there is none in that direction.
+    bool _moveControlFocus(bool next, bool fromView);
+    void _setFocusedControl(int index, int ordinal);
+    // Whether an entry may hold controls, before it is laid out to find them.
+    [[nodiscard]] bool _mayHoldControls(int index) const;
 
     std::vector<std::unique_ptr<MessageItem>> _items;
     QList<Message> _messages;
@@ -131,6 +150,8 @@ private:
     bool _selecting = false;
     QPointF _formulaPress;    // where a drag that scrolls a wide formula began
     qreal _formulaDragX = -1; // where that drag was last, or -1
+    QString _focusedEntry;    // the entry whose control the keyboard is on, by id
+    int _focusedOrdinal = -1;
 };
 
 } // namespace kavex
