@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QMenu>
 
+#include <algorithm>
+
 using namespace kavex;
 using namespace kavex::test;
 
@@ -432,7 +434,13 @@ private slots:
         }
         auto* item = qobject_cast<SettingsItem*>(QApplication::focusWidget());
         QVERIFY(item != nullptr);
-        QVERIFY(item->findChild<FocusRingOverlay*>()->showsRing());
+        // The ring stands around the entry, clear of its face.
+        const QList<FocusRingOverlay*> rings = window.app->findChildren<FocusRingOverlay*>();
+        QVERIFY(std::any_of(rings.begin(), rings.end(), [item](const FocusRingOverlay* ring) {
+            const QRect around(item->mapTo(ring->parentWidget(), QPoint()), item->size());
+            return ring->showsRing() && ring->geometry().contains(around) &&
+                   ring->geometry() != around;
+        }));
         QTest::keyClick(item, Qt::Key_Space);
         QTRY_COMPARE(_browser.opened.size(), 1);
         QCOMPARE(_browser.opened[0].path(), u"/"_qs);

@@ -9,20 +9,52 @@
 
 namespace kavex {
 
-FocusRingOverlay* FocusRingOverlay::attach(QWidget* target, double radius) {
-    return new FocusRingOverlay(target, radius);
+FocusRingOverlay* FocusRingOverlay::attach(QWidget* target, double radius, int outset) {
+    return new FocusRingOverlay(target, radius, outset);
 }
 
-FocusRingOverlay::FocusRingOverlay(QWidget* target, double radius)
+FocusRingOverlay::FocusRingOverlay(QWidget* target, double radius, int outset)
     : QWidget(target)
     , _target(target)
-    , _radius(radius) {
+    , _radius(radius)
+    , _outset(outset) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     // Drawn only: a reader has nothing to find here.
     setAccessibleName(QString());
     hide();
     target->installEventFilter(this);
+    // Beside the control it is no child of it: it goes when the control goes.
+    connect(target, &QObject::destroyed, this, [this] {
+        if (parent() != _target) {
+            deleteLater();
+        }
+    });
+}
+
+void FocusRingOverlay::_place() {
+    // The nearest ancestor with room for the ring on every side holds it.
+    QWidget* host = _target;
+    QRect ring = _target->rect();
+    if (_outset > 0) {
+        const QRect wanted = _target->rect().adjusted(-_outset, -_outset, _outset, _outset);
+        for (QWidget* up = _target->parentWidget(); up != nullptr; up = up->parentWidget()) {
+            const QRect there = wanted.translated(_target->mapTo(up, QPoint()));
+            if (up->rect().contains(there)) {
+                host = up;
+                ring = there;
+                break;
+            }
+            if (up->isWindow()) {
+                break;
+            }
+        }
+    }
+    if (parentWidget() != host) {
+        setParent(host);
+    }
+    setGeometry(ring);
+    raise();
 }
 
 bool FocusRingOverlay::eventFilter(QObject* watched, QEvent* event) {
@@ -30,8 +62,7 @@ bool FocusRingOverlay::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::FocusIn:
             if (isKeyboardFocusReason(static_cast<QFocusEvent*>(event)->reason())) {
-                setGeometry(_target->rect());
-                raise();
+                _place();
                 show();
             }
             break;
@@ -39,8 +70,11 @@ bool FocusRingOverlay::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Hide:
             hide();
             break;
+        case QEvent::Move:
         case QEvent::Resize:
-            setGeometry(_target->rect());
+            if (isVisible()) {
+                _place();
+            }
             break;
         default:
             break;

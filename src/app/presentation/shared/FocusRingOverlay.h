@@ -7,12 +7,13 @@
 namespace kavex {
 
 // The focus ring of a control whose face is made of child widgets that would paint over a
-// ring of its own: a see-through layer above those children that draws the ring while the
-// control has keyboard focus.
+// ring of its own: a see-through layer above the control, `outset` pixels larger on every
+// side so the ring keeps clear of the face, that draws the ring while the control has
+// keyboard focus. It lives beside the control (in the control's parent) while shown, and
+// goes with the control.
 class FocusRingOverlay : public QWidget {
 public:
-    // Owned by target.
-    static FocusRingOverlay* attach(QWidget* target, double radius);
+    static FocusRingOverlay* attach(QWidget* target, double radius, int outset = 0);
 
     [[nodiscard]] bool showsRing() const { return isVisible(); }
 
@@ -21,10 +22,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    FocusRingOverlay(QWidget* target, double radius);
+    FocusRingOverlay(QWidget* target, double radius, int outset);
+    void _place();
 
     QPointer<QWidget> _target;
     double _radius;
+    int _outset;
 };
 
 } // namespace kavex

@@ -14,7 +14,7 @@ TapArea::TapArea(std::function<void()> onTap, QWidget* parent, double focusRingR
     if (_onTap) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        FocusRingOverlay::attach(this, focusRingRadius);
+        FocusRingOverlay::attach(this, focusRingRadius + kFocusRingOutset, kFocusRingOutset);
     }
 }
 

@@ -14,6 +14,7 @@ class TapArea : public QWidget {
 
 public:
     static constexpr double kDefaultFocusRingRadius = 16.0; // the settings card's corners
+    static constexpr int kFocusRingOutset = 4;              // room between the ring and the face
 
     explicit TapArea(std::function<void()> onTap, QWidget* parent = nullptr,
                      double focusRingRadius = kDefaultFocusRingRadius);
