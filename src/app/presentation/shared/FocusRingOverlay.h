@@ -12,6 +12,8 @@ namespace kavex {
 // keyboard focus. It lives beside the control (in the control's parent) while shown, and
 // goes with the control.
 class FocusRingOverlay : public QWidget {
+    Q_OBJECT
+
 public:
     static FocusRingOverlay* attach(QWidget* target, double radius, int outset = 0);
 
