@@ -10,12 +10,14 @@
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/composer/ImageInputThumbnail.h"
 #include "presentation/page/dialogs/BaseDialog.h"
+#include "presentation/page/dialogs/ImageViewerDialog.h"
 #include "presentation/page/drawer/DrawerToggle.h"
 #include "presentation/page/history/ChatItem.h"
 #include "presentation/page/history/HistoryList.h"
 #include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/page/settings/SettingsItem.h"
 #include "presentation/shared/FocusRingOverlay.h"
+#include "support/EncodedImage.h"
 #include "support/RunTask.h"
 
 #include <QAbstractButton>
@@ -493,6 +495,36 @@ private slots:
         QVERIFY(!pill->isPanelShown());
         QCOMPARE(QApplication::focusWidget(), pill);
         QTRY_COMPARE(window.read<GptModelsCubit>().state().selected->id, u"a"_qs);
+    }
+
+    void anAttachedPictureOffersItsRemovalAndTheQuickPrompts() {
+        A11yWindow window(Scene::empty);
+        const auto offers = [&window](QAccessible::Role role, const QString& name) {
+            return window.named(role, name) != nullptr;
+        };
+        const QString prompt = ChatCubit::quickPrompts().first();
+        QVERIFY(!offers(QAccessible::Button, prompt));
+        window.read<ChatCubit>().saveImage(encodedImage({8, 8}), u"a.png"_qs);
+        QTRY_VERIFY(offers(QAccessible::Button, u"Удалить изображение"_qs));
+        QAccessibleInterface* chip = window.named(QAccessible::Button, prompt);
+        QVERIFY(chip != nullptr);
+        QVERIFY(chip->state().focusable);
+        chip->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(!window.read<ChatCubit>().state().messages.isEmpty());
+        QCOMPARE(window.read<ChatCubit>().state().messages.first().message, prompt);
+        QTRY_VERIFY(!offers(QAccessible::Button, u"Удалить изображение"_qs));
+    }
+
+    void theImageViewerIsADialogThatPressingCloses() {
+        A11yWindow window(Scene::empty);
+        Message message;
+        message.fromUser = true;
+        message.image = ImageModel{encodedImage({40, 30}), u"a.png"_qs};
+        QPointer<ImageViewerDialog> viewer = ImageViewerDialog::open(window.app.get(), message);
+        QAccessibleInterface* dialog = nullptr;
+        QTRY_VERIFY((dialog = window.named(QAccessible::Dialog, u"Просмотр изображения"_qs)));
+        dialog->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(viewer.isNull() || !viewer->isVisible());
     }
 
     void theDrawerToggleWorksFromTheKeyboard() {
