@@ -26,6 +26,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <algorithm>
@@ -375,6 +376,15 @@ private slots:
         QVERIFY(!offers(u"Быстрые вопросы"_qs));
         QVERIFY(offers(u"Ваш вопрос"_qs));
         QVERIFY(offers(u"Площадь круга"_qs));
+    }
+
+    void theSearchFieldsClearButtonIsNamed() {
+        A11yWindow window(Scene::empty);
+        window.app->findChild<HistoryList*>()->searchField()->setText(u"круг"_qs);
+        QAccessibleInterface* clear = nullptr;
+        QTRY_VERIFY((clear = window.named(QAccessible::Button, u"Очистить поиск"_qs)));
+        clear->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(window.app->findChild<HistoryList*>()->searchField()->text().isEmpty());
     }
 
     void theHistoryRowsMenuOpensFromTheKeyboard_data() {

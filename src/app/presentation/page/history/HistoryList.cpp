@@ -51,6 +51,10 @@ HistoryList::HistoryList(QWidget* parent)
     connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!text.isEmpty() && !_search->isClearButtonEnabled()) {
             _search->setClearButtonEnabled(true);
+            // Qt's clear button has no words of its own for a screen reader.
+            if (auto* clear = _search->findChild<QAction*>(u"_q_qlineeditclearaction"_qs)) {
+                clear->setText(QStringLiteral("Очистить поиск"));
+            }
         }
     });
     applyAppLook(_search);
