@@ -230,6 +230,16 @@ def main():
                           lambda: find(kavex_app, "Ваш вопрос") and kavex_app)
         step("Kavex is on the bus")
 
+        step("the drawer tells whether it is open")
+        toggle = wait_for("the drawer toggle", lambda: find(window, "Боковая панель", BUTTONS))
+        if not toggle.getState().contains(pyatspi.STATE_EXPANDED):
+            fail("the open drawer's toggle does not say it is expanded")
+        press(toggle)
+        wait_for("the drawer to close",
+                 lambda: not toggle.getState().contains(pyatspi.STATE_EXPANDED))
+        press(toggle)
+        wait_for("the drawer to open", lambda: toggle.getState().contains(pyatspi.STATE_EXPANDED))
+
         step("sign in from the settings")
         press_button(window, "Настройки")
         wait_for("the settings dialog",
@@ -255,6 +265,9 @@ def main():
         messages = wait_for("the message list", lambda: find(window, "Сообщения"))
         # The answer is done when its action row shows.
         wait_for("the finished answer", lambda: find(messages, "Копировать ответ", BUTTONS), 30)
+        press_button(messages, "Копировать ответ")
+        wait_for("the toast as an alert",
+                 lambda: find(window, "Сообщение скопировано", (pyatspi.ROLE_ALERT,)))
         texts = [text_of(child) for child in descendants(messages)]
         if any(ANSWER_MARK in text for text in texts):
             step("the message list reads the answer")
