@@ -325,6 +325,7 @@ private slots:
         QVERIFY(toggle != nullptr);
         QVERIFY(toggle->state().expandable);
         QVERIFY(toggle->state().expanded && !toggle->state().collapsed);
+        QCOMPARE(toggle->text(QAccessible::Description), u"Открыта"_qs);
         // Fully transparent while the drawer is open, the title bar's new-chat button is not
         // offered: only the drawer's own is.
         int newChats = 0;
@@ -334,6 +335,8 @@ private slots:
         QCOMPARE(newChats, 1);
         toggle->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(toggle->state().collapsed && !toggle->state().expanded);
+        // Bridges that pass no expanded/collapsed change on still carry the description's.
+        QCOMPARE(toggle->text(QAccessible::Description), u"Закрыта"_qs);
     }
 
     void aToastIsAnAlert_data() {

@@ -25,6 +25,7 @@ import urllib.parse
 import urllib.request
 
 import pyatspi
+from gi.repository import GLib
 
 STEP_TIMEOUT = 20.0  # seconds for any one thing to show up
 EMAIL = "reader@example.org"
@@ -47,9 +48,17 @@ def free_port():
         return probe.getsockname()[1]
 
 
+def pump_events():
+    # Events reach the listeners from the main context; nothing else runs it here.
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
 def wait_for(what, probe, timeout=STEP_TIMEOUT):
     deadline = time.monotonic() + timeout
     while True:
+        pump_events()
         try:
             found = probe()
         except Exception:  # the tree changes under the walk; the next round sees it settled
@@ -231,6 +240,10 @@ def main():
         step("Kavex is on the bus")
 
         step("the drawer tells whether it is open")
+        heard = []
+        pyatspi.Registry.registerEventListener(
+            lambda event: heard.append((event.type, event.source_name)),
+            "object:property-change")
         toggle = wait_for("the drawer toggle", lambda: find(window, "Боковая панель", BUTTONS))
         if not toggle.getState().contains(pyatspi.STATE_EXPANDED):
             fail("the open drawer's toggle does not say it is expanded")
@@ -239,6 +252,10 @@ def main():
                  lambda: not toggle.getState().contains(pyatspi.STATE_EXPANDED))
         press(toggle)
         wait_for("the drawer to open", lambda: toggle.getState().contains(pyatspi.STATE_EXPANDED))
+        # The bridge passes no expanded/collapsed change on; the description change is heard.
+        said = ("object:property-change:accessible-description", "Боковая панель")
+        wait_for("the toggle's announcements that the drawer closed and opened",
+                 lambda: heard.count(said) >= 2 and toggle.description == "Открыта")
 
         step("sign in from the settings")
         press_button(window, "Настройки")

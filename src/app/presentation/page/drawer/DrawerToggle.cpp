@@ -19,6 +19,7 @@ DrawerToggle::DrawerToggle(std::function<void()> onTap, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Боковая панель"));
+    setAccessibleDescription(QStringLiteral("Открыта"));
 }
 
 void DrawerToggle::trigger() {
@@ -32,6 +33,9 @@ void DrawerToggle::setExpanded(bool expanded) {
         return;
     }
     _expanded = expanded;
+    // The platform bridge (AT-SPI in Qt 6.4) passes no expanded/collapsed change on; a
+    // description change reaches the reader either way.
+    setAccessibleDescription(expanded ? QStringLiteral("Открыта") : QStringLiteral("Закрыта"));
     QAccessible::State changed;
     changed.expanded = true;
     changed.collapsed = true;
