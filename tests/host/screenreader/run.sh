@@ -7,6 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 client=$1
 server=$2
+# Debian's interpreter: python3-pyatspi installs for it, not for others on the PATH.
 python=/usr/bin/python3
 
 missing=()
@@ -19,4 +20,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   exit 77
 fi
 
-exec timeout 80 dbus-run-session -- "$python" "$here/screenreader_e2e.py" "$client" "$server"
+exec timeout 60 dbus-run-session -- "$python" "$here/screenreader_e2e.py" "$client" "$server"
