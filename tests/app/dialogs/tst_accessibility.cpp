@@ -390,6 +390,34 @@ private slots:
         QTRY_VERIFY(window.app->findChild<HistoryList*>()->searchField()->text().isEmpty());
     }
 
+    void theKeyboardWalksTheHistoryInItsOrder() {
+        A11yWindow window(Scene::empty);
+        HistoryList* history = window.app->findChild<HistoryList*>();
+        // Rows made after everything else still follow the search field, newest first.
+        history->setChats(
+            window.fx.chats->chats +
+            QList<ChatInfo>{chatAt(u"c3"_qs, u"Новый"_qs, u"2024-03-16T08:00:00Z"_qs)});
+        QTRY_VERIFY(history->items().constLast()->isVisible());
+        window.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.app.get()));
+        history->searchField()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), history->searchField());
+        QStringList reached;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->accessibleName();
+        }
+        QCOMPARE(reached, (QStringList{u"Новый"_qs, u"Площадь круга"_qs, u"Код на C++"_qs}));
+        // Up and down walk the rows too, over the date headings.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), u"Площадь круга"_qs);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), u"Новый"_qs);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(window.read<ChatCubit>().state().messages.size(), 2);
+    }
+
     void theHistoryRowsMenuOpensFromTheKeyboard_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
