@@ -20,4 +20,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   exit 77
 fi
 
+# A sanitized build: the X keyboard library reads a string without its end while Qt connects
+# to the X server, which strict string checks report; it is none of ours, the rest stays on.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
+
 exec timeout 60 dbus-run-session -- "$python" "$here/screenreader_e2e.py" "$client" "$server"
