@@ -379,6 +379,17 @@ bool AnswerDocument::scrollAt(QPointF point, qreal dx) {
     return true;
 }
 
+std::vector<QRectF> AnswerDocument::copyButtonRects() const {
+    std::vector<QRectF> rects;
+    for (const Block& block : _blocks) {
+        if (!block.laidOut)
+            continue;
+        for (const auto& button : block.laidOut->copyButtons)
+            rects.push_back(button.rect.translated(0, block.y));
+    }
+    return rects;
+}
+
 std::vector<QRectF> AnswerDocument::formulaBounds() const {
     std::vector<QRectF> rects;
     for (const Block& block : _blocks) {

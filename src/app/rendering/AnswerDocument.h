@@ -86,6 +86,8 @@ public:
     [[nodiscard]] std::vector<QRectF> rangeRects(int unit, int from, int to) const;
     // Rectangles of the display formulas (selection handles anchor at their corners).
     [[nodiscard]] std::vector<QRectF> formulaBounds() const;
+    // The pressable areas of the code blocks' copy buttons laid out so far, in reading order.
+    [[nodiscard]] std::vector<QRectF> copyButtonRects() const;
 
     [[nodiscard]] AnswerNode tree() const;
     [[nodiscard]] QString dump() const { return dumpNode(tree()); }

@@ -4,6 +4,7 @@
 #include "presentation/notifications/FeedbackToast.h"
 #include "presentation/style/Animations.h"
 
+#include <QAccessible>
 #include <QChildEvent>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -113,6 +114,9 @@ void FeedbackNotificationProvider::_present(bool isError, const QString& message
     _toast->show();
     _runSlide(true);
     _placeToast();
+    // Readers speak an alert at once, wherever the user is.
+    QAccessibleEvent announce(_toast, QAccessible::Alert);
+    QAccessible::updateAccessibility(&announce);
     // Every show starts its own timer; the first to fire dismisses, later ones find the
     // toast hidden or moving and do nothing.
     QTimer::singleShot(kDismissAfterMs, Qt::PreciseTimer, this,

@@ -38,6 +38,7 @@ void FeedbackToast::setContent(bool isError, const QString& message) {
                    ? message.left(kMaxMessageLength - 1) + QChar(0x2026)
                    : message;
     setAccessibleName(_message);
+    setAccessibleDescription(isError ? QStringLiteral("Ошибка") : QString());
     updateGeometry();
     update();
 }

@@ -3,6 +3,7 @@
 
 #include "presentation/shared/FocusRing.h"
 #include "presentation/shared/IconView.h"
+#include "presentation/shared/KeyActivation.h"
 #include "presentation/theme/AppTheme.h"
 
 #include <QFocusEvent>
@@ -17,6 +18,7 @@ HoverButton::HoverButton(QWidget* content, QWidget* parent)
     , _content(content) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    clickOnEnter(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);

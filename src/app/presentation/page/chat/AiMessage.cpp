@@ -48,11 +48,11 @@ void AiMessage::setFlags(Flags flags) {
 QString AiMessage::actionLabel(ItemControl control) {
     switch (control) {
     case ItemControl::copy:
-        return QStringLiteral("Копировать");
+        return QStringLiteral("Копировать ответ");
     case ItemControl::copyMarkdown:
         return QStringLiteral("Копировать как Markdown");
     case ItemControl::thumbsDown:
-        return QStringLiteral("Не нравится");
+        return QStringLiteral("Плохой ответ");
     default:
         return {};
     }

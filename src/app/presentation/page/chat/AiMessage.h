@@ -45,6 +45,7 @@ public:
     [[nodiscard]] AnswerContent& content() { return *_content; }
     // What a button of the action row does, in words; empty for anything else.
     [[nodiscard]] static QString actionLabel(ItemControl control);
+    [[nodiscard]] const AnswerContent& content() const { return *_content; }
     // Passes a click to the content (a code block's copy button); true when it took it.
     bool clickContent(QPointF local);
     // The pointer is held down at local on the entry, or no longer (nothing).
@@ -93,5 +94,15 @@ private:
     qreal _laidOutWidth = -1; // the width of the last layout
     bool _wholeChanged = true;
 };
+
+// The entry as an answer, or nullptr: entries tell their kind.
+inline AiMessage* asAnswer(MessageItem* item) {
+    return item && item->kind() == MessageItem::Kind::answer ? static_cast<AiMessage*>(item)
+                                                             : nullptr;
+}
+inline const AiMessage* asAnswer(const MessageItem* item) {
+    return item && item->kind() == MessageItem::Kind::answer ? static_cast<const AiMessage*>(item)
+                                                             : nullptr;
+}
 
 } // namespace kavex

@@ -4,6 +4,7 @@
 #include "rendering/selection/Selectable.h"
 
 #include <QColor>
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -49,6 +50,8 @@ public:
     [[nodiscard]] virtual QString linkAt(QPointF local) const = 0;
     // Pointer over something that reacts to a click (a link, a code copy button).
     [[nodiscard]] virtual bool clickableAt(QPointF local) const { return !linkAt(local).isEmpty(); }
+    // Where the content's own buttons (code blocks' copy buttons) lie, in reading order.
+    [[nodiscard]] virtual QList<QRectF> buttonRects() const { return {}; }
     // A click the content handles itself (a code block's copy button); true when handled.
     virtual bool click(QPointF /*local*/) { return false; }
     // The pointer is held down at local (a copy button there looks pressed), or no longer.

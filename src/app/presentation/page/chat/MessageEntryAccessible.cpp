@@ -53,7 +53,7 @@ QString MessageEntryAccessible::text(QAccessible::Text t) const {
     case QAccessible::Name:
         return entryName(*entry);
     case QAccessible::Description:
-        if (const auto* question = dynamic_cast<const UserMessage*>(entry);
+        if (const auto* question = asQuestion(entry);
             question && (question->message().image || question->message().imageUrl)) {
             return QStringLiteral("С картинкой");
         }
@@ -87,8 +87,7 @@ QAccessible::State MessageEntryAccessible::state() const {
     state.focused = _view->hasFocus() && _view->entryFocus().index() == i;
     const QRectF rect = _view->itemRect(i);
     state.offscreen = rect.bottom() < 0 || rect.top() > _view->viewport()->height();
-    state.busy = _view->inProgress() && i == _view->count() - 1 &&
-                 !dynamic_cast<const UserMessage*>(_view->item(i));
+    state.busy = _view->inProgress() && i == _view->count() - 1 && !asQuestion(_view->item(i));
     return state;
 }
 

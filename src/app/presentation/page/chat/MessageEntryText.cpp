@@ -8,21 +8,21 @@
 namespace kavex {
 
 QString entryName(const MessageItem& entry) {
-    return dynamic_cast<const UserMessage*>(&entry) ? kQuestionName : kAnswerName;
+    return asQuestion(&entry) ? kQuestionName : kAnswerName;
 }
 
 QString entrySourceText(const MessageItem& entry) {
-    if (const auto* question = dynamic_cast<const UserMessage*>(&entry)) {
+    if (const auto* question = asQuestion(&entry)) {
         return question->message().message;
     }
-    if (const auto* answer = dynamic_cast<const AiMessage*>(&entry)) {
+    if (const auto* answer = asAnswer(&entry)) {
         return answer->text();
     }
     return {};
 }
 
 QString entryReadingText(const MessageItem& entry) {
-    if (const auto* answer = dynamic_cast<const AiMessage*>(&entry)) {
+    if (const auto* answer = asAnswer(&entry)) {
         return rendering::answerReadingText(answer->text());
     }
     return entrySourceText(entry);

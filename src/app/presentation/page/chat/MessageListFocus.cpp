@@ -149,7 +149,7 @@ void MessageListFocus::paint(QPainter& painter) const {
     const MessageItem* entry = _view->item(i);
     QRectF ring = _view->itemRect(i).adjusted(0, 0, 0, -kEntrySpacing);
     double radius = kAnswerRingRadius;
-    if (const auto* bubble = dynamic_cast<const UserMessage*>(entry)) {
+    if (const auto* bubble = asQuestion(entry)) {
         ring = bubble->bubbleRect().translated(_view->itemRect(i).topLeft());
         radius = kUserBubbleRadius;
     }

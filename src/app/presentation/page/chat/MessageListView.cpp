@@ -10,6 +10,7 @@
 #include "presentation/page/chat/PlainAnswerContent.h"
 #include "presentation/page/chat/UserMessage.h"
 #include "presentation/shared/BubbleImage.h"
+#include "presentation/shared/FocusRing.h"
 #include "presentation/style/Animations.h"
 #include "presentation/theme/AppTheme.h"
 #include "presentation/theme/AppThemeRoles.h"
@@ -43,16 +44,6 @@ constexpr int kMaxLayoutPasses = 64;
 // Entries have kept their places: only laying out what comes into view may move them.
 constexpr size_t kNothingChanged = std::numeric_limits<size_t>::max();
 
-AiMessage* asAnswer(MessageItem* item) {
-    return item && item->kind() == MessageItem::Kind::answer ? static_cast<AiMessage*>(item)
-                                                             : nullptr;
-}
-
-UserMessage* asQuestion(MessageItem* item) {
-    return item && item->kind() == MessageItem::Kind::question ? static_cast<UserMessage*>(item)
-                                                               : nullptr;
-}
-
 } // namespace
 
 MessageListView::MessageListView(QWidget* parent)
@@ -62,7 +53,8 @@ MessageListView::MessageListView(QWidget* parent)
     MessageListAccessible::install();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFocusPolicy(Qt::StrongFocus); // Tab reaches the conversation
+    // Tab reaches the list and the controls painted in it (MessageListViewControls.cpp).
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Сообщения"));
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
@@ -130,8 +122,8 @@ void MessageListView::setEntries(const QList<Message>& messages, bool inProgress
         const Message& message = messages[i];
         std::unique_ptr<MessageItem> reused;
         if (std::unique_ptr<MessageItem>* old = findOld(i, message.id); old && *old) {
-            const auto kind = message.fromUser ? MessageItem::Kind::question
-                                               : MessageItem::Kind::answer;
+            const auto kind =
+                message.fromUser ? MessageItem::Kind::question : MessageItem::Kind::answer;
             if ((*old)->kind() == kind) {
                 reused = std::move(*old);
             }
@@ -423,7 +415,12 @@ void MessageListView::paintEvent(QPaintEvent* event) {
         _paintFindHighlights(painter, i, colours);
         painter.restore();
     }
-    _focus->paint(painter);
+    if (const auto [index, ordinal] = focusedControl(); index >= 0 && hasFocus()) {
+        const QRectF ring = controlRect(index, controls(index)[ordinal]);
+        paintFocusRing(painter, ring, kActionHoverRadius, colours.systemInfo500);
+    } else {
+        _focus->paint(painter);
+    }
     if (keepTicking && !_ticker.isActive()) {
         _ticker.start();
     }
@@ -569,6 +566,7 @@ void MessageListView::mousePressEvent(QMouseEvent* event) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    _setFocusedControl(-1, -1);
     const QPointF content = _toContent(event->position());
     _pressContent = content;
     _pressIndex = _indexAt(content.y());
@@ -735,6 +733,13 @@ void MessageListView::_activate(int index, const ItemHit& hit) {
 }
 
 void MessageListView::keyPressEvent(QKeyEvent* event) {
+    if (const auto [index, ordinal] = focusedControl(); index >= 0) {
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            pressControl(index, controls(index)[ordinal]);
+            return;
+        }
+    }
     if (event->matches(QKeySequence::SelectAll)) {
         _selection.selectAll();
         return;
@@ -755,6 +760,7 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
         }
     }
     if (_focus->handleKey(event)) {
+        _setFocusedControl(-1, -1); // the entry the arrows went to has the ring now
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -762,11 +768,16 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
 
 void MessageListView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
+    // Tab lands on an entry; the next Tab goes on to the controls painted in the entries.
     _focus->focusEntered(event->reason());
 }
 
 void MessageListView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
+    // A popup (the context menu) borrows the focus; the place is kept for its return.
+    if (event->reason() != Qt::PopupFocusReason) {
+        _setFocusedControl(-1, -1);
+    }
     viewport()->update(); // the ring goes
 }
 

@@ -5,6 +5,7 @@
 #include "presentation/page/chat/AnswerContent.h"
 #include "presentation/page/chat/FindHighlights.h"
 #include "presentation/page/chat/MessageItem.h"
+#include "presentation/page/chat/MessageListControls.h"
 #include "rendering/selection/SelectionArea.h"
 
 #include <QAbstractScrollArea>
@@ -48,6 +49,15 @@ public:
     [[nodiscard]] int maximumScroll() const;
     // The offset that shows the entry's bottom at the viewport's bottom.
     [[nodiscard]] int scrollOffsetShowingEnd(int index) const;
+
+    // The controls painted inside an entry (see ListControl), and working one as a click
+    // would; the keyboard reaches them with Tab while the list has focus.
+    [[nodiscard]] QList<ListControl> controls(int index) const;
+    void pressControl(int index, const ListControl& control);
+    // The entry and the place among its controls of the one the keyboard is on, or -1s.
+    [[nodiscard]] std::pair<int, int> focusedControl() const;
+    // Where a control lies in the viewport's coordinates.
+    [[nodiscard]] QRectF controlRect(int index, const ListControl& control) const;
 
     [[nodiscard]] rendering::SelectionArea& selection() { return _selection; }
     [[nodiscard]] const QList<Message>& messages() const { return _messages; }
@@ -94,6 +104,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     [[nodiscard]] QPointF _toContent(QPointF viewportPoint) const;
@@ -129,6 +140,12 @@ private:
     void _tick();
     // A wide formula under a content point scrolls sideways: the answer holding it, or null.
     [[nodiscard]] AiMessage* _scrollingAnswerAt(QPointF content) const;
+    // Moves the keyboard to the next or previous control from the one it is on (or from the
+    // view's edge); false when there is none in that direction.
+    bool _moveControlFocus(bool next, bool fromView);
+    void _setFocusedControl(int index, int ordinal);
+    // Whether an entry may hold controls, before it is laid out to find them.
+    [[nodiscard]] bool _mayHoldControls(int index) const;
 
     std::vector<std::unique_ptr<MessageItem>> _items;
     QList<Message> _messages;
@@ -158,6 +175,8 @@ private:
     quint64 _generation = 0;
     MessageListFocus* _focus;   // child
     MessageListSpeech* _speech; // child
+    QString _focusedEntry;    // the entry whose control the keyboard is on, by id
+    int _focusedOrdinal = -1;
 };
 
 } // namespace kavex

@@ -99,6 +99,11 @@ bool RenderedAnswerContent::click(QPointF local) {
     return true;
 }
 
+QList<QRectF> RenderedAnswerContent::buttonRects() const {
+    const std::vector<QRectF> rects = _document.copyButtonRects();
+    return QList<QRectF>(rects.begin(), rects.end());
+}
+
 bool RenderedAnswerContent::scrollsAt(QPointF local) const {
     return _document.scrollsAt(local);
 }

@@ -33,6 +33,7 @@ public:
     [[nodiscard]] QString linkAt(QPointF local) const override;
     [[nodiscard]] bool clickableAt(QPointF local) const override;
     bool click(QPointF local) override;
+    [[nodiscard]] QList<QRectF> buttonRects() const override;
     void setPressedAt(std::optional<QPointF> local) override;
     [[nodiscard]] bool scrollsAt(QPointF local) const override;
     bool scrollAt(QPointF local, qreal dx) override;

@@ -70,4 +70,15 @@ private:
     qreal _width = -1;
 };
 
+// The entry as a question, or nullptr: entries tell their kind.
+inline UserMessage* asQuestion(MessageItem* item) {
+    return item && item->kind() == MessageItem::Kind::question ? static_cast<UserMessage*>(item)
+                                                               : nullptr;
+}
+inline const UserMessage* asQuestion(const MessageItem* item) {
+    return item && item->kind() == MessageItem::Kind::question
+               ? static_cast<const UserMessage*>(item)
+               : nullptr;
+}
+
 } // namespace kavex

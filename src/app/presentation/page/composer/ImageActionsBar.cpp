@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/composer/ImageActionsBar.h"
 
+#include "presentation/shared/FocusRing.h"
+#include "presentation/shared/KeyActivation.h"
 #include "presentation/style/AppTextStyles.h"
 #include "presentation/theme/AppTheme.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
@@ -21,6 +24,8 @@ public:
         setText(prompt);
         setAccessibleName(prompt);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        clickOnEnter(this);
         setFont(AppTextStyles::body2Regular.font());
         const int width =
             fontMetrics().horizontalAdvance(prompt) + 2 * ImageActionsBar::kChipPadding;
@@ -40,7 +45,23 @@ protected:
         painter.drawRoundedRect(rect(), ImageActionsBar::kChipRadius, ImageActionsBar::kChipRadius);
         painter.setPen(roles.onSurface);
         painter.drawText(rect(), Qt::AlignCenter, text());
+        if (_keyboardFocus && hasFocus()) {
+            painter.setOpacity(1.0);
+            paintFocusRing(painter, QRectF(rect()), ImageActionsBar::kChipRadius,
+                           AppTheme::colorsOf(this).systemInfo500);
+        }
     }
+    void focusInEvent(QFocusEvent* event) override {
+        _keyboardFocus = isKeyboardFocusReason(event->reason());
+        QAbstractButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        _keyboardFocus = false;
+        QAbstractButton::focusOutEvent(event);
+    }
+
+private:
+    bool _keyboardFocus = false;
 };
 
 } // namespace

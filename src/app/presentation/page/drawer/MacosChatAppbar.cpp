@@ -5,6 +5,7 @@
 #include "platform/window/WindowChrome.h"
 #include "presentation/controllers/ChatCubit.h"
 #include "presentation/controllers/MacosDrawerCubit.h"
+#include "presentation/page/drawer/DrawerToggle.h"
 #include "presentation/page/landing/ControllerProvider.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
@@ -34,28 +35,6 @@ void dropFocus() {
         focused->clearFocus();
     }
 }
-
-// The menu icon and the new-chat button: a tap anywhere on it outside the new-chat button
-// toggles the drawer.
-class MenuToggleGroup : public QWidget {
-public:
-    explicit MenuToggleGroup(std::function<void()> onTap)
-        : _onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QStringLiteral("Боковая панель"));
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            _onTap();
-        }
-    }
-
-private:
-    std::function<void()> _onTap;
-};
 
 // The logo image and its lettering, side by side.
 class LogoView : public QWidget {
@@ -102,7 +81,7 @@ MacosChatAppbar::MacosChatAppbar(ControllerProvider& controllers, QWidget* paren
     : QWidget(parent)
     , _controllers(controllers)
     , _drawer(controllers.read<MacosDrawerCubit>())
-    , _group(new MenuToggleGroup([this] { _drawer.toggle(); }))
+    , _group(new DrawerToggle([this] { _drawer.toggle(); }))
     , _newChat(new HoverButton(new NewChatButton([this] { _startNewChat(); })))
     , _newChatEffect(new QGraphicsOpacityEffect(_newChat))
     , _logo(new LogoView)
@@ -118,6 +97,7 @@ MacosChatAppbar::MacosChatAppbar(ControllerProvider& controllers, QWidget* paren
     auto* menu = new IconView(QStringLiteral("menu"), QSize(kIconSize, kIconSize));
     menu->setAttribute(Qt::WA_TransparentForMouseEvents);
     groupLayout->addWidget(menu);
+    _group->setIcon(menu);
     groupLayout->addWidget(_newChat);
     _newChat->setAccessibleName(QStringLiteral("Новый чат"));
     _newChat->setGraphicsEffect(_newChatEffect);
@@ -143,6 +123,10 @@ MacosChatAppbar::MacosChatAppbar(ControllerProvider& controllers, QWidget* paren
 }
 
 MacosChatAppbar::~MacosChatAppbar() = default;
+
+QWidget* MacosChatAppbar::menuGroup() const {
+    return _group;
+}
 
 int MacosChatAppbar::groupInset() const {
     const double closedShare = 1.0 - _drawer.state().animationValue;
@@ -195,8 +179,11 @@ void MacosChatAppbar::_relayout() {
     const int barHeight = height() > 0 ? height() : kHeight;
     const double opacity = newChatOpacity();
     _newChatEffect->setOpacity(opacity);
-    // Fully transparent, it must not catch the taps meant for the drawer toggle.
+    // Fully transparent, it must not catch the taps meant for the drawer toggle, nor the
+    // keyboard.
     _newChat->setAttribute(Qt::WA_TransparentForMouseEvents, opacity <= 0.0);
+    _newChat->setFocusPolicy(opacity <= 0.0 ? Qt::NoFocus : Qt::TabFocus);
+    _group->setExpanded(_drawer.state().isOpen);
 
     const QSize group = _group->sizeHint();
     _group->setGeometry(kSidePadding + groupInset(), (barHeight - group.height()) / 2,

@@ -10,6 +10,7 @@ class QVariantAnimation;
 namespace kavex {
 
 class ControllerProvider;
+class DrawerToggle;
 class FullScreenWatcher;
 class HoverButton;
 class MacosDrawerCubit;
@@ -38,7 +39,7 @@ public:
     [[nodiscard]] double newChatOpacity() const;
     [[nodiscard]] bool showsLogo() const { return _logoWanted; }
     [[nodiscard]] bool isFullScreen() const { return _fullScreen; }
-    [[nodiscard]] QWidget* menuGroup() const { return _group; }
+    [[nodiscard]] QWidget* menuGroup() const;
     [[nodiscard]] HoverButton* newChatButton() const { return _newChat; }
     [[nodiscard]] HoverButton* settingsButton() const { return _settings; }
     [[nodiscard]] QWidget* logo() const { return _logo; }
@@ -61,7 +62,7 @@ private:
 
     ControllerProvider& _controllers;
     MacosDrawerCubit& _drawer;
-    QWidget* _group;
+    DrawerToggle* _group;
     HoverButton* _newChat;
     QGraphicsOpacityEffect* _newChatEffect;
     QWidget* _logo;

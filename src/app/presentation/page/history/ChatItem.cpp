@@ -3,12 +3,17 @@
 
 #include "presentation/page/history/HistoryStyle.h"
 #include "presentation/shared/AppControlLook.h"
+#include "presentation/shared/FocusRing.h"
 #include "presentation/style/AppTextStyles.h"
 #include "presentation/theme/AppTheme.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace kavex {
 
@@ -18,6 +23,7 @@ ChatItem::ChatItem(ChatInfo chat, QWidget* parent)
     setAccessibleName(_chat.name);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -81,6 +87,64 @@ void ChatItem::paintEvent(QPaintEvent*) {
     const QRect text =
         rect().adjusted(history_style::kHorizontalMargin, 0, -history_style::kHorizontalMargin, 0);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+    if (_keyboardFocus && hasFocus()) {
+        paintFocusRing(painter, QRectF(rect()).adjusted(2, 1, -2, -1), kFocusRingRadius,
+                       AppTheme::colorsOf(this).systemInfo500);
+    }
+}
+
+void ChatItem::activate() {
+    emit tapped(_chat);
+}
+
+QMenu* ChatItem::openContextMenu() {
+    QMenu* menu = createContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(mapToGlobal(QPoint(history_style::kHorizontalMargin, height())));
+    if (!menu->actions().isEmpty()) {
+        menu->setActiveAction(menu->actions().constFirst());
+    }
+    return menu;
+}
+
+void ChatItem::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        modifiers == Qt::NoModifier) {
+        activate();
+        return;
+    }
+    if (key == Qt::Key_Menu || (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        openContextMenu();
+        return;
+    }
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && modifiers == Qt::NoModifier) {
+        // Up and down walk the rows as in a list; headings between them are skipped.
+        const QList<ChatItem*> rows =
+            parentWidget()->findChildren<ChatItem*>(Qt::FindDirectChildrenOnly);
+        QList<ChatItem*> ordered = rows;
+        std::sort(ordered.begin(), ordered.end(),
+                  [](const ChatItem* a, const ChatItem* b) { return a->y() < b->y(); });
+        const qsizetype at = ordered.indexOf(this) + (key == Qt::Key_Down ? 1 : -1);
+        if (at >= 0 && at < ordered.size()) {
+            ordered[at]->setFocus(Qt::TabFocusReason);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ChatItem::focusInEvent(QFocusEvent* event) {
+    _keyboardFocus = isKeyboardFocusReason(event->reason());
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ChatItem::focusOutEvent(QFocusEvent* event) {
+    _keyboardFocus = false;
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ChatItem::enterEvent(QEnterEvent* event) {
@@ -114,6 +178,10 @@ void ChatItem::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ChatItem::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        openContextMenu();
+        return;
+    }
     QMenu* menu = createContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

@@ -15,6 +15,8 @@ class ChatItem : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr double kFocusRingRadius = 6.0;
+
     explicit ChatItem(ChatInfo chat, QWidget* parent = nullptr);
 
     [[nodiscard]] const ChatInfo& chat() const { return _chat; }
@@ -26,6 +28,10 @@ public:
     [[nodiscard]] QFont nameFont() const;
     // The context menu's actions, in their order; the caller owns the menu.
     [[nodiscard]] QMenu* createContextMenu();
+    // What a tap does, and the context menu under the row with its first action active:
+    // the keyboard's and screen readers' ways to the row.
+    void activate();
+    QMenu* openContextMenu();
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -43,6 +49,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void _setHovered(bool hovered);
@@ -50,6 +59,7 @@ private:
     bool _selected = false;
     bool _hovered = false;
     bool _pressed = false;
+    bool _keyboardFocus = false;
 };
 
 } // namespace kavex

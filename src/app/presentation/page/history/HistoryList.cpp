@@ -51,6 +51,10 @@ HistoryList::HistoryList(QWidget* parent)
     connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!text.isEmpty() && !_search->isClearButtonEnabled()) {
             _search->setClearButtonEnabled(true);
+            // Qt's clear button has no words of its own for a screen reader.
+            if (auto* clear = _search->findChild<QAction*>(u"_q_qlineeditclearaction"_qs)) {
+                clear->setText(QStringLiteral("Очистить поиск"));
+            }
         }
     });
     applyAppLook(_search);
@@ -72,6 +76,8 @@ HistoryList::HistoryList(QWidget* parent)
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows take the keyboard (and scroll into view with it); the area is no stop.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     OverlayScrollBar::attach(_scroll);
     column->addWidget(_scroll, 1);
 
@@ -171,6 +177,7 @@ void HistoryList::_rebuild() {
     }
     const QList<ChatInfo> chats = _filtered();
     _empty->setVisible(chats.isEmpty());
+    QWidget* previous = _search; // new rows follow the search field for Tab, in their order
     for (const ChatDateSection& section : groupChatsByDate(chats, _clock())) {
         _rowsLayout->addWidget(_heading(section.label));
         for (const ChatInfo& chat : section.chats) {
@@ -181,6 +188,8 @@ void HistoryList::_rebuild() {
             connect(item, &ChatItem::removeRequested, this, &HistoryList::removeRequested);
             connect(item, &ChatItem::exportRequested, this, &HistoryList::exportRequested);
             _rowsLayout->addWidget(item);
+            QWidget::setTabOrder(previous, item);
+            previous = item;
         }
     }
     _rowsLayout->addStretch(1);

@@ -3,12 +3,18 @@
 
 #include "presentation/page/model_switcher/MacosModelSwitcherOverlay.h"
 #include "presentation/page/model_switcher/ModelIcon.h"
+#include "presentation/page/model_switcher/ModelSwitchItem.h"
+#include "presentation/shared/FocusRing.h"
+#include "presentation/shared/KeyActivation.h"
 #include "presentation/shared/SvgIcon.h"
 #include "presentation/style/Animations.h"
 #include "presentation/style/AppTextStyles.h"
 #include "presentation/theme/AppTheme.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -37,7 +43,9 @@ GptModelSwitcher::GptModelSwitcher(QWidget* parent)
     instance() = this;
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Модель"));
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click does not take the focus from the question field.
+    setFocusPolicy(Qt::TabFocus);
+    clickOnEnter(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         _hoverValue = value.toReal();
@@ -96,16 +104,52 @@ void GptModelSwitcher::toggle() {
         _panel = new MacosModelSwitcherOverlay(top);
         connect(_panel, &MacosModelSwitcherOverlay::modelChosen, this,
                 [this](const GptModel& model) {
+                    const bool fromKeyboard = _panel->isAncestorOf(QApplication::focusWidget());
                     hidePanel();
+                    if (fromKeyboard) {
+                        setFocus(Qt::TabFocusReason);
+                    }
                     Q_EMIT modelChosen(model);
                 });
+        connect(_panel, &MacosModelSwitcherOverlay::dismissRequested, this, [this] {
+            hidePanel();
+            setFocus(Qt::TabFocusReason);
+        });
         top->installEventFilter(this);
     }
     _panel->setModels(_models, top->size(), _drawerFraction);
     _placePanel();
     _panel->show();
     _panel->raise();
+    // Opened from the keyboard, the keyboard goes on into the panel.
+    if (hasFocus() && !_panel->rows().isEmpty()) {
+        _panel->rows().constFirst()->setFocus(Qt::TabFocusReason);
+    }
+    _announceExpanded();
     update();
+}
+
+void GptModelSwitcher::_announceExpanded() {
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+QString GptModelSwitcher::spokenName() const {
+    return _selected ? accessibleName() + QStringLiteral(": ") + _selected->title
+                     : accessibleName();
+}
+
+void GptModelSwitcher::focusInEvent(QFocusEvent* event) {
+    _keyboardFocus = isKeyboardFocusReason(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
+void GptModelSwitcher::focusOutEvent(QFocusEvent* event) {
+    _keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 void GptModelSwitcher::_placePanel() {
@@ -120,6 +164,7 @@ void GptModelSwitcher::_placePanel() {
 void GptModelSwitcher::hidePanel() {
     if (isPanelShown()) {
         _panel->hide();
+        _announceExpanded();
         update();
     }
 }
@@ -183,6 +228,10 @@ void GptModelSwitcher::paintEvent(QPaintEvent*) {
     }
     SvgIcon::paint(painter, QStringLiteral("arrow-chewron"), chevron,
                    AppTheme::rolesOf(this).textMuted);
+    if (_keyboardFocus && hasFocus()) {
+        painter.resetTransform();
+        paintFocusRing(painter, QRectF(rect()), height() / 2.0, colours.systemInfo500);
+    }
 }
 
 void closeModelSwitcherOverlay() {

@@ -41,6 +41,8 @@ public:
     [[nodiscard]] bool isPanelShown() const;
     [[nodiscard]] MacosModelSwitcherOverlay* panel() const { return _panel; }
     [[nodiscard]] bool isHovered() const { return _hovered; }
+    // What a screen reader reads: the control and the model it shows.
+    [[nodiscard]] QString spokenName() const;
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -53,15 +55,19 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void _setHover(bool hovered);
     void _placePanel();
+    void _announceExpanded();
 
     QList<GptModel> _models;
     std::optional<GptModel> _selected;
     double _drawerFraction = 0;
     bool _hovered = false;
+    bool _keyboardFocus = false;
     qreal _hoverValue = 0;
     QVariantAnimation* _fade;
     QPointer<MacosModelSwitcherOverlay> _panel;

@@ -6,6 +6,7 @@
 #include "presentation/theme/AppTheme.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -50,6 +51,7 @@ void MacosModelSwitcherOverlay::setModels(const QList<GptModel>& models, QSize w
     for (const GptModel& model : models) {
         auto* row = new ModelSwitchItem(model, icons, width);
         connect(row, &QAbstractButton::clicked, this, [this, model] { Q_EMIT modelChosen(model); });
+        row->installEventFilter(this);
         column->addWidget(row);
     }
     column->addStretch(1);
@@ -59,6 +61,28 @@ void MacosModelSwitcherOverlay::setModels(const QList<GptModel>& models, QSize w
     const QSize size(width + 2 * kPadding, panelHeight(windowSize));
     resize(size);
     _scroll->setGeometry(QRect(QPoint(0, 0), size));
+}
+
+bool MacosModelSwitcherOverlay::eventFilter(QObject* watched, QEvent* event) {
+    auto* row = qobject_cast<ModelSwitchItem*>(watched);
+    if (row == nullptr || event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
+        Q_EMIT dismissRequested();
+        return true;
+    }
+    if (key == Qt::Key_Down || key == Qt::Key_Up) {
+        const QList<ModelSwitchItem*> all = rows();
+        const qsizetype at = all.indexOf(row) + (key == Qt::Key_Down ? 1 : -1);
+        if (at >= 0 && at < all.size()) {
+            all[at]->setFocus(Qt::TabFocusReason);
+            _scroll->ensureWidgetVisible(all[at], 0, 0);
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<ModelSwitchItem*> MacosModelSwitcherOverlay::rows() const {

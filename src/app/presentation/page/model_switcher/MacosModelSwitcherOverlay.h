@@ -39,9 +39,13 @@ public:
 
 signals:
     void modelChosen(const kavex::GptModel& model);
+    // Esc on a row: the panel should close and give the keyboard back to the pill.
+    void dismissRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Up and down walk the rows, Esc leaves.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QScrollArea* _scroll;

@@ -2,10 +2,13 @@
 #include "presentation/page/model_switcher/ModelSwitchItem.h"
 
 #include "presentation/page/model_switcher/ModelIcon.h"
+#include "presentation/shared/FocusRing.h"
+#include "presentation/shared/KeyActivation.h"
 #include "presentation/style/Animations.h"
 #include "presentation/style/AppTextStyles.h"
 #include "presentation/theme/AppTheme.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -20,6 +23,10 @@ ModelSwitchItem::ModelSwitchItem(GptModel model, bool showIcon, int width, QWidg
     , _fade(new QVariantAnimation(this)) {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(_model.title);
+    if (_model.description) {
+        setAccessibleDescription(*_model.description);
+    }
+    clickOnEnter(this);
     connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         _highlight = value.toReal();
         update();
@@ -56,6 +63,16 @@ void ModelSwitchItem::leaveEvent(QEvent*) {
     _setHover(false);
 }
 
+void ModelSwitchItem::focusInEvent(QFocusEvent* event) {
+    _keyboardFocus = isKeyboardFocusReason(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
+void ModelSwitchItem::focusOutEvent(QFocusEvent* event) {
+    _keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
 void ModelSwitchItem::paintEvent(QPaintEvent*) {
     const AppThemeData& colours = AppTheme::colorsOf(this);
     QPainter painter(this);
@@ -88,6 +105,9 @@ void ModelSwitchItem::paintEvent(QPaintEvent*) {
             QRectF(left, y, textWidth, AppTextStyles::body2Regular.lineHeight()),
             Qt::AlignLeft | Qt::AlignVCenter,
             painter.fontMetrics().elidedText(*_model.description, Qt::ElideRight, int(textWidth)));
+    }
+    if (_keyboardFocus && hasFocus()) {
+        paintFocusRing(painter, QRectF(rect()), kRadius, colours.systemInfo500);
     }
 }
 

@@ -29,6 +29,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void _setHover(bool hovered);
@@ -37,6 +39,7 @@ private:
     GptModel _model;
     bool _showIcon;
     bool _hovered = false;
+    bool _keyboardFocus = false;
     qreal _highlight = 0;
     QVariantAnimation* _fade;
 };

@@ -13,7 +13,7 @@ namespace kavex {
 
 SettingsItem::SettingsItem(const QString& iconName, const QString& text,
                            std::function<void()> onTap, QWidget* parent)
-    : TapArea(std::move(onTap), parent)
+    : TapArea(std::move(onTap), parent, kFocusRingRadius)
     , _text(text) {
     setAccessibleName(text);
     auto* row = new QWidget;

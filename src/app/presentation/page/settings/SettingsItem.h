@@ -16,6 +16,7 @@ public:
     static constexpr int kGap = 12;
     static constexpr double kHoverOpacity = 0.7;
     static constexpr int kFadeMs = 100;
+    static constexpr double kFocusRingRadius = 8.0;
 
     SettingsItem(const QString& iconName, const QString& text, std::function<void()> onTap,
                  QWidget* parent = nullptr);

@@ -1,16 +1,33 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/settings/TapArea.h"
 
+#include "presentation/shared/FocusRingOverlay.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace kavex {
 
-TapArea::TapArea(std::function<void()> onTap, QWidget* parent)
+TapArea::TapArea(std::function<void()> onTap, QWidget* parent, double focusRingRadius)
     : QWidget(parent)
     , _onTap(std::move(onTap)) {
     if (_onTap) {
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        FocusRingOverlay::attach(this, focusRingRadius + kFocusRingOutset, kFocusRingOutset);
     }
+}
+
+void TapArea::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool activates = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (_onTap && activates && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) {
+            tap();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TapArea::tap() {

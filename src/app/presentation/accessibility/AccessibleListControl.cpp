@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/accessibility/AccessibleListControl.h"
+
+#include "presentation/page/chat/MessageListView.h"
+
+#include <QHash>
+#include <QWidget>
+
+namespace kavex {
+namespace {
+
+struct Key {
+    const MessageListView* view;
+    QString entryId;
+    int ordinal;
+    bool operator==(const Key&) const = default;
+};
+
+size_t qHash(const Key& key, size_t seed = 0) {
+    return qHashMulti(seed, key.view, key.entryId, key.ordinal);
+}
+
+// Screen readers hold on to an interface by its id: one interface per control for as long
+// as its list lives.
+QHash<Key, QAccessible::Id>& registry() {
+    static QHash<Key, QAccessible::Id> ids;
+    return ids;
+}
+
+} // namespace
+
+AccessibleListControl* AccessibleListControl::get(MessageListView* view, int index, int ordinal,
+                                                  QAccessibleInterface* parent) {
+    const MessageItem* entry = view ? view->item(index) : nullptr;
+    if (entry == nullptr || ordinal < 0 || ordinal >= view->controls(index).size()) {
+        return nullptr;
+    }
+    const Key key{view, entry->id(), ordinal};
+    if (const QAccessible::Id id = registry().value(key); id != 0) {
+        if (auto* found =
+                static_cast<AccessibleListControl*>(QAccessible::accessibleInterface(id))) {
+            if (parent != nullptr) {
+                found->_parent = QAccessible::uniqueId(parent);
+            }
+            return found;
+        }
+    }
+    if (!registry().contains(Key{view, {}, -1})) {
+        // The ids go with their list.
+        registry().insert(Key{view, {}, -1}, 0);
+        QObject::connect(view, &QObject::destroyed, [view] {
+            for (auto it = registry().begin(); it != registry().end();) {
+                if (it.key().view == view) {
+                    if (it.value() != 0) {
+                        QAccessible::deleteAccessibleInterface(it.value());
+                    }
+                    it = registry().erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        });
+    }
+    auto* control = new AccessibleListControl(view, entry->id(), ordinal, parent);
+    registry().insert(key, QAccessible::registerAccessibleInterface(control));
+    return control;
+}
+
+AccessibleListControl::AccessibleListControl(MessageListView* view, QString entryId, int ordinal,
+                                             QAccessibleInterface* parent)
+    : _view(view)
+    , _entryId(std::move(entryId))
+    , _ordinal(ordinal)
+    , _parent(parent ? QAccessible::uniqueId(parent) : 0) {}
+
+int AccessibleListControl::entryIndex() const {
+    if (!_view) {
+        return -1;
+    }
+    for (int i = _view->count() - 1; i >= 0; --i) {
+        if (_view->item(i)->id() == _entryId) {
+            return _ordinal < _view->controls(i).size() ? i : -1;
+        }
+    }
+    return -1;
+}
+
+bool AccessibleListControl::isValid() const {
+    return entryIndex() >= 0;
+}
+
+QWindow* AccessibleListControl::window() const {
+    return _view && _view->window() ? _view->window()->windowHandle() : nullptr;
+}
+
+QAccessibleInterface* AccessibleListControl::parent() const {
+    if (_parent != 0) {
+        if (QAccessibleInterface* parent = QAccessible::accessibleInterface(_parent)) {
+            return parent;
+        }
+    }
+    return _view ? QAccessible::queryAccessibleInterface(_view->viewport()) : nullptr;
+}
+
+QString AccessibleListControl::text(QAccessible::Text t) const {
+    const int index = entryIndex();
+    if (index < 0 || (t != QAccessible::Name && t != QAccessible::Description)) {
+        return {};
+    }
+    return t == QAccessible::Name ? _view->controls(index)[_ordinal].name : QString();
+}
+
+QRect AccessibleListControl::rect() const {
+    const int index = entryIndex();
+    if (index < 0) {
+        return {};
+    }
+    const QRectF local = _view->controlRect(index, _view->controls(index)[_ordinal]);
+    return QRect(_view->viewport()->mapToGlobal(local.topLeft().toPoint()), local.size().toSize());
+}
+
+QAccessible::State AccessibleListControl::state() const {
+    QAccessible::State state;
+    const int index = entryIndex();
+    if (index < 0) {
+        state.invalid = true;
+        return state;
+    }
+    state.focusable = true;
+    const auto [focusedIndex, focusedOrdinal] = _view->focusedControl();
+    state.focused = _view->hasFocus() && focusedIndex == index && focusedOrdinal == _ordinal;
+    const QRectF local = _view->controlRect(index, _view->controls(index)[_ordinal]);
+    if (!_view->isVisible() || !QRectF(_view->viewport()->rect()).intersects(local)) {
+        state.offscreen = true;
+        state.invisible = !_view->isVisible();
+    }
+    return state;
+}
+
+void* AccessibleListControl::interface_cast(QAccessible::InterfaceType type) {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                : nullptr;
+}
+
+QStringList AccessibleListControl::actionNames() const {
+    return isValid() ? QStringList{pressAction()} : QStringList();
+}
+
+void AccessibleListControl::doAction(const QString& actionName) {
+    const int index = entryIndex();
+    if (index >= 0 && actionName == pressAction()) {
+        _view->pressControl(index, _view->controls(index)[_ordinal]);
+    }
+}
+
+QStringList AccessibleListControl::keyBindingsForAction(const QString& actionName) const {
+    return actionName == pressAction() ? QStringList{QStringLiteral("Return")} : QStringList();
+}
+
+void notifyListControlFocus(MessageListView* view, int index, int ordinal) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (AccessibleListControl* control = AccessibleListControl::get(view, index, ordinal)) {
+        QAccessibleEvent event(control, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+} // namespace kavex
