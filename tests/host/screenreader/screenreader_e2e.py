@@ -285,17 +285,15 @@ def main():
         press_button(messages, "Копировать ответ")
         wait_for("the toast as an alert",
                  lambda: find(window, "Сообщение скопировано", (pyatspi.ROLE_ALERT,)))
-        texts = [text_of(child) for child in descendants(messages)]
-        if any(ANSWER_MARK in text for text in texts):
-            step("the message list reads the answer")
-        elif any(ANSWER_MARK in text_of(a) for a in descendants(window)):
-            step("the answer is read from the window")
-        elif not any(QUESTION in text for text in texts):
-            # The list does not expose its entries' text: the finished answer's controls are
-            # what a reader finds of it.
-            step("NOTE: the message list exposes no entry text; the answer's controls are there")
-        else:
-            fail("the message list tells the question but not the answer")
+        # The entries are text objects of their own, in order: the question, then the answer.
+        entries = [messages.getChildAtIndex(i) for i in range(messages.childCount)]
+        texts = [text_of(entry) for entry in entries]
+        asked = next((i for i, text in enumerate(texts) if QUESTION in text), None)
+        if asked is None:
+            fail("the message list does not read the question")
+        if not any(ANSWER_MARK in text for text in texts[asked + 1:]):
+            fail("the message list reads the question but not the answer after it")
+        step("the message list reads the answer")
 
         step("sign out")
         press_button(window, "Настройки")

@@ -2,7 +2,6 @@
 #include "presentation/accessibility/AccessibleFactory.h"
 
 #include "presentation/accessibility/AccessibleControl.h"
-#include "presentation/accessibility/AccessibleListViewport.h"
 #include "presentation/notifications/FeedbackToast.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/dialogs/BaseDialog.h"
@@ -51,14 +50,6 @@ QString dialogTitle(const MacosBaseDialog* card) {
 }
 
 QAccessibleInterface* makeInterface(QObject* object) {
-    if (auto* viewport = qobject_cast<QWidget*>(object);
-        viewport != nullptr && viewport->objectName() == QLatin1String("qt_scrollarea_viewport")) {
-        if (auto* list = qobject_cast<MessageListView*>(viewport->parentWidget());
-            list != nullptr && list->viewport() == viewport) {
-            return new AccessibleListViewport(list);
-        }
-        return nullptr;
-    }
     if (auto* area = qobject_cast<TapArea*>(object)) {
         return new AccessibleControl(
             area, {area->isTappable() ? QAccessible::Button : QAccessible::StaticText,

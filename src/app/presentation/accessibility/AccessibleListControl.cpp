@@ -99,7 +99,9 @@ QAccessibleInterface* AccessibleListControl::parent() const {
             return parent;
         }
     }
-    return _view ? QAccessible::queryAccessibleInterface(_view->viewport()) : nullptr;
+    QAccessibleInterface* list =
+        _view ? QAccessible::queryAccessibleInterface(_view.data()) : nullptr;
+    return list ? list->child(entryIndex()) : nullptr;
 }
 
 QString AccessibleListControl::text(QAccessible::Text t) const {
@@ -161,7 +163,10 @@ void notifyListControlFocus(MessageListView* view, int index, int ordinal) {
     if (!QAccessible::isActive()) {
         return;
     }
-    if (AccessibleListControl* control = AccessibleListControl::get(view, index, ordinal)) {
+    // Announced as a child of its entry, where the reader finds it in the tree.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    QAccessibleInterface* entry = list ? list->child(index) : nullptr;
+    if (AccessibleListControl* control = AccessibleListControl::get(view, index, ordinal, entry)) {
         QAccessibleEvent event(control, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
     }

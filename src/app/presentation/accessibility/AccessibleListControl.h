@@ -11,13 +11,13 @@ class MessageListView;
 
 // A control painted inside an entry of the conversation (MessageListControls.h) as a screen
 // reader sees it: a button with a name, a press action and the keyboard's focus. It has no
-// widget of its own; the entry's interface (or the list's viewport) holds it as a child.
+// widget of its own; its entry's interface holds it as a child.
 class AccessibleListControl
     : public QAccessibleInterface
     , public QAccessibleActionInterface {
 public:
     // The one interface for a control, made and registered on first use; its parent is the
-    // interface that lists it (the viewport's when none is given).
+    // interface that lists it (its entry's when none is given).
     static AccessibleListControl* get(MessageListView* view, int index, int ordinal,
                                       QAccessibleInterface* parent = nullptr);
 

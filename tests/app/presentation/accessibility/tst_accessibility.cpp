@@ -17,6 +17,7 @@
 #include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/page/settings/SettingsItem.h"
 #include "presentation/shared/FocusRingOverlay.h"
+#include "rendering/markdown/AnswerMarkdown.h"
 #include "support/EncodedImage.h"
 #include "support/RunTask.h"
 
@@ -103,7 +104,7 @@ struct A11yWindow {
         if (scene == Scene::conversation || scene == Scene::dialog) {
             runTask(read<ChatCubit>().selectChat(fx.chats->chats.first()));
             QTRY_COMPARE(read<ChatCubit>().state().messages.size(), 2);
-            QTRY_COMPARE(list()->controls(1).size(), 3); // code copy, copy, thumbs down
+            QTRY_COMPARE(list()->controls(1).size(), 4); // code copy, copy, Markdown, thumbs down
         }
         if (scene == Scene::settings) {
             landing().push(MacosSettingsModalRoute());
@@ -225,6 +226,13 @@ private slots:
             << Scene::conversation << int(QAccessible::Button) << u"Копировать ответ"_qs
             << Check([toast](A11yWindow& w, Browser& b) {
                    QCOMPARE(QApplication::clipboard()->text(), answerWithFormulaAndCode());
+                   toast(u"Сообщение скопировано"_qs)(w, b);
+               });
+        QTest::newRow("markdown copy")
+            << Scene::conversation << int(QAccessible::Button) << u"Копировать как Markdown"_qs
+            << Check([toast](A11yWindow& w, Browser& b) {
+                   QCOMPARE(QApplication::clipboard()->text(),
+                            rendering::AnswerMarkdown::normalise(answerWithFormulaAndCode()));
                    toast(u"Сообщение скопировано"_qs)(w, b);
                });
         QTest::newRow("thumbs down")
@@ -495,7 +503,7 @@ private slots:
         list->setFocus(Qt::OtherFocusReason);
         // From the list, Tab goes through its controls in reading order, then on.
         QStringList reached;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             QTest::keyClick(list, Qt::Key_Tab);
             QVERIFY(list->hasFocus());
             const auto [index, ordinal] = list->focusedControl();
@@ -504,13 +512,15 @@ private slots:
             QAccessibleInterface* control = AccessibleListControl::get(list, index, ordinal);
             QVERIFY(control->state().focused);
         }
-        QCOMPARE(reached,
-                 (QStringList{u"Копировать код"_qs, u"Копировать ответ"_qs, u"Плохой ответ"_qs}));
+        QCOMPARE(reached, (QStringList{u"Копировать код"_qs, u"Копировать ответ"_qs,
+                                       u"Копировать как Markdown"_qs, u"Плохой ответ"_qs}));
+        QTest::keyClick(list, Qt::Key_Backtab);
         QTest::keyClick(list, Qt::Key_Backtab);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(QApplication::clipboard()->text(), answerWithFormulaAndCode());
-        QTest::keyClick(list, Qt::Key_Tab);
-        QTest::keyClick(list, Qt::Key_Tab);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(list, Qt::Key_Tab);
+        }
         QVERIFY(!list->hasFocus());
         QCOMPARE(list->focusedControl().first, -1);
     }

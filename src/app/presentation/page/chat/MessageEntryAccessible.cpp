@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/chat/MessageEntryAccessible.h"
 
+#include "presentation/accessibility/AccessibleListControl.h"
 #include "presentation/page/chat/MessageEntryText.h"
 #include "presentation/page/chat/MessageListFocus.h"
 #include "presentation/page/chat/MessageListSpeech.h"
@@ -37,6 +38,35 @@ QWindow* MessageEntryAccessible::window() const {
 
 QAccessibleInterface* MessageEntryAccessible::parent() const {
     return _view ? QAccessible::queryAccessibleInterface(_view.data()) : nullptr;
+}
+
+int MessageEntryAccessible::childCount() const {
+    const int i = index();
+    return i >= 0 ? int(_view->controls(i).size()) : 0;
+}
+
+QAccessibleInterface* MessageEntryAccessible::child(int ordinal) const {
+    const int i = index();
+    return i >= 0 ? AccessibleListControl::get(_view, i, ordinal,
+                                               const_cast<MessageEntryAccessible*>(this))
+                  : nullptr;
+}
+
+int MessageEntryAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    const auto* control = dynamic_cast<const AccessibleListControl*>(child);
+    return control && control->view() == _view && control->entryIndex() == index() &&
+                   control->entryIndex() >= 0
+               ? control->ordinal()
+               : -1;
+}
+
+QAccessibleInterface* MessageEntryAccessible::childAt(int x, int y) const {
+    for (int n = 0; n < childCount(); ++n) {
+        if (QAccessibleInterface* control = child(n); control && control->rect().contains(x, y)) {
+            return control;
+        }
+    }
+    return nullptr;
 }
 
 QString MessageEntryAccessible::_readingText() const {

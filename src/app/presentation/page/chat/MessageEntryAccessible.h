@@ -28,10 +28,11 @@ public:
     [[nodiscard]] QObject* object() const override { return nullptr; }
     [[nodiscard]] QWindow* window() const override;
     [[nodiscard]] QAccessibleInterface* parent() const override;
-    [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
-    [[nodiscard]] int childCount() const override { return 0; }
-    [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    // The controls painted in the entry (copy, thumbs down, a code block's copy, a picture).
+    [[nodiscard]] QAccessibleInterface* child(int ordinal) const override;
+    [[nodiscard]] int childCount() const override;
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override;
+    [[nodiscard]] QAccessibleInterface* childAt(int x, int y) const override;
     [[nodiscard]] QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text, const QString&) override {}
     [[nodiscard]] QRect rect() const override;

@@ -12,6 +12,7 @@
 #include "presentation/page/history/HistoryList.h"
 #include "presentation/page/landing/LandingPage.h"
 #include "presentation/page/model_switcher/GptModelSwitcher.h"
+#include "presentation/page/model_switcher/ModelSwitchItem.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
 #include "rendering/markdown/AnswerMarkdown.h"
@@ -206,7 +207,12 @@ bool ShortcutDispatcher::_escape(QWidget* focus) {
     }
     if (GptModelSwitcher* switcher = GptModelSwitcher::current();
         switcher && switcher->isPanelShown()) {
+        // The keyboard that was choosing a model goes back to the pill it opened from.
+        const bool choosing = qobject_cast<ModelSwitchItem*>(focus) != nullptr;
         switcher->hidePanel();
+        if (choosing) {
+            switcher->setFocus(Qt::OtherFocusReason);
+        }
         return true;
     }
     if (screen && screen->findBar()->isVisible()) {
