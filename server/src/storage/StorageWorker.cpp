@@ -4,6 +4,8 @@
 #include "app/Log.h"
 #include "storage/StorageError.h"
 
+#include <QHash>
+
 namespace kavex::server {
 
 StorageWorker::StorageWorker(const QString& location, const QString& instanceName)
@@ -119,11 +121,21 @@ void StorageWorker::_runBatch() {
                     ++i;
                     continue;
                 }
-                // A run of progress saves: one statement run for all of them.
+                // A run of progress saves: one statement run for all of them, and only the
+                // latest text of each answer when saves came faster than the commits.
                 size_t end = i;
                 QList<AnswerProgress> grown;
+                QHash<qint64, qsizetype> latest;
                 while (end < batch.size() && !batch[end].run) {
-                    grown.append(batch[end].progress);
+                    for (AnswerProgress& answer : batch[end].progress) {
+                        const auto found = latest.constFind(answer.pairId);
+                        if (found != latest.constEnd()) {
+                            grown[*found] = std::move(answer);
+                        } else {
+                            latest.insert(answer.pairId, grown.size());
+                            grown.append(std::move(answer));
+                        }
+                    }
                     ++end;
                 }
                 QString error;
