@@ -4,8 +4,6 @@
 #include "app/Log.h"
 #include "storage/StorageError.h"
 
-#include <QHash>
-
 namespace kavex::server {
 
 StorageWorker::StorageWorker(const QString& location, const QString& instanceName)
@@ -65,17 +63,19 @@ void StorageWorker::saveProgress(QList<AnswerProgress> answers) {
     if (answers.isEmpty()) {
         return;
     }
-    Entry entry;
-    entry.progress = std::move(answers);
-    entry.settle = [](const QString& error) {
-        if (!error.isEmpty()) {
-            // The answers go on; only a crash before the next save would lose this part.
-            log::warning(QStringLiteral("answer.storage"),
-                         {{QStringLiteral("step"), QStringLiteral("progress")},
-                          {QStringLiteral("reason"), error}});
+    const QMutexLocker lock(&_lock);
+    for (AnswerProgress& answer : answers) {
+        const auto found = _progressIndex.constFind(answer.pairId);
+        if (found != _progressIndex.constEnd()) {
+            _progress[*found] = std::move(answer);
+        } else {
+            _progressIndex.insert(answer.pairId, _progress.size());
+            _progress.append(std::move(answer));
         }
-    };
-    _enqueue(std::move(entry));
+    }
+    ++_progressCalls;
+    ++_queued;
+    _schedule();
 }
 
 void StorageWorker::flush() {
@@ -90,6 +90,10 @@ void StorageWorker::_enqueue(Entry entry) {
     const QMutexLocker lock(&_lock);
     _queue.push_back(std::move(entry));
     ++_queued;
+    _schedule();
+}
+
+void StorageWorker::_schedule() {
     if (!_scheduled) {
         _scheduled = true;
         QMetaObject::invokeMethod(
@@ -99,63 +103,50 @@ void StorageWorker::_enqueue(Entry entry) {
 
 void StorageWorker::_runBatch() {
     std::vector<Entry> batch;
+    QList<AnswerProgress> grown;
+    quint64 progressCalls = 0;
     {
         const QMutexLocker lock(&_lock);
         batch.swap(_queue);
+        grown.swap(_progress);
+        _progressIndex.clear();
+        progressCalls = std::exchange(_progressCalls, 0);
         _scheduled = false;
     }
     std::vector<QString> errors(batch.size());
-    const auto runPart = [this](const std::function<void()>& part, QString& error) {
-        try {
-            _repository->inTransaction(part);
-        } catch (const StorageError& failure) {
-            error = QString::fromUtf8(failure.what());
-        }
-    };
     QString commitError;
-    try {
-        _repository->inTransaction([&] {
-            for (size_t i = 0; i < batch.size();) {
-                if (batch[i].run) {
-                    runPart([&] { batch[i].run(*_repository); }, errors[i]);
-                    ++i;
-                    continue;
-                }
-                // A run of progress saves: one statement run for all of them, and only the
-                // latest text of each answer when saves came faster than the commits.
-                size_t end = i;
-                QList<AnswerProgress> grown;
-                QHash<qint64, qsizetype> latest;
-                while (end < batch.size() && !batch[end].run) {
-                    for (AnswerProgress& answer : batch[end].progress) {
-                        const auto found = latest.constFind(answer.pairId);
-                        if (found != latest.constEnd()) {
-                            grown[*found] = std::move(answer);
-                        } else {
-                            latest.insert(answer.pairId, grown.size());
-                            grown.append(std::move(answer));
-                        }
+    if (!batch.empty()) {
+        try {
+            _repository->inTransaction([&] {
+                for (size_t i = 0; i < batch.size(); ++i) {
+                    try {
+                        _repository->inTransaction([&] { batch[i].run(*_repository); });
+                    } catch (const StorageError& failure) {
+                        errors[i] = QString::fromUtf8(failure.what());
                     }
-                    ++end;
                 }
-                QString error;
-                runPart([&] { _repository->saveProgressOf(grown); }, error);
-                for (size_t k = i; k < end; ++k) {
-                    errors[k] = error;
-                }
-                i = end;
-            }
-        });
-    } catch (const StorageError& failure) {
-        commitError = QString::fromUtf8(failure.what());
+            });
+        } catch (const StorageError& failure) {
+            commitError = QString::fromUtf8(failure.what());
+        }
     }
     for (size_t i = 0; i < batch.size(); ++i) {
         if (batch[i].settle) {
             batch[i].settle(commitError.isEmpty() ? errors[i] : commitError);
         }
     }
+    if (!grown.isEmpty()) {
+        try {
+            _repository->saveProgressOf(grown);
+        } catch (const StorageError& failure) {
+            // The answers go on; only a crash before the next save would lose this part.
+            log::warning(QStringLiteral("answer.storage"),
+                         {{QStringLiteral("step"), QStringLiteral("progress")},
+                          {QStringLiteral("reason"), QString::fromUtf8(failure.what())}});
+        }
+    }
     const QMutexLocker lock(&_lock);
-    _done += batch.size();
+    _done += batch.size() + progressCalls;
     _settled.wakeAll();
 }
 

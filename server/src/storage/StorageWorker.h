@@ -4,6 +4,7 @@
 #include "storage/Records.h"
 #include "storage/Repository.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -27,9 +28,12 @@ struct StorageResult {
 // The storage of the answer channel, on a thread of its own with a connection of its own,
 // so that a slow write never holds up the streams. Jobs run in the order they came, in
 // batches: whatever queued up while one batch ran is the next, committed in one
-// transaction, each job a part that fails alone; the answers' progress saves of a batch go
-// in one statement run. A job's reply comes back on the thread that asked, after the
-// commit that made its work durable, and only while the object it is for still exists.
+// transaction, each job a part that fails alone. The answers' progress saves wait beside
+// the jobs, only the latest text of each answer kept, and are written after each batch in
+// one transaction of their own: they never hold up a job, and a flood of them cannot pile
+// up (a save that comes after its pair is completed or discarded changes nothing). A
+// job's reply comes back on the thread that asked, after the commit that made its work
+// durable, and only while the object it is for still exists.
 class StorageWorker {
 public:
     // Opens its own connection to location on its thread; throws StorageError.
@@ -58,10 +62,11 @@ private:
         std::function<void(Repository&)> run;
         // Told the outcome after the commit: empty when it held.
         std::function<void(const QString& error)> settle;
-        QList<AnswerProgress> progress;
     };
 
     void _enqueue(Entry entry);
+    // Under the lock.
+    void _schedule();
     void _runBatch();
 
     std::unique_ptr<QThread> _thread;
@@ -70,6 +75,9 @@ private:
     QMutex _lock;
     QWaitCondition _settled;
     std::vector<Entry> _queue;
+    QList<AnswerProgress> _progress;
+    QHash<qint64, qsizetype> _progressIndex;
+    quint64 _progressCalls = 0;
     bool _scheduled = false;
     quint64 _queued = 0;
     quint64 _done = 0;
