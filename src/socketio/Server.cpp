@@ -137,6 +137,11 @@ void Server::_serveOnThread(std::unique_ptr<QWebSocket> socket, QAbstractSocket*
     webSocket->setParent(nullptr);
     webSocket->moveToThread(home->thread());
     if (transport != nullptr && transport->parent() != webSocket) {
+        // The WebSocket layer of the HTTP server, which stays here, deletes a TCP socket
+        // when it reports its disconnection. Queued from the connection's thread, that
+        // would come after the socket is gone there, and delete it a second time; the
+        // WebSocket itself learns of the end from the socket's state.
+        QObject::disconnect(transport, &QAbstractSocket::disconnected, nullptr, nullptr);
         transport->setParent(nullptr);
         transport->moveToThread(home->thread());
         connect(webSocket, &QObject::destroyed, transport, &QObject::deleteLater);
