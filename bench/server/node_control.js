@@ -87,7 +87,8 @@ io.on("connection", (socket) => {
   });
 });
 
-httpServer.listen(0, "127.0.0.1", () => {
+// The same listen queue as kavex-server asks for (the system's largest), not Node's 511.
+httpServer.listen({ port: 0, host: "127.0.0.1", backlog: 65535 }, () => {
   process.stdout.write("port " + httpServer.address().port + "\n");
 });
 process.on("SIGTERM", () => process.exit(0));

@@ -21,6 +21,20 @@ control="$root/bench/server/node_control.js"
 export NODE_PATH="$root/deps/npm/node_modules"
 # Every connection holds a descriptor in the driver and in each server.
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+# Thousands of connects at once overflow the kernel's SYN and accept queues before either
+# server sees them ("SYN flooding" in the kernel log), and the run then measures its own
+# connect storm. As root the queues are raised for the run and put back afterwards.
+restore=()
+if [ "$(id -u)" = 0 ] && command -v sysctl >/dev/null; then
+  for key in net.core.somaxconn net.ipv4.tcp_max_syn_backlog; do
+    old=$(sysctl -n "$key" 2>/dev/null) || continue
+    if [ "$old" -lt 65535 ] && sysctl -qw "$key=65535" 2>/dev/null; then
+      restore+=("$key=$old")
+    fi
+  done
+fi
+put_back() { [ ${#restore[@]} -eq 0 ] || sysctl -qw "${restore[@]}" >/dev/null 2>&1 || true; }
+trap put_back EXIT
 run() { "$driver" "$server" "$control" "$@" || true; }
 case $mode in
   --quick) printf '{"n1000":%s}\n' "$(run 1000 1)" ;;

@@ -13,6 +13,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 int signalPipe[2] = {-1, -1};
@@ -41,6 +45,11 @@ int main(int argc, char* argv[]) {
     // The GLib event loop keeps socket notifiers in a list, so every write, which arms and
     // disarms its socket's notifier, walked all connections; Qt's own loop hashes them.
     qputenv("QT_NO_GLIB", "1");
+#ifdef __GLIBC__
+    // Each connection thread would get malloc arenas of its own, whose freed memory the
+    // others never reuse; a few shared ones keep the footprint near a single thread's.
+    mallopt(M_ARENA_MAX, 4);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavex-server"));
 

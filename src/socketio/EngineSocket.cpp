@@ -58,6 +58,10 @@ void EngineSocket::setTransportOwner(const QObject* transportOwner) {
     }
 }
 
+void EngineSocket::setTransport(QAbstractSocket* transport) {
+    _coalescer.setTransport(transport);
+}
+
 void EngineSocket::send(const EnginePacket& packet) {
     if (!_socket) {
         return;

@@ -37,6 +37,7 @@ public:
     // transportOwner: where the TCP socket lives when it is not the WebSocket's child.
     void attach(std::unique_ptr<QWebSocket> socket, const QObject* transportOwner = nullptr);
     void setTransportOwner(const QObject* transportOwner);
+    void setTransport(QAbstractSocket* transport);
     [[nodiscard]] bool isAttached() const { return bool(_socket); }
 
     // Does nothing without a transport.

@@ -33,6 +33,13 @@ void ReadCoalescer::attach(QWebSocket* webSocket, const QObject* owner) {
     _owner = owner;
 }
 
+void ReadCoalescer::setTransport(QAbstractSocket* transport) {
+    if (transport != nullptr) {
+        _transport = transport;
+        _searched = true;
+    }
+}
+
 void ReadCoalescer::detach() {
     if (_held) {
         _release();

@@ -36,6 +36,8 @@ public:
     // WebSocket's child: owner is searched for it, once, when a hold is first due (and only
     // on owner's own thread).
     void attach(QWebSocket* webSocket, const QObject* owner = nullptr);
+    // The TCP socket of the attached connection, when the caller knows it.
+    void setTransport(QAbstractSocket* transport);
     // Releases any hold; the connection is no longer watched.
     void detach();
     // One message taken off the connection.

@@ -16,6 +16,9 @@ struct ServerOptions {
     int maxAttachments = 10;
     // How long the binary frames of a packet may take to follow its text frame.
     int attachmentTimeout = 10000;
+    // Threads of their own that serve the connections, each connection on one of them;
+    // 1 serves every connection on the thread of the HTTP server.
+    int threads = 1;
 };
 
 } // namespace sio

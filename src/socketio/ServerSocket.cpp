@@ -93,6 +93,10 @@ void ServerSocket::setTransportOwner(const QObject* owner) {
     _engine.setTransportOwner(owner);
 }
 
+void ServerSocket::setTransport(QAbstractSocket* transport) {
+    _engine.setTransport(transport);
+}
+
 void ServerSocket::_onEnginePacket(const EnginePacket& packet) {
     using Type = EnginePacket::Type;
     switch (packet.type) {

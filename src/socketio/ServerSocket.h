@@ -45,6 +45,8 @@ public:
     // Where the TCP socket under the WebSocket lives when it is not the WebSocket's child
     // (QtHttpServer keeps it under its listener).
     void setTransportOwner(const QObject* owner);
+    // The TCP socket under the WebSocket, when it is known.
+    void setTransport(QAbstractSocket* transport);
 
 signals:
     // The client joined the main namespace: handlers may be attached now.

@@ -80,7 +80,8 @@ private slots:
         const QString path = _dir.filePath("instance.json");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(R"({"instanceName": "file-name", "databasePoolSize": 2, "shutdownGraceMs": 5})");
+        file.write(R"({"instanceName": "file-name", "databasePoolSize": 2, "shutdownGraceMs": 5,
+                       "socketThreads": 3})");
         file.close();
         QProcessEnvironment environment;
         environment.insert("HOME", _dir.path());
@@ -89,13 +90,18 @@ private slots:
         QCOMPARE(config.instanceName, QStringLiteral("file-name"));
         QCOMPARE(config.databasePoolSize, 2);
         QCOMPARE(config.shutdownGraceMs, 5);
+        QCOMPARE(config.effectiveSocketThreads(), 3);
         environment.insert("KAVEX_SERVER_INSTANCE", "web-2");
+        environment.insert("KAVEX_SERVER_SOCKET_THREADS", "0");
         environment.insert("KAVEX_SERVER_DB_POOL_SIZE", "8");
         environment.insert("KAVEX_SERVER_SHUTDOWN_GRACE_MS", "45000");
         config = *configFromCommandLine({"kavex-server"}, environment);
         QCOMPARE(config.instanceName, QStringLiteral("web-2"));
         QCOMPARE(config.databasePoolSize, 8);
         QCOMPARE(config.shutdownGraceMs, 45000);
+        // One thread per core, within the bound.
+        QVERIFY(config.effectiveSocketThreads() >= 1);
+        QVERIFY(config.effectiveSocketThreads() <= ServerConfig::kMaxDefaultSocketThreads);
         environment.insert("KAVEX_SERVER_DB_POOL_SIZE", "0");
         QVERIFY_THROWS_EXCEPTION(ConfigError, configFromCommandLine({"kavex-server"}, environment));
     }
@@ -123,6 +129,7 @@ private slots:
             << QStringList{} << "{\"allowedOrigins\": \"https://a.example\"}";
         QTest::newRow("no database connections") << QStringList{} << "{\"databasePoolSize\": 0}";
         QTest::newRow("negative grace") << QStringList{} << "{\"shutdownGraceMs\": -1}";
+        QTest::newRow("negative socket threads") << QStringList{} << "{\"socketThreads\": -2}";
         QTest::newRow("instance name with a quote")
             << QStringList{} << "{\"instanceName\": \"a\\\"b\"}";
         QTest::newRow("model without title")

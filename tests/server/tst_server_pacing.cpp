@@ -52,6 +52,22 @@ private slots:
         QCOMPARE(q.passAt(105), (QStringList{"a", "b", "c"}));
     }
 
+    void jobsDueWithinTheSlackShareAPassAndKeepTheirPace() {
+        ScriptedQueue q;
+        q.queue.setSlackMs(5);
+        q.add("a", 35); // due at 35, 70, …
+        q.nowUs += 3000;
+        q.add("b", 35); // due at 38, 73, …
+        q.nowUs += 4000;
+        q.add("c", 35); // due at 42, 77, …
+        QCOMPARE(q.passAt(35), (QStringList{"a", "b"}));
+        QCOMPARE(q.passAt(42), QStringList{"c"});
+        // Early by the slack once, never drifting: the pace still counts from when each
+        // job was due.
+        QCOMPARE(q.passAt(70), (QStringList{"a", "b"}));
+        QCOMPARE(q.passAt(77), QStringList{"c"});
+    }
+
     void aLatePassStepsEachJobOnceAndKeepsThePace() {
         ScriptedQueue q;
         q.add("fast", 10);

@@ -141,6 +141,41 @@ private slots:
         close(*answer);
     }
 
+    void concurrentAnswersStreamInOrderAndAreStoredOnAnyNumberOfThreads_data() {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("the main thread") << 1;
+        QTest::newRow("four threads") << 4;
+    }
+
+    void concurrentAnswersStreamInOrderAndAreStoredOnAnyNumberOfThreads() {
+        QFETCH(int, threads);
+        ServerFixture fixture(2, {},
+                              [threads](ServerConfig& config) { config.socketThreads = threads; });
+        QueryApi api(std::make_shared<LoopbackEnv>(fixture.origin()));
+        std::vector<std::shared_ptr<Answer>> answers;
+        for (int i = 0; i < 12; ++i) {
+            answers.push_back(ask(api, question(QStringLiteral("Вопрос %1").arg(i),
+                                                QStringLiteral("temp-user-cmany%1").arg(i))));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(answers.begin(), answers.end(),
+                                             [](const auto& answer) { return answer->over(); }),
+                                 30000);
+        QSet<qint64> ids;
+        for (const auto& answer : answers) {
+            QCOMPARE(answer->events.first(), QStringLiteral("msg-id"));
+            QCOMPARE(answer->events.at(answer->events.size() - 2), QStringLiteral("chat"));
+            QCOMPARE(answer->events.last(), QStringLiteral("end"));
+            ids.insert(answer->messageId);
+            const QList<PairRecord> stored =
+                fixture.server->repository().pairsOf(answer->chat["id"].toString());
+            QCOMPARE(stored.size(), 1);
+            QCOMPARE(stored.front().response, answer->text);
+            close(*answer);
+        }
+        QCOMPARE(ids.size(), 12);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.server->runningAnswers(), 0, 10000);
+    }
+
     void aClientThatLeavesMidAnswerStillHasItsPartialAnswerStored() {
         ServerFixture fixture(50);
         QueryApi api(fixture.origin(), kAnswerIdle);

@@ -54,6 +54,41 @@ private slots:
     }
     void cleanup() { _repository.reset(); }
 
+    void aFailedPartOfATransactionIsUndoneAloneWhileTheRestCommits() {
+        const ImageRecord picture{QStringLiteral("img-once"), "image/png", QByteArray(8, 'p')};
+        qint64 kept = 0;
+        bool partFailed = false;
+        _repository->inTransaction([&] {
+            kept = _repository->beginPair("u1", "Вопрос", "m", picture);
+            try {
+                // The same picture id again: the database itself refuses the part.
+                _repository->beginPair("u1", "Отменённый", "m", picture);
+            } catch (const StorageError&) {
+                partFailed = true;
+            }
+            _repository->completePair(kept, "Ответ", {}, "Чат");
+        });
+        QVERIFY(partFailed);
+        const QList<ChatRecord> chats = _repository->chatsOf("u1");
+        QCOMPARE(chats.size(), 1);
+        QCOMPARE(_repository->pairsOf(chats.front().id).size(), 1);
+        QCOMPARE(_repository->pairsOf(chats.front().id).front().id, kept);
+        QVERIFY(
+            _repository->unfinishedPairs(QDateTime::currentDateTimeUtc().addSecs(60)).isEmpty());
+    }
+
+    void aTransactionThatThrowsUndoesAllItsParts() {
+        QVERIFY_THROWS_EXCEPTION(StorageError, _repository->inTransaction([&] {
+            const qint64 pair = _repository->beginPair("u2", "Вопрос", "m", std::nullopt);
+            _repository->completePair(pair, "Ответ", {}, "Чат");
+            throw StorageError("the batch is given up");
+        }));
+        QVERIFY(_repository->chatsOf("u2").isEmpty());
+        // The connection is usable again at once.
+        const qint64 pair = _repository->beginPair("u2", "Снова", "m", std::nullopt);
+        QVERIFY(_repository->completePair(pair, "Да", {}, "Чат").isNewChat);
+    }
+
     void aPairIsVisibleOnlyOnceCompletedAndListsInOrder() {
         const qint64 first = _repository->beginPair("u1", "Первый вопрос", "m", std::nullopt);
         QVERIFY(first > 0);

@@ -12,6 +12,7 @@
 #include "query/InterruptedAnswers.h"
 #include "query/QueryService.h"
 #include "storage/StorageError.h"
+#include "storage/StorageWorker.h"
 #include "web/WebSite.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <QWebSocket>
 
 #include <socketio/Server.h>
 
@@ -74,12 +76,70 @@ KavexServer::KavexServer(ServerConfig config, QObject* parent)
     , _config(std::move(config)) {}
 
 KavexServer::~KavexServer() {
-    _queries.reset();
+    _deleteQueries();
     close();
+    // What the answers wrote last is committed, and its replies reach the connection
+    // threads before those stop.
+    if (_storage) {
+        _storage->flush();
+    }
+    if (_sockets) {
+        _sockets->stopThreads();
+    }
+    _storage.reset();
 }
 
 int KavexServer::runningAnswers() const {
-    return _queries ? _queries->runningAnswers() : 0;
+    return _runningAnswers.load();
+}
+
+void KavexServer::_startQueries() {
+    const int threads = _sockets->threadCount();
+    _queries.assign(size_t(std::max(threads, 1)), nullptr);
+    if (threads == 0) {
+        _queries[0] = new QueryService(*_sockets, *_storage, _config, makeProviders(_config),
+                                       *_guards, _runningAnswers);
+    } else {
+        // Built on its own thread, so that its timers and network access live there.
+        _sockets->runOnEachThread([this](int index) {
+            _queries[size_t(index)] =
+                new QueryService(*_sockets, *_storage, _config, makeProviders(_config), *_guards,
+                                 _runningAnswers, _sockets->threadHome(index));
+        });
+    }
+    for (QueryService* service : _queries) {
+        connect(
+            service, &QueryService::idle, this,
+            [this] {
+                if (_draining && runningAnswers() == 0) {
+                    _finishDrain();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void KavexServer::_onEachQueryService(const std::function<void(QueryService&)>& job) {
+    if (_queries.empty()) {
+        return;
+    }
+    if (_sockets->threadCount() == 0) {
+        job(*_queries.front());
+        return;
+    }
+    _sockets->runOnEachThread([this, &job](int index) { job(*_queries[size_t(index)]); });
+}
+
+void KavexServer::_deleteQueries() {
+    if (_queries.empty()) {
+        return;
+    }
+    if (_sockets->threadCount() == 0) {
+        delete _queries.front();
+    } else {
+        _sockets->runOnEachThread([this](int index) { delete _queries[size_t(index)]; });
+    }
+    _queries.clear();
 }
 
 int KavexServer::openConnections() const {
@@ -111,11 +171,14 @@ void KavexServer::start() {
 
     _guards = std::make_unique<Guards>(_config, *_repository);
 
+    _storage = std::make_unique<StorageWorker>(_config.database, _config.instanceName);
+
     sio::ServerOptions socketOptions;
     socketOptions.maxPayload = _config.socketPayloadLimit();
+    const int socketThreads = _config.effectiveSocketThreads();
+    socketOptions.threads = socketThreads;
     _sockets = std::make_unique<sio::Server>(_http, socketOptions);
-    _queries = std::make_unique<QueryService>(*_sockets, *_repository, _config,
-                                              makeProviders(_config), *_guards);
+    _startQueries();
 
     ConnectionLimits limits;
     limits.maxRequestBytes = _config.maxJsonBody + kHeaderAllowance;
@@ -131,6 +194,9 @@ void KavexServer::start() {
         throw ConfigError(("cannot listen on the address: " + _tcp->errorString()).toStdString());
     }
     _http.bind(_tcp);
+    _sockets->setTransportLookup([this](const QWebSocket& webSocket) {
+        return _tcp->takeUpgraded(webSocket.peerAddress(), webSocket.peerPort());
+    });
     _port = _tcp->serverPort();
     _origin = _config.publicOrigin.isEmpty() ? originFor(_config.listenAddress, _port)
                                              : _config.publicOrigin;
@@ -178,6 +244,7 @@ void KavexServer::start() {
                {QStringLiteral("storage"), _repository->backendName()},
                {QStringLiteral("models"), int(_config.models.size())},
                {QStringLiteral("databasePool"), _config.databasePoolSize},
+               {QStringLiteral("socketThreads"), socketThreads},
                {QStringLiteral("restoredPairs"), recovered.restored},
                {QStringLiteral("discardedPairs"), recovered.discarded}});
 }
@@ -193,11 +260,10 @@ void KavexServer::drain(int graceMs) {
     if (_tcp) {
         _tcp->close();
     }
-    if (runningAnswers() == 0 || !_queries) {
+    if (runningAnswers() == 0 || _queries.empty()) {
         QMetaObject::invokeMethod(this, &KavexServer::_finishDrain, Qt::QueuedConnection);
         return;
     }
-    connect(_queries.get(), &QueryService::idle, this, &KavexServer::_finishDrain);
     QTimer::singleShot(graceMs, this, [this] {
         if (!_drained) {
             log::warning(QStringLiteral("server.grace-over"),
@@ -210,6 +276,10 @@ void KavexServer::drain(int graceMs) {
 
 void KavexServer::_finishDrain() {
     if (!_drained) {
+        // Everything the answers wrote is committed before anyone hears of the end.
+        if (_storage) {
+            _storage->flush();
+        }
         _drained = true;
         emit drained();
     }
@@ -219,9 +289,7 @@ void KavexServer::stop() {
     if (_tcp) {
         _tcp->close();
     }
-    if (_queries) {
-        _queries->stopAll();
-    }
+    _onEachQueryService([](QueryService& service) { service.stopAll(); });
 }
 
 void KavexServer::close() {

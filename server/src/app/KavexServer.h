@@ -7,7 +7,9 @@
 #include <QHttpServer>
 #include <QObject>
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 namespace sio {
 class Server;
@@ -20,6 +22,7 @@ struct Guards;
 class HealthCheck;
 class QueryService;
 class RestApi;
+class StorageWorker;
 class WebSite;
 
 // The whole backend in one object: storage, the REST endpoints, the streaming answer
@@ -56,14 +59,22 @@ signals:
 
 private:
     void _finishDrain();
+    void _startQueries();
+    void _deleteQueries();
+    // Runs job with each answer service on its thread, and returns when all have run it.
+    void _onEachQueryService(const std::function<void(QueryService&)>& job);
 
     ServerConfig _config;
     std::unique_ptr<Repository> _repository;
     QHttpServer _http;
     BoundedTcpServer* _tcp = nullptr;
     std::unique_ptr<Guards> _guards;
+    // The answer channel's storage, on its own thread: shut down after the services.
+    std::unique_ptr<StorageWorker> _storage;
     std::unique_ptr<sio::Server> _sockets;
-    std::unique_ptr<QueryService> _queries;
+    // One per thread of _sockets, each living on its thread.
+    std::vector<QueryService*> _queries;
+    std::atomic<int> _runningAnswers{0};
     std::unique_ptr<RestApi> _rest;
     std::unique_ptr<WebSite> _web;
     std::unique_ptr<HealthCheck> _health;

@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
 
 namespace kavex::server {
 
@@ -14,6 +17,7 @@ namespace {
 
 constexpr qint64 kMaxSettingsFile = 4 << 20;
 constexpr int kMaxPoolSize = 256;
+constexpr int kMaxSocketThreads = 64;
 constexpr int kMaxShutdownGraceMs = 3600 * 1000;
 constexpr qsizetype kMaxInstanceName = 64;
 
@@ -136,6 +140,13 @@ QJsonObject ModelConfig::toJson() const {
     return json;
 }
 
+int ServerConfig::effectiveSocketThreads() const {
+    if (socketThreads > 0) {
+        return socketThreads;
+    }
+    return std::clamp(QThread::idealThreadCount(), 1, kMaxDefaultSocketThreads);
+}
+
 const ModelConfig* ServerConfig::model(const QString& id) const {
     for (const ModelConfig& model : models) {
         if (model.id == id) {
@@ -201,6 +212,11 @@ ServerConfig ServerConfig::fromEnvironment(const QProcessEnvironment& environmen
     if (const QString pool = environment.value(QStringLiteral("KAVEX_SERVER_DB_POOL_SIZE"));
         !pool.isEmpty()) {
         config.databasePoolSize = intFrom(pool, "KAVEX_SERVER_DB_POOL_SIZE", 1, kMaxPoolSize);
+    }
+    if (const QString threads = environment.value(QStringLiteral("KAVEX_SERVER_SOCKET_THREADS"));
+        !threads.isEmpty()) {
+        config.socketThreads =
+            intFrom(threads, "KAVEX_SERVER_SOCKET_THREADS", 0, kMaxSocketThreads);
     }
     if (const QString grace = environment.value(QStringLiteral("KAVEX_SERVER_SHUTDOWN_GRACE_MS"));
         !grace.isEmpty()) {
@@ -294,6 +310,7 @@ void ServerConfig::applySettings(const QByteArray& text, const QString& basePath
     limit("passwordIterations", passwordIterations, 1000, 100000000);
     limit("passwordQueueLimit", passwordQueueLimit, 1, 100000);
     limit("databasePoolSize", databasePoolSize, 1, kMaxPoolSize);
+    limit("socketThreads", socketThreads, 0, kMaxSocketThreads);
     limit("shutdownGraceMs", shutdownGraceMs, 0, kMaxShutdownGraceMs);
     if (json.contains(QLatin1String("allowedOrigins"))) {
         const QJsonValue list = json.value(QLatin1String("allowedOrigins"));
@@ -382,6 +399,7 @@ QString commandLineHelp() {
         "(pause between demo fragments, 0 for full speed), KAVEX_SERVER_OPENAI_BASE_URL,\n"
         "KAVEX_SERVER_OPENAI_API_KEY, KAVEX_SERVER_INSTANCE (the name in the log),\n"
         "KAVEX_SERVER_DB_POOL_SIZE (database connections of this instance),\n"
+        "KAVEX_SERVER_SOCKET_THREADS (threads for the answer channel, 0: one per core),\n"
         "KAVEX_SERVER_SHUTDOWN_GRACE_MS (how long answers may finish after SIGTERM).\n"
         "The command line overrides the environment, which overrides the settings file.\n");
 }

@@ -45,6 +45,12 @@ struct ServerConfig {
     // Database connections this instance may hold. Several instances share one
     // PostgreSQL, whose max_connections must cover the sum.
     int databasePoolSize = 4;
+    // Threads that serve the Socket.IO connections and their answers; 0: one per core, at
+    // most kMaxDefaultSocketThreads; 1: all on the main thread with the HTTP side.
+    int socketThreads = 0;
+    static constexpr int kMaxDefaultSocketThreads = 16;
+    // The number socketThreads stands for on this machine.
+    [[nodiscard]] int effectiveSocketThreads() const;
     // On SIGTERM: how long running answers may go on before they are stopped.
     int shutdownGraceMs = 30000;
     // The WebSocket message limit announced as maxPayload; 0: twice the picture limit and

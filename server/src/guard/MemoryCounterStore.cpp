@@ -11,10 +11,11 @@ MemoryCounterStore::MemoryCounterStore(int maxKeys, Clock clock)
 }
 
 CounterStore::Count MemoryCounterStore::add(const QString& key, qint64 windowMs, int amount) {
+    const QMutexLocker lock(&_lock);
     const qint64 now = _clock();
     auto found = _counts.find(key);
     if (found == _counts.end() || found->resetsAtMs <= now) {
-        restart(key, windowMs, amount);
+        _restart(key, windowMs, amount);
         return _counts.value(key);
     }
     found->value += amount;
@@ -22,6 +23,7 @@ CounterStore::Count MemoryCounterStore::add(const QString& key, qint64 windowMs,
 }
 
 CounterStore::Count MemoryCounterStore::peek(const QString& key) {
+    const QMutexLocker lock(&_lock);
     const auto found = _counts.constFind(key);
     if (found == _counts.constEnd() || found->resetsAtMs <= _clock()) {
         return {};
@@ -30,6 +32,11 @@ CounterStore::Count MemoryCounterStore::peek(const QString& key) {
 }
 
 void MemoryCounterStore::restart(const QString& key, qint64 windowMs, int amount) {
+    const QMutexLocker lock(&_lock);
+    _restart(key, windowMs, amount);
+}
+
+void MemoryCounterStore::_restart(const QString& key, qint64 windowMs, int amount) {
     const qint64 now = _clock();
     if (_counts.size() >= _maxKeys && !_counts.contains(key)) {
         _makeRoom(now);
@@ -38,6 +45,7 @@ void MemoryCounterStore::restart(const QString& key, qint64 windowMs, int amount
 }
 
 void MemoryCounterStore::reset(const QString& key) {
+    const QMutexLocker lock(&_lock);
     _counts.remove(key);
 }
 

@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
+
 namespace kavex::server {
 
 namespace {
@@ -40,10 +42,13 @@ void refuse(QTcpSocket* socket, const QByteArray& reply) {
 // Watches one connection. Connected before the HTTP layer, so it sees each chunk first.
 class RequestBudget : public QObject {
 public:
-    RequestBudget(QTcpSocket* socket, const ConnectionLimits& limits)
+    RequestBudget(QTcpSocket* socket, const ConnectionLimits& limits,
+                  std::function<void()> onHandOver)
         : QObject(socket)
         , _socket(socket)
-        , _meter(limits) {
+        , _meter(limits)
+        , _deadline(this)
+        , _onHandOver(std::move(onHandOver)) {
         connect(socket, &QTcpSocket::readyRead, this, &RequestBudget::_onReadyRead);
         connect(socket, &QTcpSocket::bytesWritten, this, [this] {
             _meter.answered();
@@ -73,6 +78,7 @@ private:
             // From here on the WebSocket and its own limits own the connection.
             _deadline.stop();
             QObject::disconnect(_socket, nullptr, this, nullptr);
+            _onHandOver();
             break;
         case Verdict::TooLarge:
             _refuse(
@@ -99,6 +105,7 @@ private:
     QTcpSocket* _socket;
     RequestMeter _meter;
     QTimer _deadline;
+    std::function<void()> _onHandOver;
     bool _refused = false;
 };
 
@@ -107,6 +114,10 @@ private:
 BoundedTcpServer::BoundedTcpServer(ConnectionLimits limits, QObject* parent)
     : QTcpServer(parent)
     , _limits(std::move(limits)) {}
+
+QTcpSocket* BoundedTcpServer::takeUpgraded(const QHostAddress& peer, quint16 port) {
+    return _upgraded.take({peer.toString(), port});
+}
 
 int BoundedTcpServer::systemBacklog() {
     QFile file(QStringLiteral("/proc/sys/net/core/somaxconn"));
@@ -128,13 +139,18 @@ QTcpSocket* BoundedTcpServer::nextPendingConnection() {
         }
         ++_open;
         ++_perAddress[address];
-        connect(socket, &QObject::destroyed, this, [this, address] {
+        const QPair<QString, quint16> peer{address, socket->peerPort()};
+        connect(socket, &QObject::destroyed, this, [this, address, peer, socket] {
             --_open;
             if (--_perAddress[address] <= 0) {
                 _perAddress.remove(address);
             }
+            if (_upgraded.value(peer) == socket) {
+                _upgraded.remove(peer);
+            }
         });
-        new RequestBudget(socket, _limits);
+        new RequestBudget(socket, _limits,
+                          [this, peer, socket] { _upgraded.insert(peer, socket); });
         return socket;
     }
     return nullptr;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QHash>
+#include <QHostAddress>
+#include <QPair>
 #include <QStringList>
 #include <QTcpServer>
 
@@ -35,6 +37,9 @@ public:
 
     QTcpSocket* nextPendingConnection() override;
     [[nodiscard]] int openConnections() const { return _open; }
+    // The socket of a connection that left the HTTP limits as a WebSocket upgrade, once;
+    // null when there is none from that peer.
+    [[nodiscard]] QTcpSocket* takeUpgraded(const QHostAddress& peer, quint16 port);
 
     // The system's largest listen queue, or a common default when it cannot be read.
     [[nodiscard]] static int systemBacklog();
@@ -43,6 +48,7 @@ private:
     ConnectionLimits _limits;
     int _open = 0;
     QHash<QString, int> _perAddress;
+    QHash<QPair<QString, quint16>, QTcpSocket*> _upgraded;
 };
 
 } // namespace kavex::server

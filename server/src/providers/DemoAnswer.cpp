@@ -66,20 +66,23 @@ QString demoAnswer(const QString& question) {
         .arg(quoted(question));
 }
 
-QStringList streamingFragments(const QString& text) {
-    QStringList fragments;
-    QString current;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        current += text.at(i);
+qsizetype nextFragmentEnd(const QString& text, qsizetype from) {
+    for (qsizetype i = from; i < text.size(); ++i) {
         const bool atSpace = text.at(i).isSpace();
         const bool nextIsWord = i + 1 < text.size() && !text.at(i + 1).isSpace();
         if (atSpace && nextIsWord) {
-            fragments.append(current);
-            current.clear();
+            return i + 1;
         }
     }
-    if (!current.isEmpty()) {
-        fragments.append(current);
+    return text.size();
+}
+
+QStringList streamingFragments(const QString& text) {
+    QStringList fragments;
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype end = nextFragmentEnd(text, from);
+        fragments.append(text.mid(from, end - from));
+        from = end;
     }
     return fragments;
 }

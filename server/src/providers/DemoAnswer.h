@@ -12,5 +12,7 @@ namespace kavex::server {
 [[nodiscard]] QString demoAnswer(const QString& question);
 // Splits a text into the fragments a model would stream: a word with its spacing.
 [[nodiscard]] QStringList streamingFragments(const QString& text);
+// Where the fragment that starts at from ends: streamingFragments, one at a time.
+[[nodiscard]] qsizetype nextFragmentEnd(const QString& text, qsizetype from);
 
 } // namespace kavex::server

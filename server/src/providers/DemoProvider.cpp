@@ -11,8 +11,10 @@ namespace {
 
 class DemoGeneration : public Generation {
 public:
-    DemoGeneration(QStringList fragments, PacingQueue& pacing, int delayMs)
-        : _fragments(std::move(fragments))
+    // Only the text is kept, and each fragment cut from it when it is due: thousands of
+    // answers at once would otherwise each hold a second copy in pieces.
+    DemoGeneration(QString text, PacingQueue& pacing, int delayMs)
+        : _text(std::move(text))
         , _pacing(&pacing) {
         _ticket = pacing.add(delayMs, [this] { return _next(); });
     }
@@ -27,16 +29,18 @@ public:
 
 private:
     bool _next() {
-        if (_index >= _fragments.size()) {
+        if (_position >= _text.size()) {
             emit finished();
             return false;
         }
-        emit fragment(_fragments.at(_index++));
+        const qsizetype end = nextFragmentEnd(_text, _position);
+        emit fragment(_text.mid(_position, end - _position));
+        _position = end;
         return true;
     }
 
-    QStringList _fragments;
-    qsizetype _index = 0;
+    QString _text;
+    qsizetype _position = 0;
     QPointer<PacingQueue> _pacing;
     PacingQueue::Ticket _ticket = 0;
 };
@@ -44,8 +48,7 @@ private:
 } // namespace
 
 std::unique_ptr<Generation> DemoProvider::start(const GenerationRequest& request) {
-    return std::make_unique<DemoGeneration>(streamingFragments(demoAnswer(request.prompt)), _pacing,
-                                            _delayMs);
+    return std::make_unique<DemoGeneration>(demoAnswer(request.prompt), _pacing, _delayMs);
 }
 
 } // namespace kavex::server

@@ -12,7 +12,10 @@ class DemoProvider : public ModelProvider {
 public:
     // delayMs between fragments; 0 sends one fragment per turn of the event loop.
     explicit DemoProvider(int delayMs)
-        : _delayMs(delayMs) {}
+        : _delayMs(delayMs) {
+        // A few milliseconds either way are not seen at a reading pace.
+        _pacing.setSlackMs(std::min(delayMs / 8, 4));
+    }
 
     std::unique_ptr<Generation> start(const GenerationRequest& request) override;
 

@@ -57,7 +57,7 @@ void PacingQueue::runDue() {
     const quint64 lastOrder = _lastOrder;
     while (!_queue.empty()) {
         const auto first = _queue.begin();
-        if (first->first.dueUs > now || first->first.order > lastOrder) {
+        if (first->first.dueUs > now + _slackUs || first->first.order > lastOrder) {
             break;
         }
         const qint64 dueUs = first->first.dueUs;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -35,6 +36,10 @@ public:
     void remove(Ticket ticket);
     [[nodiscard]] bool contains(Ticket ticket) const { return _where.contains(ticket); }
     [[nodiscard]] qsizetype size() const { return qsizetype(_where.size()); }
+    // A pass also steps the jobs due within slackMs, so that jobs due close together share
+    // one wake-up (each wake-up of a thread with thousands of sockets costs a walk over
+    // all of them); such a job runs at most slackMs early and keeps its pace. 0 by default.
+    void setSlackMs(int slackMs) { _slackUs = qint64(std::max(slackMs, 0)) * 1000; }
 
     // Steps every job due by now that was queued before the pass began, then sets the
     // timer for the next one. The timer calls it; tests with their own clock call it.
@@ -61,6 +66,7 @@ private:
     QTimer _timer;
     std::map<Key, Job> _queue;
     std::unordered_map<Ticket, Key> _where;
+    qint64 _slackUs = 0;
     Ticket _lastTicket = 0;
     quint64 _lastOrder = 0;
     Ticket _stepping = 0;

@@ -20,17 +20,20 @@ QString isoTime(const QDateTime& time) {
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
+// What the storage job answers for a chat of another user.
+constexpr qint64 kForeignChat = -1;
+
 const QString kStorageTrouble =
     QStringLiteral("Сервер не смог сохранить вопрос: хранилище недоступно. Попробуйте позже.");
 
 } // namespace
 
-AnswerSession::AnswerSession(sio::ServerSocket* socket, Repository& repository,
+AnswerSession::AnswerSession(sio::ServerSocket* socket, StorageWorker& storage,
                              ModelProvider& provider, QueryRequest request, QString upstreamModel,
                              QObject* parent)
     : QObject(parent)
     , _socket(socket)
-    , _repository(repository)
+    , _storage(storage)
     , _provider(provider)
     , _request(std::move(request))
     , _upstreamModel(std::move(upstreamModel))
@@ -40,40 +43,55 @@ AnswerSession::~AnswerSession() = default;
 
 void AnswerSession::start() {
     _clock.start();
-    if (!_request.chatId.isEmpty()) {
-        std::optional<ChatRecord> chat;
-        try {
-            chat = _repository.chat(_request.chatId);
-        } catch (const StorageError&) {
-            _emitError(QStringLiteral("storage_unavailable"), kStorageTrouble);
-            _finish("storage-error");
-            return;
-        }
-        // Another user's chat is not to be written to; a chat removed meanwhile is simply
-        // replaced by a new one when the answer is stored.
-        if (chat && chat->userId != _request.userId) {
-            _emitError(QStringLiteral("unknown_chat"),
-                       QStringLiteral("Сервер не принял вопрос: чат не найден."));
-            _finish("refused");
-            return;
-        }
-    }
     if (_request.image) {
         _request.image->id = ids::random128();
     }
-    try {
-        _pairId =
-            _repository.beginPair(_request.userId, _request.prompt, _request.model, _request.image);
-    } catch (const StorageError& error) {
+    _beginning = true;
+    // Another user's chat is not to be written to; a chat removed meanwhile is simply
+    // replaced by a new one when the answer is stored.
+    _storage.call<qint64>(
+        this,
+        [userId = _request.userId, chatId = _request.chatId, prompt = _request.prompt,
+         model = _request.model, image = _request.image](Repository& repository) -> qint64 {
+            if (!chatId.isEmpty()) {
+                const std::optional<ChatRecord> chat = repository.chat(chatId);
+                if (chat && chat->userId != userId) {
+                    return kForeignChat;
+                }
+            }
+            return repository.beginPair(userId, prompt, model, image);
+        },
+        [this](StorageResult<qint64> begun) { _onBegun(std::move(begun)); });
+}
+
+void AnswerSession::_onBegun(StorageResult<qint64> begun) {
+    _beginning = false;
+    if (!begun.value) {
         log::error(QStringLiteral("answer.storage"),
                    {{QStringLiteral("step"), QStringLiteral("begin")},
-                    {QStringLiteral("reason"), QString::fromStdString(error.what())}});
+                    {QStringLiteral("reason"), begun.error}});
         _emitError(QStringLiteral("storage_unavailable"), kStorageTrouble);
         _finish("storage-error");
         return;
     }
+    if (*begun.value == kForeignChat) {
+        _emitError(QStringLiteral("unknown_chat"),
+                   QStringLiteral("Сервер не принял вопрос: чат не найден."));
+        _finish("refused");
+        return;
+    }
+    _pairId = *begun.value;
     _emitResponse(QStringLiteral("msg-id"), _pairId);
-
+    switch (std::exchange(_pending, Pending::None)) {
+    case Pending::Stop:
+        stop();
+        return;
+    case Pending::Abandon:
+        abandon();
+        return;
+    case Pending::None:
+        break;
+    }
     GenerationRequest generation{_upstreamModel, _request.prompt, _request.history, _request.image};
     _generation.reset(_provider.start(generation).release());
     connect(_generation.get(), &Generation::fragment, this, &AnswerSession::_onFragment);
@@ -103,24 +121,25 @@ void AnswerSession::_onFinished() {
     if (_over) {
         return;
     }
-    if (std::optional<CompletedPair> completed = _store()) {
-        _emitChat(*completed);
-        _finish("complete");
-    } else {
-        _emitError(QStringLiteral("storage_unavailable"), kStorageTrouble);
-        _finish("storage-error");
-    }
+    _over = true;
+    _store([this](std::optional<CompletedPair> completed) {
+        if (completed) {
+            _emitChat(*completed);
+            _finish("complete");
+        } else {
+            _emitError(QStringLiteral("storage_unavailable"), kStorageTrouble);
+            _finish("storage-error");
+        }
+    });
 }
 
 void AnswerSession::_onFailed(const QString& message) {
     if (_over) {
         return;
     }
-    try {
-        _repository.discardPair(_pairId);
-    } catch (const StorageError&) {
-        // Left behind as an unfinished pair, which the next start removes.
-    }
+    // Left behind as an unfinished pair when this fails too, which the next start removes.
+    _storage.post("discard",
+                  [pairId = _pairId](Repository& repository) { repository.discardPair(pairId); });
     _emitError(QStringLiteral("model_failed"), QStringLiteral("Ответ не получен. ") + message);
     _finish("failed");
 }
@@ -129,22 +148,27 @@ void AnswerSession::stop() {
     if (_over) {
         return;
     }
+    if (_beginning) {
+        if (_pending == Pending::None) {
+            _pending = Pending::Stop;
+        }
+        return;
+    }
     if (_pairId == 0) {
         _finish("stopped");
         return;
     }
     _generation.reset();
-    if (std::optional<CompletedPair> completed = _store()) {
-        _emitChat(*completed);
-    }
-    if (_socket) {
-        _socket->emitEvent(QStringLiteral("aborted"));
-    }
     _over = true;
-    log::info(QStringLiteral("answer.end"), {{QStringLiteral("outcome"), QStringLiteral("aborted")},
-                                             {QStringLiteral("fragments"), _fragments},
-                                             {QStringLiteral("ms"), _clock.elapsed()}});
-    emit ended();
+    _store([this](std::optional<CompletedPair> completed) {
+        if (completed) {
+            _emitChat(*completed);
+        }
+        if (_socket) {
+            _socket->emitEvent(QStringLiteral("aborted"));
+        }
+        _end("aborted");
+    });
 }
 
 void AnswerSession::abandon() {
@@ -152,28 +176,34 @@ void AnswerSession::abandon() {
         return;
     }
     _socket = nullptr;
-    _generation.reset();
-    if (_pairId != 0) {
-        _store();
+    if (_beginning) {
+        _pending = Pending::Abandon;
+        return;
     }
+    _generation.reset();
     _over = true;
-    log::info(QStringLiteral("answer.end"),
-              {{QStringLiteral("outcome"), QStringLiteral("client-gone")},
-               {QStringLiteral("fragments"), _fragments},
-               {QStringLiteral("ms"), _clock.elapsed()}});
-    emit ended();
+    if (_pairId == 0) {
+        _end("client-gone");
+        return;
+    }
+    _store([this](std::optional<CompletedPair>) { _end("client-gone"); });
 }
 
-std::optional<CompletedPair> AnswerSession::_store() {
-    try {
-        return _repository.completePair(_pairId, _text, _request.chatId,
-                                        chatNameFromQuestion(_request.prompt));
-    } catch (const StorageError& error) {
-        log::error(QStringLiteral("answer.storage"),
-                   {{QStringLiteral("step"), QStringLiteral("complete")},
-                    {QStringLiteral("reason"), QString::fromStdString(error.what())}});
-        return std::nullopt;
-    }
+void AnswerSession::_store(std::function<void(std::optional<CompletedPair>)> then) {
+    _storage.call<CompletedPair>(
+        this,
+        [pairId = _pairId, text = _text, chatId = _request.chatId,
+         name = chatNameFromQuestion(_request.prompt)](Repository& repository) {
+            return repository.completePair(pairId, text, chatId, name);
+        },
+        [then = std::move(then)](StorageResult<CompletedPair> completed) {
+            if (!completed.value) {
+                log::error(QStringLiteral("answer.storage"),
+                           {{QStringLiteral("step"), QStringLiteral("complete")},
+                            {QStringLiteral("reason"), completed.error}});
+            }
+            then(std::move(completed.value));
+        });
 }
 
 void AnswerSession::_emitChat(const CompletedPair& completed) {
@@ -205,6 +235,10 @@ void AnswerSession::_finish(const char* outcome) {
     if (_socket) {
         _socket->emitEvent(QStringLiteral("end"));
     }
+    _end(outcome);
+}
+
+void AnswerSession::_end(const char* outcome) {
     _over = true;
     log::info(QStringLiteral("answer.end"), {{QStringLiteral("outcome"), QLatin1String(outcome)},
                                              {QStringLiteral("fragments"), _fragments},

@@ -4,18 +4,23 @@
 #include "app/Log.h"
 #include "query/AnswerSession.h"
 #include "storage/StorageError.h"
+#include "storage/StorageWorker.h"
 
 namespace kavex::server {
 
-QueryService::QueryService(sio::Server& sockets, Repository& repository, const ServerConfig& config,
+QueryService::QueryService(sio::Server& sockets, StorageWorker& storage, const ServerConfig& config,
                            std::map<QString, std::unique_ptr<ModelProvider>> providers,
-                           Guards& guards, QObject* parent)
+                           Guards& guards, std::atomic<int>& running, QObject* parent)
     : QObject(parent)
-    , _repository(repository)
+    , _storage(storage)
     , _config(config)
     , _providers(std::move(providers))
-    , _guards(guards) {
-    connect(&sockets, &sio::Server::newConnection, this, &QueryService::_onConnection);
+    , _guards(guards)
+    , _running(running)
+    , _saveTimer(this) {
+    // Emitted on the connection's thread; the service of that thread takes it.
+    connect(&sockets, &sio::Server::newConnection, this, &QueryService::_onConnection,
+            Qt::DirectConnection);
     _saveTimer.setInterval(config.answerSaveIntervalMs);
     connect(&_saveTimer, &QTimer::timeout, this, &QueryService::_saveProgress);
 }
@@ -25,6 +30,7 @@ QueryService::~QueryService() {
         QObject::disconnect(session, nullptr, this, nullptr);
         session->abandon();
         delete session;
+        _running.fetch_sub(1);
     }
 }
 
@@ -38,17 +44,7 @@ void QueryService::_saveProgress() {
     if (_sessions.isEmpty()) {
         _saveTimer.stop();
     }
-    if (grown.isEmpty()) {
-        return;
-    }
-    try {
-        _repository.saveProgressOf(grown);
-    } catch (const StorageError& error) {
-        // The answers go on; only a crash before the next save would lose this part.
-        log::warning(QStringLiteral("answer.storage"),
-                     {{QStringLiteral("step"), QStringLiteral("progress")},
-                      {QStringLiteral("reason"), QString::fromStdString(error.what())}});
-    }
+    _storage.saveProgress(std::move(grown));
 }
 
 void QueryService::stopAll() {
@@ -58,6 +54,9 @@ void QueryService::stopAll() {
 }
 
 void QueryService::_onConnection(sio::ServerSocket* socket) {
+    if (socket->thread() != thread()) {
+        return;
+    }
     socket->on(QStringLiteral("/query"),
                [this, socket](const sio::Args& args) { _onQuery(socket, args); });
     socket->on(QStringLiteral("/query/abort"), [this, socket](const sio::Args&) {
@@ -69,6 +68,7 @@ void QueryService::_onConnection(sio::ServerSocket* socket) {
         }
     });
     connect(socket, &sio::ServerSocket::disconnected, this, [this, socket] {
+        _resolving.remove(socket);
         for (AnswerSession* session : _sessions.keys(socket)) {
             session->abandon();
         }
@@ -86,7 +86,8 @@ void QueryService::_refuse(sio::ServerSocket* socket, const QString& code, const
 }
 
 void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
-    if (_sessions.keys(socket).size() >= _config.maxQuestionsPerConnection) {
+    if (_sessions.keys(socket).size() + _resolving.value(socket) >=
+        _config.maxQuestionsPerConnection) {
         // The running answer keeps its events to itself; the extra question is dropped.
         socket->emitEvent(QStringLiteral("error"),
                           {sio::Object{{QStringLiteral("message"),
@@ -95,7 +96,9 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
                      {{QStringLiteral("reason"), QStringLiteral("per-connection limit")}});
         return;
     }
-    if (int(_sessions.size()) >= _config.maxRunningAnswers) {
+    // A place among the running answers is held from here; every refusal gives it back.
+    if (_running.fetch_add(1) >= _config.maxRunningAnswers) {
+        _running.fetch_sub(1);
         _refuse(socket, QStringLiteral("overloaded"),
                 QStringLiteral("Сервер сейчас перегружен. Попробуйте через минуту."));
         log::warning(QStringLiteral("query.refused"),
@@ -104,6 +107,7 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
     }
     std::variant<QueryRequest, QueryRefusal> parsed = parseQuery(args, _config);
     if (auto* refusal = std::get_if<QueryRefusal>(&parsed)) {
+        _running.fetch_sub(1);
         _refuse(socket, refusal->code, refusal->message);
         log::info(QStringLiteral("query.refused"),
                   {{QStringLiteral("reason"), QStringLiteral("invalid body")}});
@@ -112,28 +116,53 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
     QueryRequest request = std::get<QueryRequest>(std::move(parsed));
     const QString address = socket->peerAddress().toString();
     if (_guards.lookups.retryAfter(address) > 0) {
+        _running.fetch_sub(1);
         _refuse(socket, QStringLiteral("too_many_requests"),
                 QStringLiteral("Слишком много запросов с неизвестными идентификаторами. "
                                "Попробуйте позже."));
         return;
     }
-    std::optional<QString> user;
-    try {
-        user = _guards.identity.resolve(request.userId);
-    } catch (const StorageError&) {
-        _refuse(socket, QStringLiteral("storage_unavailable"),
-                QStringLiteral("Сервер не смог сохранить вопрос: хранилище недоступно. "
-                               "Попробуйте позже."));
+    if (UserIdentity::isTemporaryId(request.userId)) {
+        _startAnswer(socket, std::move(request));
         return;
     }
-    if (!user) {
-        _guards.lookups.miss(address);
-        _refuse(socket, QStringLiteral("unknown_user"),
-                QStringLiteral("Сервер не принял вопрос: вход на этом устройстве отменён. "
-                               "Войдите снова."));
-        return;
-    }
-    request.userId = *user;
+    // A device key is looked up in storage; the answer waits for it, the streams do not.
+    ++_resolving[socket];
+    const QString clientId = request.userId;
+    _storage.call<std::optional<QString>>(
+        this,
+        [clientId](Repository& repository) { return UserIdentity(repository).resolve(clientId); },
+        [this, socket, address,
+         request = std::move(request)](StorageResult<std::optional<QString>> user) mutable {
+            if (!_resolving.contains(socket)) {
+                _running.fetch_sub(1);
+                return;
+            }
+            if (--_resolving[socket] <= 0) {
+                _resolving.remove(socket);
+            }
+            if (!user.value || !*user.value) {
+                _running.fetch_sub(1);
+            }
+            if (!user.value) {
+                _refuse(socket, QStringLiteral("storage_unavailable"),
+                        QStringLiteral("Сервер не смог сохранить вопрос: хранилище недоступно. "
+                                       "Попробуйте позже."));
+                return;
+            }
+            if (!*user.value) {
+                _guards.lookups.miss(address);
+                _refuse(socket, QStringLiteral("unknown_user"),
+                        QStringLiteral("Сервер не принял вопрос: вход на этом устройстве "
+                                       "отменён. Войдите снова."));
+                return;
+            }
+            request.userId = **user.value;
+            _startAnswer(socket, std::move(request));
+        });
+}
+
+void QueryService::_startAnswer(sio::ServerSocket* socket, QueryRequest request) {
     const ModelConfig* model = _config.model(request.model);
     ModelProvider& provider = *_providers.at(model->provider);
     log::info(QStringLiteral("answer.start"),
@@ -141,7 +170,7 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
                {QStringLiteral("image"), request.image.has_value()},
                {QStringLiteral("history"), int(request.history.size())},
                {QStringLiteral("newChat"), request.chatId.isEmpty()}});
-    auto* session = new AnswerSession(socket, _repository, provider, std::move(request),
+    auto* session = new AnswerSession(socket, _storage, provider, std::move(request),
                                       model->upstreamModel, this);
     _sessions.insert(session, socket);
     if (!_saveTimer.isActive()) {
@@ -150,6 +179,7 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
     connect(session, &AnswerSession::ended, this, [this, session] {
         _sessions.remove(session);
         session->deleteLater();
+        _running.fetch_sub(1);
         if (_sessions.isEmpty()) {
             emit idle();
         }

@@ -5,6 +5,7 @@
 #include "storage/ChatStore.h"
 #include "storage/ImageStore.h"
 
+#include <functional>
 #include <memory>
 
 namespace kavex::server {
@@ -26,6 +27,9 @@ public:
     // needs (another instance may still be migrating it). Reconnects once when the
     // connection was lost; never throws.
     [[nodiscard]] virtual bool isReady() = 0;
+    // Runs work in one transaction, committed when it returns and undone when it throws.
+    // The operations it calls become parts of it: one that fails is undone alone.
+    virtual void inTransaction(const std::function<void()>& work) = 0;
     virtual void close() = 0;
 };
 

@@ -39,7 +39,7 @@ const QString kChatColumns = QStringLiteral("id, user_id, name, created_at, upda
 } // namespace
 
 SqlRepository::SqlRepository(QSqlDatabase database, const QString& dialect)
-    : _session(database)
+    : _session(database, dialect == QLatin1String("sqlite"))
     , _connectionName(database.connectionName())
     , _dialect(dialect) {
     try {
@@ -92,6 +92,12 @@ bool SqlRepository::isReady() {
     } catch (const StorageError&) {
         return false;
     }
+}
+
+void SqlRepository::inTransaction(const std::function<void()>& work) {
+    SqlTransaction transaction(_session);
+    work();
+    transaction.commit();
 }
 
 SqlRepository::~SqlRepository() {

@@ -48,6 +48,7 @@ public:
     void setInstanceName(const QString& name) override { _instanceName = name; }
     QList<UnfinishedPair> unfinishedPairsOfThisInstance() override;
     bool isReady() override;
+    void inTransaction(const std::function<void()>& work) override;
     void close() override;
 
 protected:

@@ -40,25 +40,56 @@ void SqlSession::runPlain(const char* operation, const QString& sql) {
     }
 }
 
+namespace {
+
+QString savepoint(int level) {
+    return QStringLiteral("kavex_%1").arg(level);
+}
+
+} // namespace
+
 SqlTransaction::SqlTransaction(SqlSession& session)
-    : _session(session) {
-    if (!_session.database().transaction()) {
+    : _session(session)
+    , _level(session._depth + 1) {
+    if (_level > 1) {
+        _session.runPlain("begin savepoint", QStringLiteral("SAVEPOINT ") + savepoint(_level));
+    } else if (_session.immediateWrites()) {
+        _session.runPlain("begin transaction", QStringLiteral("BEGIN IMMEDIATE"));
+    } else if (!_session.database().transaction()) {
         fail("begin transaction", _session.database().lastError());
     }
+    _session._depth = _level;
     _open = true;
 }
 
 SqlTransaction::~SqlTransaction() {
-    if (_open) {
+    if (!_open) {
+        return;
+    }
+    _session._depth = _level - 1;
+    QSqlQuery query(_session.database());
+    if (_level > 1) {
+        // Undone, and gone, so that the outer transaction goes on without it.
+        query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint(_level));
+        query.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint(_level));
+    } else if (_session.immediateWrites()) {
+        query.exec(QStringLiteral("ROLLBACK"));
+    } else {
         _session.database().rollback();
     }
 }
 
 void SqlTransaction::commit() {
-    if (!_session.database().commit()) {
+    if (_level > 1) {
+        _session.runPlain("release savepoint",
+                          QStringLiteral("RELEASE SAVEPOINT ") + savepoint(_level));
+    } else if (_session.immediateWrites()) {
+        _session.runPlain("commit", QStringLiteral("COMMIT"));
+    } else if (!_session.database().commit()) {
         fail("commit", _session.database().lastError());
     }
     _open = false;
+    _session._depth = _level - 1;
 }
 
 } // namespace kavex::server
