@@ -151,7 +151,7 @@ private slots:
         QFETCH(int, threads);
         ServerFixture fixture(2, {},
                               [threads](ServerConfig& config) { config.socketThreads = threads; });
-        QueryApi api(std::make_shared<LoopbackEnv>(fixture.origin()));
+        QueryApi api(fixture.origin(), kAnswerIdle);
         std::vector<std::shared_ptr<Answer>> answers;
         for (int i = 0; i < 12; ++i) {
             answers.push_back(ask(api, question(QStringLiteral("Вопрос %1").arg(i),
