@@ -131,11 +131,11 @@ private slots:
         _http.route("/chat_messages/<arg>", [this](const QString& chatId) {
             if (chatId == u"gone-picture") {
                 // Its picture's address answers 404: nothing serves /images here.
-                return QHttpServerResponse(dataOf(QJsonArray{QJsonObject{
-                    {"id", 8},
-                    {"question", "А это?"},
-                    {"response", "Собака"},
-                    {"image_url", u"http://127.0.0.1:%1/images/gone"_qs.arg(_port)}}}));
+                return QHttpServerResponse(dataOf(QJsonArray{
+                    QJsonObject{{"id", 8},
+                                {"question", "А это?"},
+                                {"response", "Собака"},
+                                {"image_url", u"http://127.0.0.1:%1/images/gone"_qs.arg(_port)}}}));
             }
             if (chatId != u"c1") {
                 return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
@@ -235,8 +235,8 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()),
-                 u"# Чат\n\n> А это?\n>\n> ![](http://127.0.0.1:%1/images/gone)\n\nСобака\n"_qs
-                     .arg(_port));
+                 u"# Чат\n\n> А это?\n>\n> ![](http://127.0.0.1:%1/images/gone)\n\nСобака\n"_qs.arg(
+                     _port));
         QVERIFY(QDir(_home->path()).entryList({u"собака-*"_qs}).isEmpty());
     }
 

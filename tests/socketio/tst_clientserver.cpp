@@ -65,7 +65,8 @@ private slots:
         Loopback loop;
         QNetworkAccessManager network;
         QNetworkReply* reply = network.get(QNetworkRequest(
-            QUrl(QStringLiteral("http://127.0.0.1:%1/socket.io/?EIO=4&transport=polling").arg(loop.port))));
+            QUrl(QStringLiteral("http://127.0.0.1:%1/socket.io/?EIO=4&transport=polling")
+                     .arg(loop.port))));
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QVERIFY(finished.wait(5000));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);

@@ -155,10 +155,10 @@ bool WebSite::_hashingFull() const {
 }
 
 QHttpServerResponse WebSite::_busy() const {
-    QHttpServerResponse response =
-        _html(pages::message(QStringLiteral("Сервер занят"),
-                             QStringLiteral("Слишком много входов сразу. Попробуйте через минуту.")),
-              Status::ServiceUnavailable);
+    QHttpServerResponse response = _html(
+        pages::message(QStringLiteral("Сервер занят"),
+                       QStringLiteral("Слишком много входов сразу. Попробуйте через минуту.")),
+        Status::ServiceUnavailable);
     response.setHeader("Retry-After", "5");
     return response;
 }

@@ -21,13 +21,12 @@ QCoro::Task<std::shared_ptr<PreferenceStore>> RegisterModule::preferenceStore() 
     co_return co_await _openStore();
 }
 
-std::shared_ptr<DeepLinkListener> RegisterModule::deepLinkListener() const
-{
+std::shared_ptr<DeepLinkListener> RegisterModule::deepLinkListener() const {
     return std::shared_ptr<DeepLinkListener>(&DeepLinkListener::shared(), [](DeepLinkListener*) {});
 }
 
-QCoro::Task<std::shared_ptr<AnalyticsPlaceholder>> RegisterModule::analytics(ServiceRegistry& registry) const
-{
+QCoro::Task<std::shared_ptr<AnalyticsPlaceholder>>
+RegisterModule::analytics(ServiceRegistry& registry) const {
     try {
         const QString key = registry.get<Env>()->analyticsKey();
         registry.get<AnalyticsClient>()->activate(key);

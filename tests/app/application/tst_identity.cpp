@@ -18,8 +18,7 @@ using kavex::test::runTask;
 
 namespace {
 
-void settle()
-{
+void settle() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
@@ -32,41 +31,44 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 class TestIdentity : public QObject {
     Q_OBJECT
 private slots:
-    void signInLinkYieldsTheFirstAccountId_data()
-    {
+    void signInLinkYieldsTheFirstAccountId_data() {
         QTest::addColumn<QString>("link");
         QTest::addColumn<std::optional<QString>>("id");
-        QTest::newRow("query") << "kavex://auth?userId=AbC123&state=x" << std::optional<QString>(QStringLiteral("AbC123"));
+        QTest::newRow("query") << "kavex://auth?userId=AbC123&state=x"
+                               << std::optional<QString>(QStringLiteral("AbC123"));
         QTest::newRow("lower-case key") << "kavex://auth?userid=AbC123" << std::optional<QString>();
-        QTest::newRow("stops at underscore") << "kavex://auth?userId=ab_cd" << std::optional<QString>(QStringLiteral("ab"));
-        QTest::newRow("first of two") << "x/userId=one/userId=two" << std::optional<QString>(QStringLiteral("one"));
-        QTest::newRow("in the path") << "kavex://userId=Z9" << std::optional<QString>(QStringLiteral("Z9"));
+        QTest::newRow("stops at underscore")
+            << "kavex://auth?userId=ab_cd" << std::optional<QString>(QStringLiteral("ab"));
+        QTest::newRow("first of two")
+            << "x/userId=one/userId=two" << std::optional<QString>(QStringLiteral("one"));
+        QTest::newRow("in the path")
+            << "kavex://userId=Z9" << std::optional<QString>(QStringLiteral("Z9"));
         QTest::newRow("empty id") << "kavex://auth?userId=&a=1" << std::optional<QString>();
     }
-    void signInLinkYieldsTheFirstAccountId()
-    {
+    void signInLinkYieldsTheFirstAccountId() {
         QFETCH(QString, link);
         QFETCH(std::optional<QString>, id);
         QCOMPARE(OAuthRepositoryImpl::extractUserId(link), id);
     }
 
-    void signInLinksReachListenersAsIds()
-    {
+    void signInLinksReachListenersAsIds() {
         test::TestApp app;
         QStringList ids;
-        auto sub = app.get<GetOAuthStreamUseCase>()->execute().listen([&](const QString& id) { ids.append(id); });
+        auto sub = app.get<GetOAuthStreamUseCase>()->execute().listen(
+            [&](const QString& id) { ids.append(id); });
         auto& links = *app.get<DeepLinkListener>();
         links.receive(QStringLiteral("kavex://auth?nothing"));
         links.receive(QStringLiteral("kavex://auth?userId=Acc1"));
         // A per-sign-in device key of 128 random bits in letters and digits.
         links.receive(QStringLiteral("kavex://auth?userId=7Hq2ZkP0aB9xYw3LmN5rT8vC1dF4gJ6s"));
-        links.receive(QString(5000, QLatin1Char('a')) + QStringLiteral("userId=Long")); // over the limit
+        links.receive(QString(5000, QLatin1Char('a')) +
+                      QStringLiteral("userId=Long")); // over the limit
         settle();
-        QCOMPARE(ids, (QStringList{QStringLiteral("Acc1"), QStringLiteral("7Hq2ZkP0aB9xYw3LmN5rT8vC1dF4gJ6s")}));
+        QCOMPARE(ids, (QStringList{QStringLiteral("Acc1"),
+                                   QStringLiteral("7Hq2ZkP0aB9xYw3LmN5rT8vC1dF4gJ6s")}));
     }
 
-    void temporaryIdHasItsFixedFormat()
-    {
+    void temporaryIdHasItsFixedFormat() {
         const QRegularExpression shape(QStringLiteral("^temp-user-c[0-9a-z]{14}$"));
         QRandomGenerator allLow(0u);
         QVERIFY(shape.match(GenerateTempUserIdUseCase::make(allLow)).hasMatch());
@@ -83,8 +85,7 @@ private slots:
         QVERIFY(next.right(14) != id.right(14));
     }
 
-    void userIdPrefersTheAccountAndMakesATemporaryOneOnlyWhenNeeded()
-    {
+    void userIdPrefersTheAccountAndMakesATemporaryOneOnlyWhenNeeded() {
         test::TestApp app;
         auto storage = app.get<UserStorage>();
         QVERIFY(!test::runTaskResult(app.get<GetRawUserIdUseCase>()->execute()));
@@ -97,8 +98,10 @@ private slots:
         QCOMPARE(app.get<GetAuthStatusUseCase>()->execute(), AuthStatus::skippedLogin);
 
         runTask(app.get<SetUserIdUseCase>()->execute(QStringLiteral("Account1")));
-        QCOMPARE(test::runTaskResult(app.get<GetUserIdUseCase>()->execute()), QStringLiteral("Account1"));
-        QCOMPARE(test::runTaskResult(app.get<GetRawUserIdUseCase>()->execute()), QStringLiteral("Account1"));
+        QCOMPARE(test::runTaskResult(app.get<GetUserIdUseCase>()->execute()),
+                 QStringLiteral("Account1"));
+        QCOMPARE(test::runTaskResult(app.get<GetRawUserIdUseCase>()->execute()),
+                 QStringLiteral("Account1"));
         QCOMPARE(app.get<GetAuthStatusUseCase>()->execute(), AuthStatus::loggedIn);
 
         app.get<LogOutUseCase>()->execute();
@@ -106,11 +109,11 @@ private slots:
         QCOMPARE(app.get<GetAuthStatusUseCase>()->execute(), AuthStatus::skippedLogin);
     }
 
-    void authStatusStreamIsSilentUntilTheAccountIdChanges()
-    {
+    void authStatusStreamIsSilentUntilTheAccountIdChanges() {
         test::TestApp app;
         QList<AuthStatus> statuses;
-        auto sub = app.get<ListenAuthStatusUseCase>()->execute().listen([&](AuthStatus s) { statuses.append(s); });
+        auto sub = app.get<ListenAuthStatusUseCase>()->execute().listen(
+            [&](AuthStatus s) { statuses.append(s); });
         (void)test::runTaskResult(app.get<GetUserIdUseCase>()->execute()); // a temporary id appears
         settle();
         QVERIFY(statuses.isEmpty());
@@ -121,8 +124,7 @@ private slots:
         QCOMPARE(statuses, (QList<AuthStatus>{AuthStatus::loggedIn, AuthStatus::skippedLogin}));
     }
 
-    void validityCheckSignsOutOnlyAnAccountTheBackendDoesNotKnow_data()
-    {
+    void validityCheckSignsOutOnlyAnAccountTheBackendDoesNotKnow_data() {
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<int>("status"); // 0: nobody listens
         QTest::addColumn<bool>("valid");
@@ -134,8 +136,7 @@ private slots:
         QTest::newRow("profile found") << true << 200 << true;
         QTest::newRow("anonymous never signed out") << false << 404 << true;
     }
-    void validityCheckSignsOutOnlyAnAccountTheBackendDoesNotKnow()
-    {
+    void validityCheckSignsOutOnlyAnAccountTheBackendDoesNotKnow() {
         QFETCH(bool, signedIn);
         QFETCH(int, status);
         QFETCH(bool, valid);
@@ -152,22 +153,22 @@ private slots:
         QCOMPARE(storage->getUserId().has_value(), signedIn && valid);
     }
 
-    void validityCheckOnAFreshInstallationAsksNothing()
-    {
+    void validityCheckOnAFreshInstallationAsksNothing() {
         test::TestApp app;
         QVERIFY(test::runTaskResult(app.get<CheckUserValidityUseCase>()->execute()));
         QVERIFY(app.backend.requests.isEmpty());
     }
 
-    void everyProfileFetchPublishesItsOutcome()
-    {
+    void everyProfileFetchPublishesItsOutcome() {
         test::TestApp app;
         int calls = 0;
         app.backend.on("GET", QStringLiteral("/get_info"), [&](const auto&) {
-            return ++calls == 1 ? FakeBackend::json(R"({"email":"a@b.c"})") : FakeBackend::json("{}", 500);
+            return ++calls == 1 ? FakeBackend::json(R"({"email":"a@b.c"})")
+                                : FakeBackend::json("{}", 500);
         });
         QList<std::optional<UserInfo>> seen;
-        auto sub = app.get<GetUserInfoStreamUseCase>()->execute().listen([&](const auto& v) { seen.append(v); });
+        auto sub = app.get<GetUserInfoStreamUseCase>()->execute().listen(
+            [&](const auto& v) { seen.append(v); });
         const auto first = test::runTaskResult(app.get<GetUserInfoUseCase>()->execute());
         QVERIFY(first);
         QCOMPARE(first->email, QStringLiteral("a@b.c"));
@@ -179,10 +180,10 @@ private slots:
         QCOMPARE(seen.last(), std::optional<UserInfo>());
     }
 
-    void loginPageCarriesItsFixedQuery()
-    {
+    void loginPageCarriesItsFixedQuery() {
         QCOMPARE(RedirectLinks::loginUrl(QStringLiteral("https://kavex.example.org")).toString(),
-                 QStringLiteral("https://kavex.example.org/login?from=/app/link&utm_source=Mobile_app&utm_medium=click&utm_campaign=login"));
+                 QStringLiteral("https://kavex.example.org/login?from=/app/"
+                                "link&utm_source=Mobile_app&utm_medium=click&utm_campaign=login"));
     }
 };
 

@@ -147,20 +147,22 @@ private slots:
                  (QStringList{QStringLiteral("u1"), QStringLiteral("u2"), QStringLiteral("-2")}));
     }
 
-    void transformedStreamMapsAndFiltersInOrder()
-    {
+    void transformedStreamMapsAndFiltersInOrder() {
         ReplaySubject<int> subject(1);
-        Recorder<QString> mapped(mapStream<QString>(subject.stream(), [](int v) { return QString::number(v * 10); }));
-        Recorder<int> evens(transformStream<int, int>(subject.stream(), [](int v, const std::function<void(const int&)>& push) {
-            if (v % 2 == 0) {
-                push(v);
-            }
-        }));
+        Recorder<QString> mapped(
+            mapStream<QString>(subject.stream(), [](int v) { return QString::number(v * 10); }));
+        Recorder<int> evens(transformStream<int, int>(
+            subject.stream(), [](int v, const std::function<void(const int&)>& push) {
+                if (v % 2 == 0) {
+                    push(v);
+                }
+            }));
         subject.add(2);
         subject.add(3);
         subject.close();
         drainEvents();
-        QCOMPARE(mapped.values, (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")}));
+        QCOMPARE(mapped.values,
+                 (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")}));
         QCOMPARE(evens.values, QList<int>{2});
         QVERIFY(evens.done);
     }

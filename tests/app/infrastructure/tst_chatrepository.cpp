@@ -27,8 +27,7 @@ struct Answer {
     bool done = false;
     Subscription subscription;
 
-    void follow(const Stream<MessageResponse>& stream)
-    {
+    void follow(const Stream<MessageResponse>& stream) {
         subscription = stream.listen([this](const MessageResponse& r) { records.append(r); },
                                      [this](std::exception_ptr e) {
                                          ++errors;
@@ -39,8 +38,7 @@ struct Answer {
     [[nodiscard]] bool finished() const { return done || errors > 0; }
 };
 
-sio::Value chatValue(bool isNew)
-{
+sio::Value chatValue(bool isNew) {
     return sio::Object{{QStringLiteral("id"), "c-9"},
                        {QStringLiteral("name"), "Новый чат"},
                        {QStringLiteral("createdAt"), "2024-05-01T21:00:00Z"},
@@ -48,9 +46,9 @@ sio::Value chatValue(bool isNew)
                        {QStringLiteral("isNewChat"), isNew}};
 }
 
-QuestionRequest question(const QString& prompt, std::function<void()> onAborted = {})
-{
-    return {std::nullopt, {}, std::nullopt, QStringLiteral("m1"), std::move(onAborted), prompt, QStringLiteral("u1")};
+QuestionRequest question(const QString& prompt, std::function<void()> onAborted = {}) {
+    return {std::nullopt,         {},     std::nullopt,        QStringLiteral("m1"),
+            std::move(onAborted), prompt, QStringLiteral("u1")};
 }
 
 } // namespace
@@ -58,14 +56,12 @@ QuestionRequest question(const QString& prompt, std::function<void()> onAborted 
 class TestChatRepository : public QObject {
     Q_OBJECT
 private slots:
-    void answerRecordsCarryTheWholeTextSoFar_data()
-    {
+    void answerRecordsCarryTheWholeTextSoFar_data() {
         QTest::addColumn<bool>("newChat");
         QTest::newRow("question opens a chat") << true;
         QTest::newRow("question continues a chat") << false;
     }
-    void answerRecordsCarryTheWholeTextSoFar()
-    {
+    void answerRecordsCarryTheWholeTextSoFar() {
         QFETCH(bool, newChat);
         test::TestApp app;
         app.backend.onQuery([newChat](sio::ServerSocket& socket, const sio::Value& body) {
@@ -79,7 +75,8 @@ private slots:
         });
         bool aborted = false;
         Answer answer;
-        answer.follow(app.get<ChatRepository>()->submitRequest(question(QStringLiteral("Привет"), [&] { aborted = true; })));
+        answer.follow(app.get<ChatRepository>()->submitRequest(
+            question(QStringLiteral("Привет"), [&] { aborted = true; })));
         QTRY_VERIFY_WITH_TIMEOUT(answer.finished(), 10000);
         QCOMPARE(answer.errors, 0);
         QCOMPARE(answer.records.size(), 3);
@@ -94,11 +91,11 @@ private slots:
         }
         QVERIFY(!aborted);
         // The client closes its connection after "end".
-        QTRY_VERIFY_WITH_TIMEOUT(app.backend.sockets.size() == 1 && app.backend.sockets[0].isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.backend.sockets.size() == 1 && app.backend.sockets[0].isNull(),
+                                 5000);
     }
 
-    void abortEndsTheStreamAndCallsBack()
-    {
+    void abortEndsTheStreamAndCallsBack() {
         test::TestApp app;
         app.backend.onQuery([](sio::ServerSocket& socket, const sio::Value&) {
             FakeBackend::respond(socket, QStringLiteral("msg-id"), 7);
@@ -115,22 +112,22 @@ private slots:
         QCOMPARE(app.backend.aborts, 1);
     }
 
-    void unreachableBackendFailsTheAnswerInsteadOfHanging()
-    {
+    void unreachableBackendFailsTheAnswerInsteadOfHanging() {
         test::TestApp app;
         auto unreachable = std::make_shared<ChatRepositoryImpl>(
             app.get<ChatApi>(),
-            std::make_shared<QueryApi>(QStringLiteral("http://127.0.0.1:1"),
-                                       std::chrono::seconds(DeploymentSettings::kDefaultAnswerIdleSeconds)));
+            std::make_shared<QueryApi>(
+                QStringLiteral("http://127.0.0.1:1"),
+                std::chrono::seconds(DeploymentSettings::kDefaultAnswerIdleSeconds)));
         Answer answer;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("answer connection failed")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("answer connection failed")));
         answer.follow(unreachable->submitRequest(question(QStringLiteral("q"))));
         QTRY_COMPARE_WITH_TIMEOUT(answer.errors, 1, 15000);
         QVERIFY(answer.records.isEmpty());
     }
 
-    void lostConnectionBeforeTheEndFailsTheAnswer()
-    {
+    void lostConnectionBeforeTheEndFailsTheAnswer() {
         test::TestApp app;
         app.backend.onQuery([](sio::ServerSocket& socket, const sio::Value&) {
             FakeBackend::respond(socket, QStringLiteral("msg-id"), 1);
@@ -138,14 +135,14 @@ private slots:
             socket.disconnect();
         });
         Answer answer;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("answer connection failed")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("answer connection failed")));
         answer.follow(app.get<ChatRepository>()->submitRequest(question(QStringLiteral("q"))));
         QTRY_COMPARE_WITH_TIMEOUT(answer.errors, 1, 10000);
         QCOMPARE(answer.records.size(), 1);
     }
 
-    void aBackendThatGoesSilentFailsTheAnswerAsALostConnection()
-    {
+    void aBackendThatGoesSilentFailsTheAnswerAsALostConnection() {
         test::TestApp app({}, 1);
         app.backend.onQuery([](sio::ServerSocket& socket, const sio::Value&) {
             FakeBackend::respond(socket, QStringLiteral("msg-id"), 3);
@@ -165,14 +162,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(app.backend.aborts, 1, 5000);
     }
 
-    void aRefusalEndsTheAnswerAsAnErrorWithTheBackendsWords()
-    {
+    void aRefusalEndsTheAnswerAsAnErrorWithTheBackendsWords() {
         test::TestApp app;
         app.backend.onQuery([](sio::ServerSocket& socket, const sio::Value&) {
             FakeBackend::respond(socket, QStringLiteral("msg-id"), 0);
             FakeBackend::respond(socket, QStringLiteral("error"),
                                  sio::Object{{QStringLiteral("code"), "chat_not_found"},
-                                             {QStringLiteral("message"), "Сервер не принял вопрос: чат не найден."}});
+                                             {QStringLiteral("message"),
+                                              "Сервер не принял вопрос: чат не найден."}});
             socket.emitEvent(QStringLiteral("end"));
         });
         Answer answer;
@@ -184,16 +181,17 @@ private slots:
             std::rethrow_exception(answer.error);
         } catch (const AnswerRefusal& refusal) {
             QCOMPARE(refusal.code(), QStringLiteral("chat_not_found"));
-            QCOMPARE(refusal.userMessage(), QStringLiteral("Сервер не принял вопрос: чат не найден."));
+            QCOMPARE(refusal.userMessage(),
+                     QStringLiteral("Сервер не принял вопрос: чат не найден."));
             QVERIFY(!QString::fromUtf8(refusal.what()).contains(QStringLiteral("чат")));
         }
     }
 
-    void eventsOfAnEarlierQuestionNeverReachTheNewerAnswer()
-    {
+    void eventsOfAnEarlierQuestionNeverReachTheNewerAnswer() {
         test::TestApp app;
         QList<QPointer<sio::ServerSocket>> asked;
-        app.backend.onQuery([&](sio::ServerSocket& socket, const sio::Value&) { asked.append(&socket); });
+        app.backend.onQuery(
+            [&](sio::ServerSocket& socket, const sio::Value&) { asked.append(&socket); });
         auto repository = app.get<ChatRepository>();
         Answer first;
         Answer second;
@@ -212,19 +210,20 @@ private slots:
         QCOMPARE(first.records.last().response, QStringLiteral("late words of one"));
     }
 
-    void malformedStepsAreDroppedWithoutEndingTheAnswer()
-    {
+    void malformedStepsAreDroppedWithoutEndingTheAnswer() {
         test::TestApp app;
         app.backend.onQuery([](sio::ServerSocket& socket, const sio::Value&) {
             FakeBackend::respond(socket, QStringLiteral("msg-id"), "not a number");
             FakeBackend::respond(socket, QStringLiteral("message"), 5);
-            FakeBackend::respond(socket, QStringLiteral("chat"), sio::Object{{QStringLiteral("isNewChat"), "yes"}});
+            FakeBackend::respond(socket, QStringLiteral("chat"),
+                                 sio::Object{{QStringLiteral("isNewChat"), "yes"}});
             FakeBackend::respond(socket, QStringLiteral("error"), "not an object");
             FakeBackend::respond(socket, QStringLiteral("message"), "ok");
             socket.emitEvent(QStringLiteral("end"));
         });
         for (int i = 0; i < 4; ++i) {
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("malformed answer event")));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("malformed answer event")));
         }
         Answer answer;
         answer.follow(app.get<ChatRepository>()->submitRequest(question(QStringLiteral("q"))));
@@ -233,26 +232,26 @@ private slots:
         QCOMPARE(answer.records[0].response, QStringLiteral("ok"));
     }
 
-    void chatListFailuresYieldAnEmptyList_data()
-    {
+    void chatListFailuresYieldAnEmptyList_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("server error") << 500 << QByteArray("{}");
         QTest::newRow("element without updatedAt")
-            << 200 << QByteArray(R"({"data":[{"id":"1","name":"a","createdAt":"2024-01-01T00:00:00Z"}]})");
+            << 200
+            << QByteArray(R"({"data":[{"id":"1","name":"a","createdAt":"2024-01-01T00:00:00Z"}]})");
         QTest::newRow("data not a list") << 200 << QByteArray(R"({"data":{}})");
     }
-    void chatListFailuresYieldAnEmptyList()
-    {
+    void chatListFailuresYieldAnEmptyList() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         test::TestApp app;
-        app.backend.on("GET", QStringLiteral("/chats/u1"), [&](const auto&) { return FakeBackend::json(body, status); });
-        QVERIFY(test::runTaskResult(app.get<ChatRepository>()->getChatsInfo(QStringLiteral("u1"))).isEmpty());
+        app.backend.on("GET", QStringLiteral("/chats/u1"),
+                       [&](const auto&) { return FakeBackend::json(body, status); });
+        QVERIFY(test::runTaskResult(app.get<ChatRepository>()->getChatsInfo(QStringLiteral("u1")))
+                    .isEmpty());
     }
 
-    void sendUseCaseReportsTheModelAndSkipsWithoutOne()
-    {
+    void sendUseCaseReportsTheModelAndSkipsWithoutOne() {
         test::TestApp app;
         int queries = 0;
         app.backend.onQuery([&](sio::ServerSocket& socket, const sio::Value& body) {
@@ -267,7 +266,8 @@ private slots:
         QCOMPARE(queries, 0);
 
         runTask(app.get<ChangeGptModelTypeUseCase>()->execute(
-            {QStringLiteral("M"), QStringLiteral("m-7"), QStringLiteral("<svg/>"), 5, 1, false, false, std::nullopt}));
+            {QStringLiteral("M"), QStringLiteral("m-7"), QStringLiteral("<svg/>"), 5, 1, false,
+             false, std::nullopt}));
         auto analytics = app.get<AnalyticsClient>();
         analytics->activate(QString(36, QLatin1Char('k')));
         Answer answer;
@@ -276,7 +276,6 @@ private slots:
         QCOMPARE(queries, 1);
         QCOMPARE(analytics->pendingCount(), 0); // no endpoint configured: nothing queued
     }
-
 };
 
 QTEST_GUILESS_MAIN(TestChatRepository)

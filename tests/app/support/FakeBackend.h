@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <socketio/Server.h>
-
 #include <QHttpServer>
-#include <QPointer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QUrlQuery>
 
 #include <functional>
+#include <socketio/Server.h>
 
 namespace kavex::test {
 

@@ -32,11 +32,11 @@ void runTask(QCoro::Task<T> task) {
 
 // The same for a task with a result, which it returns.
 template <class T>
-T runTaskResult(QCoro::Task<T> task)
-{
+T runTaskResult(QCoro::Task<T> task) {
     std::optional<T> result;
-    runTask([](QCoro::Task<T> t, std::optional<T>* out) -> QCoro::Task<> { *out = co_await std::move(t); }(
-        std::move(task), &result));
+    runTask([](QCoro::Task<T> t, std::optional<T>* out) -> QCoro::Task<> {
+        *out = co_await std::move(t);
+    }(std::move(task), &result));
     return std::move(*result);
 }
 

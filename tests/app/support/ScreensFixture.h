@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "support/FakeRepositories.h"
 #include "application/env/DeploymentSettings.h"
 #include "application/use_case/auth/LogOutUseCase.h"
 #include "core/ServiceRegistry.h"
@@ -18,6 +17,7 @@
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
 #include "presentation/style/Animations.h"
+#include "support/FakeRepositories.h"
 
 #include <QTest>
 

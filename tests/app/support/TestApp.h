@@ -19,19 +19,18 @@ struct TestApp {
 
     // `baseUrl` replaces the fake backend's origin, e.g. with one nobody listens on.
     explicit TestApp(const QString& baseUrl = {},
-                     int answerIdleSeconds = DeploymentSettings::kDefaultAnswerIdleSeconds)
-    {
+                     int answerIdleSeconds = DeploymentSettings::kDefaultAnswerIdleSeconds) {
         DeploymentSettings settings = DeploymentSettings::defaults();
         settings.baseUrl = baseUrl.isEmpty() ? backend.baseUrl() : baseUrl;
         settings.answerIdleSeconds = answerIdleSeconds;
         const QString prefs = dir.filePath(QStringLiteral("prefs.ini"));
-        runTask(configureDependencies(registry, settings, RegisterModule([prefs] { return PreferenceStore::open(prefs); })));
+        runTask(configureDependencies(
+            registry, settings, RegisterModule([prefs] { return PreferenceStore::open(prefs); })));
         registerControllers(registry);
     }
 
     template <class T>
-    std::shared_ptr<T> get()
-    {
+    std::shared_ptr<T> get() {
         return registry.get<T>();
     }
 };

@@ -8,8 +8,7 @@ namespace kavex {
 // The analytics events the application reports.
 class UserEvents {
 public:
-    static UserEvent askQuestion(const QString& modelId)
-    {
+    static UserEvent askQuestion(const QString& modelId) {
         return {QStringLiteral("ask_question"), {{QStringLiteral("model"), modelId}}};
     }
     static UserEvent login() { return {QStringLiteral("login"), {}}; }

@@ -37,7 +37,8 @@ public:
     // Never fails: any failure yields an empty list.
     virtual QCoro::Task<QList<ChatInfo>> getChatsInfo(QString userId) = 0;
     virtual QCoro::Task<QList<MessageResponse>> getChatMessages(QString chatId) = 0;
-    virtual QCoro::Task<ChatInfo> createChatOnAuth(QString userId, QList<MessageResponse> pairs) = 0;
+    virtual QCoro::Task<ChatInfo> createChatOnAuth(QString userId,
+                                                   QList<MessageResponse> pairs) = 0;
     virtual QCoro::Task<> renameChat(QString chatId, QString name) = 0;
     virtual QCoro::Task<> removeChat(QString chatId) = 0;
     virtual QCoro::Task<QList<GptModel>> getModels() = 0;

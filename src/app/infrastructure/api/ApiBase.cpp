@@ -19,8 +19,7 @@ namespace {
 
 // Names the request without its identifiers, so that errors can be logged safely:
 // "/chats/<user id>" becomes "GET /chats/…".
-QString describe(const QByteArray& verb, const QString& path)
-{
+QString describe(const QByteArray& verb, const QString& path) {
     const int second = path.indexOf(QLatin1Char('/'), 1);
     const QString head = second < 0 ? path : path.left(second) + QStringLiteral("/…");
     return QString::fromLatin1(verb) + QLatin1Char(' ') + head;
@@ -46,7 +45,8 @@ public:
         };
         state->finished =
             QObject::connect(_reply, &QNetworkReply::finished, [resume] { resume(false); });
-        state->destroyed = QObject::connect(_reply, &QObject::destroyed, [resume] { resume(true); });
+        state->destroyed =
+            QObject::connect(_reply, &QObject::destroyed, [resume] { resume(true); });
     }
 
     // False when the reply was deleted before it finished.
@@ -67,34 +67,28 @@ private:
 
 ApiBase::ApiBase(std::shared_ptr<ContentInterceptorService> interceptor, const QString& baseUrl)
     : _interceptor(std::move(interceptor))
-    , _baseUrl(baseUrl)
-{
+    , _baseUrl(baseUrl) {
     _network.setTransferTimeout(kTransferTimeoutMs);
 }
 
-QCoro::Task<HttpResponse> ApiBase::getData(const QString& path, const Query& query)
-{
+QCoro::Task<HttpResponse> ApiBase::getData(const QString& path, const Query& query) {
     return send("GET", path, query, {});
 }
 
-QCoro::Task<HttpResponse> ApiBase::postData(const QString& path, const QByteArray& jsonBody)
-{
+QCoro::Task<HttpResponse> ApiBase::postData(const QString& path, const QByteArray& jsonBody) {
     return send("POST", path, {}, jsonBody);
 }
 
-QCoro::Task<HttpResponse> ApiBase::putData(const QString& path, const QByteArray& jsonBody)
-{
+QCoro::Task<HttpResponse> ApiBase::putData(const QString& path, const QByteArray& jsonBody) {
     return send("PUT", path, {}, jsonBody);
 }
 
-QCoro::Task<HttpResponse> ApiBase::deleteData(const QString& path)
-{
+QCoro::Task<HttpResponse> ApiBase::deleteData(const QString& path) {
     return send("DELETE", path, {}, {});
 }
 
 QCoro::Task<HttpResponse> ApiBase::send(QByteArray verb, const QString& path, const Query& query,
-                                        QByteArray body)
-{
+                                        QByteArray body) {
     QUrl url = _baseUrl;
     // The endpoints hand over paths whose segments are percent-encoded already; the
     // default (decoded) mode would encode their "%" a second time.
@@ -110,7 +104,8 @@ QCoro::Task<HttpResponse> ApiBase::send(QByteArray verb, const QString& path, co
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     if (!body.isNull()) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
     }
     const QString what = describe(verb, path);
 
@@ -132,24 +127,30 @@ QCoro::Task<HttpResponse> ApiBase::send(QByteArray verb, const QString& path, co
     const bool replyKept = co_await ReplyEnd(reply);
     if (!replyKept) {
         // The network manager, and so this client, is being destroyed: touch neither.
-        throw ApiError(ApiError::Cause::Network, 0, QStringLiteral("%1: the client was closed").arg(what));
+        throw ApiError(ApiError::Cause::Network, 0,
+                       QStringLiteral("%1: the client was closed").arg(what));
     }
 
     if (*tooLarge) {
-        throw FormatError(QStringLiteral("%1: the answer is larger than %2 bytes").arg(what).arg(kMaxResponseBytes));
+        throw FormatError(QStringLiteral("%1: the answer is larger than %2 bytes")
+                              .arg(what)
+                              .arg(kMaxResponseBytes));
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) {
         const QNetworkReply::NetworkError error = reply->error();
-        const bool timedOut = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
+        const bool timedOut =
+            error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
         throw ApiError(timedOut ? ApiError::Cause::Timeout : ApiError::Cause::Network, 0,
                        QStringLiteral("%1: %2").arg(what, reply->errorString()));
     }
     if (status < 200 || status > 299) {
-        throw ApiError(ApiError::Cause::Status, status, QStringLiteral("%1: HTTP status %2").arg(what).arg(status));
+        throw ApiError(ApiError::Cause::Status, status,
+                       QStringLiteral("%1: HTTP status %2").arg(what).arg(status));
     }
     if (reply->error() != QNetworkReply::NoError) {
-        throw ApiError(ApiError::Cause::Network, 0, QStringLiteral("%1: %2").arg(what, reply->errorString()));
+        throw ApiError(ApiError::Cause::Network, 0,
+                       QStringLiteral("%1: %2").arg(what, reply->errorString()));
     }
 
     HttpResponse response;
@@ -162,7 +163,8 @@ QCoro::Task<HttpResponse> ApiBase::send(QByteArray verb, const QString& path, co
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson(raw, &parseError);
         if (parseError.error != QJsonParseError::NoError) {
-            throw FormatError(QStringLiteral("%1: the body is not JSON (%2)").arg(what, parseError.errorString()));
+            throw FormatError(QStringLiteral("%1: the body is not JSON (%2)")
+                                  .arg(what, parseError.errorString()));
         }
         response.body = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
     }

@@ -14,7 +14,8 @@ public:
 
     QCoro::Task<HttpResponse> getChats(const QString& userId);
     QCoro::Task<HttpResponse> getChatMessages(const QString& chatId);
-    QCoro::Task<HttpResponse> createChatOnAuth(const QString& userId, const QList<MessageResponse>& messages);
+    QCoro::Task<HttpResponse> createChatOnAuth(const QString& userId,
+                                               const QList<MessageResponse>& messages);
     QCoro::Task<HttpResponse> renameChat(const QString& chatId, const QString& name);
     QCoro::Task<HttpResponse> removeChat(const QString& chatId);
     QCoro::Task<HttpResponse> getModels();

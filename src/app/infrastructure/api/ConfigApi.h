@@ -8,12 +8,10 @@ namespace kavex {
 class ConfigApi {
 public:
     explicit ConfigApi(std::shared_ptr<ApiBase> api)
-        : _api(std::move(api))
-    {
-    }
-    QCoro::Task<HttpResponse> getConfig()
-    {
-        return _api->getData(QStringLiteral("/get_config"), {{QStringLiteral("sourceType"), QStringLiteral("mac")}});
+        : _api(std::move(api)) {}
+    QCoro::Task<HttpResponse> getConfig() {
+        return _api->getData(QStringLiteral("/get_config"),
+                             {{QStringLiteral("sourceType"), QStringLiteral("mac")}});
     }
 
 private:

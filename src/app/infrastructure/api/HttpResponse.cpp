@@ -7,8 +7,7 @@
 
 namespace kavex {
 
-std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const
-{
+std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0) {
             return value;
@@ -17,8 +16,7 @@ std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const
     return std::nullopt;
 }
 
-QJsonValue HttpResponse::data() const
-{
+QJsonValue HttpResponse::data() const {
     const QJsonValue value = body.toObject().value(QStringLiteral("data"));
     if (!body.isObject() || value.isUndefined()) {
         throw TypeError(QStringLiteral("The response has no \"data\" member"));

@@ -36,14 +36,12 @@ AnswerRefusal readRefusal(const sio::Value& value) {
 AnswerSession::AnswerSession(QString prompt, std::function<void()> onAborted,
                              std::chrono::milliseconds idleTimeout)
     : _prompt(std::move(prompt))
-    , _onAborted(std::move(onAborted))
-{
+    , _onAborted(std::move(onAborted)) {
     _idle.setSingleShot(true);
     _idle.setInterval(idleTimeout);
 }
 
-void AnswerSession::attach(QueryApi::Connection connection)
-{
+void AnswerSession::attach(QueryApi::Connection connection) {
     _connection = std::move(connection);
     std::weak_ptr<AnswerSession> weak = weak_from_this();
     // The handlers keep the session alive for as long as the connection has them.
@@ -69,11 +67,14 @@ void AnswerSession::attach(QueryApi::Connection connection)
         if (auto session = weak.lock(); session && !session->_finished) {
             qCWarning(lcAnswer) << "answer connection failed:" << reason;
             session->fail(std::make_exception_ptr(
-                ApiError(ApiError::Cause::Network, 0, QStringLiteral("The answer connection failed: ") + reason)));
+                ApiError(ApiError::Cause::Network, 0,
+                         QStringLiteral("The answer connection failed: ") + reason)));
         }
     };
-    QObject::connect(_connection.get(), &sio::Client::connectError, _connection.get(), failConnection);
-    QObject::connect(_connection.get(), &sio::Client::disconnected, _connection.get(), failConnection);
+    QObject::connect(_connection.get(), &sio::Client::connectError, _connection.get(),
+                     failConnection);
+    QObject::connect(_connection.get(), &sio::Client::disconnected, _connection.get(),
+                     failConnection);
     // A backend that stays connected but silent would leave the answer in progress for
     // ever; every event it sends restarts the wait.
     QObject::connect(&_idle, &QTimer::timeout, _connection.get(), [weak] {
@@ -83,19 +84,18 @@ void AnswerSession::attach(QueryApi::Connection connection)
                 // In case it still listens: the answer nobody waits for is not to be made.
                 session->_connection->emitEvent(QStringLiteral("/query/abort"));
             }
-            session->fail(std::make_exception_ptr(ApiError(
-                ApiError::Cause::Timeout, 0,
-                QStringLiteral("The answer connection was lost: no event for %1 s")
-                    .arg(std::chrono::duration_cast<std::chrono::seconds>(
-                             session->_idle.intervalAsDuration())
-                             .count()))));
+            session->fail(std::make_exception_ptr(
+                ApiError(ApiError::Cause::Timeout, 0,
+                         QStringLiteral("The answer connection was lost: no event for %1 s")
+                             .arg(std::chrono::duration_cast<std::chrono::seconds>(
+                                      session->_idle.intervalAsDuration())
+                                      .count()))));
         }
     });
     _idle.start();
 }
 
-void AnswerSession::onResponse(const sio::Value& payload)
-{
+void AnswerSession::onResponse(const sio::Value& payload) {
     if (_finished) {
         return;
     }
@@ -128,8 +128,7 @@ void AnswerSession::onResponse(const sio::Value& payload)
     }
 }
 
-void AnswerSession::fail(std::exception_ptr error)
-{
+void AnswerSession::fail(std::exception_ptr error) {
     if (_finished) {
         return;
     }
@@ -137,8 +136,7 @@ void AnswerSession::fail(std::exception_ptr error)
     finish();
 }
 
-void AnswerSession::finish()
-{
+void AnswerSession::finish() {
     if (std::exchange(_finished, true)) {
         return;
     }
@@ -147,8 +145,7 @@ void AnswerSession::finish()
     closeConnection();
 }
 
-void AnswerSession::closeConnection()
-{
+void AnswerSession::closeConnection() {
     if (!_connection) {
         return;
     }

@@ -20,8 +20,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcChat, "kavex.chat")
 
 template <class Record, class Parse>
-QList<Record> parseList(const QJsonValue& data, Parse parse)
-{
+QList<Record> parseList(const QJsonValue& data, Parse parse) {
     if (!data.isArray()) {
         throw TypeError(QStringLiteral("\"data\" is not a list"));
     }
@@ -39,14 +38,12 @@ QList<Record> parseList(const QJsonValue& data, Parse parse)
 
 } // namespace
 
-ChatRepositoryImpl::ChatRepositoryImpl(std::shared_ptr<ChatApi> chatApi, std::shared_ptr<QueryApi> queryApi)
+ChatRepositoryImpl::ChatRepositoryImpl(std::shared_ptr<ChatApi> chatApi,
+                                       std::shared_ptr<QueryApi> queryApi)
     : _chatApi(std::move(chatApi))
-    , _queryApi(std::move(queryApi))
-{
-}
+    , _queryApi(std::move(queryApi)) {}
 
-Stream<MessageResponse> ChatRepositoryImpl::submitRequest(QuestionRequest request)
-{
+Stream<MessageResponse> ChatRepositoryImpl::submitRequest(QuestionRequest request) {
     auto session = std::make_shared<AnswerSession>(request.prompt, std::move(request.onAborted),
                                                    _queryApi->answerIdleTimeout());
     // The caller gets the session's stream; the question goes out once it listens.
@@ -73,13 +70,11 @@ Stream<MessageResponse> ChatRepositoryImpl::submitRequest(QuestionRequest reques
     return lazyStream(answers, std::function<void()>(std::move(start)));
 }
 
-void ChatRepositoryImpl::cancelRequest()
-{
+void ChatRepositoryImpl::cancelRequest() {
     _queryApi->cancelRequest();
 }
 
-QCoro::Task<QList<ChatInfo>> ChatRepositoryImpl::getChatsInfo(QString userId)
-{
+QCoro::Task<QList<ChatInfo>> ChatRepositoryImpl::getChatsInfo(QString userId) {
     try {
         const HttpResponse response = co_await _chatApi->getChats(userId);
         co_return parseList<ChatInfo>(response.data(), [](const QJsonObject& o) {
@@ -91,8 +86,7 @@ QCoro::Task<QList<ChatInfo>> ChatRepositoryImpl::getChatsInfo(QString userId)
     }
 }
 
-QCoro::Task<QList<MessageResponse>> ChatRepositoryImpl::getChatMessages(QString chatId)
-{
+QCoro::Task<QList<MessageResponse>> ChatRepositoryImpl::getChatMessages(QString chatId) {
     try {
         const HttpResponse response = co_await _chatApi->getChatMessages(chatId);
         co_return parseList<MessageResponse>(response.data(), [](const QJsonObject& o) {
@@ -104,8 +98,8 @@ QCoro::Task<QList<MessageResponse>> ChatRepositoryImpl::getChatMessages(QString 
     }
 }
 
-QCoro::Task<ChatInfo> ChatRepositoryImpl::createChatOnAuth(QString userId, QList<MessageResponse> pairs)
-{
+QCoro::Task<ChatInfo> ChatRepositoryImpl::createChatOnAuth(QString userId,
+                                                           QList<MessageResponse> pairs) {
     const HttpResponse response = co_await _chatApi->createChatOnAuth(userId, pairs);
     const QJsonValue data = response.data();
     if (!data.isObject()) {
@@ -114,25 +108,22 @@ QCoro::Task<ChatInfo> ChatRepositoryImpl::createChatOnAuth(QString userId, QList
     co_return ChatInfoMapper::fromDto(ChatInfoDto::fromJson(data.toObject()));
 }
 
-QCoro::Task<> ChatRepositoryImpl::renameChat(QString chatId, QString name)
-{
+QCoro::Task<> ChatRepositoryImpl::renameChat(QString chatId, QString name) {
     co_await _chatApi->renameChat(chatId, name);
 }
 
-QCoro::Task<> ChatRepositoryImpl::removeChat(QString chatId)
-{
+QCoro::Task<> ChatRepositoryImpl::removeChat(QString chatId) {
     co_await _chatApi->removeChat(chatId);
 }
 
-QCoro::Task<QList<GptModel>> ChatRepositoryImpl::getModels()
-{
+QCoro::Task<QList<GptModel>> ChatRepositoryImpl::getModels() {
     const HttpResponse response = co_await _chatApi->getModels();
-    co_return parseList<GptModel>(response.data(),
-                                  [](const QJsonObject& o) { return GptModelMapper::fromDto(GptModelDto::fromJson(o)); });
+    co_return parseList<GptModel>(response.data(), [](const QJsonObject& o) {
+        return GptModelMapper::fromDto(GptModelDto::fromJson(o));
+    });
 }
 
-QCoro::Task<> ChatRepositoryImpl::sendNegativeFeedback(QString messageId, QString userId)
-{
+QCoro::Task<> ChatRepositoryImpl::sendNegativeFeedback(QString messageId, QString userId) {
     try {
         co_await _chatApi->sendNegativeFeedback(messageId, userId);
     } catch (const std::exception& error) {

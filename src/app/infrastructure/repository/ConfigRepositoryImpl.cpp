@@ -9,8 +9,7 @@
 
 namespace kavex {
 
-QCoro::Task<AppConfig> ConfigRepositoryImpl::getConfig()
-{
+QCoro::Task<AppConfig> ConfigRepositoryImpl::getConfig() {
     if (auto held = _storage->getConfig()) {
         co_return *held;
     }

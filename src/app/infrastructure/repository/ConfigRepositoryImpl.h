@@ -11,9 +11,7 @@ class ConfigRepositoryImpl : public ConfigRepository {
 public:
     ConfigRepositoryImpl(std::shared_ptr<ConfigApi> api, std::shared_ptr<AppConfigStorage> storage)
         : _api(std::move(api))
-        , _storage(std::move(storage))
-    {
-    }
+        , _storage(std::move(storage)) {}
     QCoro::Task<AppConfig> getConfig() override;
 
 private:

@@ -6,20 +6,17 @@
 
 namespace kavex {
 
-std::optional<GptModel> GptModelsRepositoryImpl::gptModel() const
-{
+std::optional<GptModel> GptModelsRepositoryImpl::gptModel() const {
     return GptModelMapper::fromDto(_storage->getModel());
 }
 
-Stream<std::optional<GptModel>> GptModelsRepositoryImpl::modelStream() const
-{
-    return mapStream<std::optional<GptModel>>(_storage->modelStream(), [](const std::optional<GptModelDto>& dto) {
-        return GptModelMapper::fromDto(dto);
-    });
+Stream<std::optional<GptModel>> GptModelsRepositoryImpl::modelStream() const {
+    return mapStream<std::optional<GptModel>>(
+        _storage->modelStream(),
+        [](const std::optional<GptModelDto>& dto) { return GptModelMapper::fromDto(dto); });
 }
 
-QCoro::Task<> GptModelsRepositoryImpl::setModel(GptModel model)
-{
+QCoro::Task<> GptModelsRepositoryImpl::setModel(GptModel model) {
     co_await _storage->setModel(GptModelMapper::toDto(model));
 }
 

@@ -9,10 +9,10 @@ namespace kavex {
 class LoggerRepositoryImpl : public LoggerRepository {
 public:
     explicit LoggerRepositoryImpl(std::shared_ptr<AnalyticsClient> analytics)
-        : _analytics(std::move(analytics))
-    {
+        : _analytics(std::move(analytics)) {}
+    void logEvent(const UserEvent& event) override {
+        _analytics->report(event.name, event.parameters);
     }
-    void logEvent(const UserEvent& event) override { _analytics->report(event.name, event.parameters); }
 
 private:
     std::shared_ptr<AnalyticsClient> _analytics;

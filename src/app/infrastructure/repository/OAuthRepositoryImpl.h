@@ -9,9 +9,7 @@ namespace kavex {
 class OAuthRepositoryImpl : public OAuthRepository {
 public:
     explicit OAuthRepositoryImpl(DeepLinkListener& listener)
-        : _listener(listener)
-    {
-    }
+        : _listener(listener) {}
     [[nodiscard]] Stream<QString> userIdStream() override;
 
     // The account id in a sign-in link: the first "userId=<letters and digits>" anywhere.

@@ -6,12 +6,9 @@
 namespace kavex {
 
 ContentInterceptorService::ContentInterceptorService()
-    : _contentNotAllowed(false)
-{
-}
+    : _contentNotAllowed(false) {}
 
-void ContentInterceptorService::onResponse(const HttpResponse& response)
-{
+void ContentInterceptorService::onResponse(const HttpResponse& response) {
     const std::optional<QByteArray> value = response.header("x-not-allowed");
     if (!value) {
         return;

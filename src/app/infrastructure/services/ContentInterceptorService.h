@@ -16,7 +16,9 @@ public:
     void onResponse(const HttpResponse& response);
 
     [[nodiscard]] bool contentNotAllowed() const { return *_contentNotAllowed.value(); }
-    [[nodiscard]] Stream<bool> contentNotAllowedStream() const { return _contentNotAllowed.stream(); }
+    [[nodiscard]] Stream<bool> contentNotAllowedStream() const {
+        return _contentNotAllowed.stream();
+    }
 
 private:
     ReplaySubject<bool> _contentNotAllowed;

@@ -14,8 +14,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcAnalytics, "kavex.analytics")
 
 // Parameter names whose values are safe to send.
-bool isPublicParameter(const QString& name)
-{
+bool isPublicParameter(const QString& name) {
     return name == QLatin1String("model");
 }
 
@@ -24,21 +23,18 @@ bool isPublicParameter(const QString& name)
 AnalyticsClient::AnalyticsClient(QUrl endpoint, QString appId, QObject* parent)
     : QObject(parent)
     , _endpoint(std::move(endpoint))
-    , _appId(std::move(appId))
-{
+    , _appId(std::move(appId)) {
     _batchTimer.setSingleShot(true);
     _batchTimer.setInterval(kBatchDelayMs);
     connect(&_batchTimer, &QTimer::timeout, this, &AnalyticsClient::flush);
 }
 
-bool AnalyticsClient::activate(const QString& key)
-{
+bool AnalyticsClient::activate(const QString& key) {
     _key = key;
     return isActive();
 }
 
-void AnalyticsClient::report(const QString& name, const QVariantMap& parameters)
-{
+void AnalyticsClient::report(const QString& name, const QVariantMap& parameters) {
     if (!isActive()) {
         return;
     }
@@ -63,8 +59,7 @@ void AnalyticsClient::report(const QString& name, const QVariantMap& parameters)
     }
 }
 
-void AnalyticsClient::flush()
-{
+void AnalyticsClient::flush() {
     if (_pending.isEmpty()) {
         return;
     }
@@ -74,7 +69,8 @@ void AnalyticsClient::flush()
     request.setRawHeader("Authorization", "Bearer " + _key.toUtf8());
     request.setTransferTimeout(15'000);
     QNetworkReply* reply = _network.post(
-        request, JsonWriter().add(u"appId", _appId).addRaw(u"events", JsonWriter::array(batch)).toJson());
+        request,
+        JsonWriter().add(u"appId", _appId).addRaw(u"events", JsonWriter::array(batch)).toJson());
     connect(reply, &QNetworkReply::finished, this, [this, reply, count = int(batch.size())] {
         reply->deleteLater();
         if (reply->error() == QNetworkReply::NoError) {

@@ -3,14 +3,12 @@
 
 namespace kavex {
 
-DeepLinkListener& DeepLinkListener::shared()
-{
+DeepLinkListener& DeepLinkListener::shared() {
     static DeepLinkListener listener;
     return listener;
 }
 
-void DeepLinkListener::receive(const QString& link)
-{
+void DeepLinkListener::receive(const QString& link) {
     if (link.size() <= kMaxLinkLength) {
         _links.add(link);
     }

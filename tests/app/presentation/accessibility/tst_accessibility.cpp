@@ -2,7 +2,6 @@
 // The real window as a screen reader sees it: the accessible tree in each state of the
 // window, every control in it named and pressable through its accessible action, and the
 // same controls reached and worked with the keyboard alone.
-#include "support/ScreensFixture.h"
 #include "main/KavexApp.h"
 #include "presentation/accessibility/AccessibleListControl.h"
 #include "presentation/notifications/FeedbackNotificationProvider.h"
@@ -20,6 +19,7 @@
 #include "rendering/markdown/AnswerMarkdown.h"
 #include "support/EncodedImage.h"
 #include "support/RunTask.h"
+#include "support/ScreensFixture.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "support/FakeRepositories.h"
 #include "presentation/controllers/ConfigCubit.h"
 #include "presentation/controllers/MacosDrawerCubit.h"
 #include "presentation/controllers/OAuthCubit.h"
 #include "presentation/controllers/UserCubit.h"
+#include "support/FakeRepositories.h"
 #include "support/RunTask.h"
 
 #include <QTest>

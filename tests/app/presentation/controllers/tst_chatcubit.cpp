@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "support/FakeRepositories.h"
 #include "core/CopyWith.h"
 #include "domain/model/AnswerRefusal.h"
 #include "presentation/controllers/ChatCubit.h"
+#include "support/FakeRepositories.h"
 #include "support/RunTask.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "support/FakeRepositories.h"
 #include "core/CopyWith.h"
 #include "presentation/controllers/GptModelsCubit.h"
+#include "support/FakeRepositories.h"
 #include "support/RunTask.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "support/FakeRepositories.h"
 #include "presentation/controllers/HistoryCubit.h"
+#include "support/FakeRepositories.h"
 #include "support/RunTask.h"
 
 #include <QTest>

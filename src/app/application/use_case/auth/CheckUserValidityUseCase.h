@@ -13,16 +13,15 @@ namespace kavex {
 // time-out or a server error keeps the account, since they say nothing about it.
 class CheckUserValidityUseCase {
 public:
-    CheckUserValidityUseCase(std::shared_ptr<GetUserInfoUseCase> userInfo, std::shared_ptr<GetAuthStatusUseCase> status,
-                             std::shared_ptr<GetRawUserIdUseCase> rawUserId, std::shared_ptr<LogOutUseCase> logOut)
+    CheckUserValidityUseCase(std::shared_ptr<GetUserInfoUseCase> userInfo,
+                             std::shared_ptr<GetAuthStatusUseCase> status,
+                             std::shared_ptr<GetRawUserIdUseCase> rawUserId,
+                             std::shared_ptr<LogOutUseCase> logOut)
         : _userInfo(std::move(userInfo))
         , _status(std::move(status))
         , _rawUserId(std::move(rawUserId))
-        , _logOut(std::move(logOut))
-    {
-    }
-    QCoro::Task<bool> execute()
-    {
+        , _logOut(std::move(logOut)) {}
+    QCoro::Task<bool> execute() {
         // Start-up does not keep this use case alive while the check runs.
         auto userInfo = _userInfo;
         auto status = _status;

@@ -11,11 +11,8 @@ namespace kavex {
 class GetAuthStatusUseCase {
 public:
     explicit GetAuthStatusUseCase(std::shared_ptr<LocalUserRepository> users)
-        : _users(std::move(users))
-    {
-    }
-    [[nodiscard]] AuthStatus execute() const
-    {
+        : _users(std::move(users)) {}
+    [[nodiscard]] AuthStatus execute() const {
         if (_users->getRealUserId()) {
             return AuthStatus::loggedIn;
         }

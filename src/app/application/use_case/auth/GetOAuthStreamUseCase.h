@@ -10,9 +10,7 @@ namespace kavex {
 class GetOAuthStreamUseCase {
 public:
     explicit GetOAuthStreamUseCase(std::shared_ptr<OAuthRepository> oauth)
-        : _oauth(std::move(oauth))
-    {
-    }
+        : _oauth(std::move(oauth)) {}
     [[nodiscard]] Stream<QString> execute() const { return _oauth->userIdStream(); }
 
 private:

@@ -11,11 +11,8 @@ namespace kavex {
 class GetRawUserIdUseCase {
 public:
     explicit GetRawUserIdUseCase(std::shared_ptr<LocalUserRepository> users)
-        : _users(std::move(users))
-    {
-    }
-    QCoro::Task<std::optional<QString>> execute()
-    {
+        : _users(std::move(users)) {}
+    QCoro::Task<std::optional<QString>> execute() {
         if (auto real = _users->getRealUserId()) {
             co_return real;
         }

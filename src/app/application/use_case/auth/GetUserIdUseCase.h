@@ -8,13 +8,11 @@ namespace kavex {
 // The id requests go out under: the account id, else the temporary id, else a new one.
 class GetUserIdUseCase {
 public:
-    GetUserIdUseCase(std::shared_ptr<LocalUserRepository> users, std::shared_ptr<GenerateTempUserIdUseCase> generate)
+    GetUserIdUseCase(std::shared_ptr<LocalUserRepository> users,
+                     std::shared_ptr<GenerateTempUserIdUseCase> generate)
         : _users(std::move(users))
-        , _generate(std::move(generate))
-    {
-    }
-    QCoro::Task<QString> execute()
-    {
+        , _generate(std::move(generate)) {}
+    QCoro::Task<QString> execute() {
         if (auto real = _users->getRealUserId()) {
             co_return *real;
         }

@@ -11,17 +11,16 @@ namespace kavex {
 // every change of either, equal statuses included.
 class ListenAuthStatusUseCase {
 public:
-    ListenAuthStatusUseCase(std::shared_ptr<LocalUserRepository> users, std::shared_ptr<GetAuthStatusUseCase> status)
+    ListenAuthStatusUseCase(std::shared_ptr<LocalUserRepository> users,
+                            std::shared_ptr<GetAuthStatusUseCase> status)
         : _users(std::move(users))
-        , _status(std::move(status))
-    {
-    }
-    [[nodiscard]] Stream<AuthStatus> execute() const
-    {
-        return combineLatest(_users->realUserIdStream(), _users->tempUserIdStream(),
-                             [status = _status](const std::optional<QString>&, const std::optional<QString>&) {
-                                 return status->execute();
-                             });
+        , _status(std::move(status)) {}
+    [[nodiscard]] Stream<AuthStatus> execute() const {
+        return combineLatest(
+            _users->realUserIdStream(), _users->tempUserIdStream(),
+            [status = _status](const std::optional<QString>&, const std::optional<QString>&) {
+                return status->execute();
+            });
     }
 
 private:

@@ -11,9 +11,7 @@ namespace kavex {
 class LogOutUseCase {
 public:
     explicit LogOutUseCase(std::shared_ptr<LocalUserRepository> users)
-        : _users(std::move(users))
-    {
-    }
+        : _users(std::move(users)) {}
     void execute() { (void)_users->setRealUserId(std::nullopt); }
 
 private:

@@ -10,9 +10,7 @@ namespace kavex {
 class SetUserIdUseCase {
 public:
     explicit SetUserIdUseCase(std::shared_ptr<LocalUserRepository> users)
-        : _users(std::move(users))
-    {
-    }
+        : _users(std::move(users)) {}
     QCoro::Task<> execute(QString id) { return _users->setRealUserId(std::move(id)); }
 
 private:

@@ -13,9 +13,7 @@ namespace kavex {
 class CancelGptMessageUseCase {
 public:
     explicit CancelGptMessageUseCase(std::shared_ptr<ChatRepository> chats)
-        : _chats(std::move(chats))
-    {
-    }
+        : _chats(std::move(chats)) {}
     void execute() { _chats->cancelRequest(); }
 
 private:
@@ -24,13 +22,11 @@ private:
 
 class GetChatsInfoUseCase {
 public:
-    GetChatsInfoUseCase(std::shared_ptr<ChatRepository> chats, std::shared_ptr<GetUserIdUseCase> userId)
+    GetChatsInfoUseCase(std::shared_ptr<ChatRepository> chats,
+                        std::shared_ptr<GetUserIdUseCase> userId)
         : _chats(std::move(chats))
-        , _userId(std::move(userId))
-    {
-    }
-    QCoro::Task<QList<ChatInfo>> execute()
-    {
+        , _userId(std::move(userId)) {}
+    QCoro::Task<QList<ChatInfo>> execute() {
         auto chats = _chats;
         const QString userId = co_await std::shared_ptr(_userId)->execute();
         co_return co_await chats->getChatsInfo(userId);
@@ -44,10 +40,10 @@ private:
 class GetChatMessagesUseCase {
 public:
     explicit GetChatMessagesUseCase(std::shared_ptr<ChatRepository> chats)
-        : _chats(std::move(chats))
-    {
+        : _chats(std::move(chats)) {}
+    QCoro::Task<QList<MessageResponse>> execute(QString chatId) {
+        return _chats->getChatMessages(std::move(chatId));
     }
-    QCoro::Task<QList<MessageResponse>> execute(QString chatId) { return _chats->getChatMessages(std::move(chatId)); }
 
 private:
     std::shared_ptr<ChatRepository> _chats;
@@ -55,13 +51,11 @@ private:
 
 class CreateChatOnAuth {
 public:
-    CreateChatOnAuth(std::shared_ptr<ChatRepository> chats, std::shared_ptr<GetUserIdUseCase> userId)
+    CreateChatOnAuth(std::shared_ptr<ChatRepository> chats,
+                     std::shared_ptr<GetUserIdUseCase> userId)
         : _chats(std::move(chats))
-        , _userId(std::move(userId))
-    {
-    }
-    QCoro::Task<ChatInfo> execute(QList<MessageResponse> pairs)
-    {
+        , _userId(std::move(userId)) {}
+    QCoro::Task<ChatInfo> execute(QList<MessageResponse> pairs) {
         auto chats = _chats;
         const QString userId = co_await std::shared_ptr(_userId)->execute();
         co_return co_await chats->createChatOnAuth(userId, std::move(pairs));
@@ -75,10 +69,10 @@ private:
 class RenameChatUseCase {
 public:
     explicit RenameChatUseCase(std::shared_ptr<ChatRepository> chats)
-        : _chats(std::move(chats))
-    {
+        : _chats(std::move(chats)) {}
+    QCoro::Task<> execute(QString chatId, QString name) {
+        return _chats->renameChat(std::move(chatId), std::move(name));
     }
-    QCoro::Task<> execute(QString chatId, QString name) { return _chats->renameChat(std::move(chatId), std::move(name)); }
 
 private:
     std::shared_ptr<ChatRepository> _chats;
@@ -87,9 +81,7 @@ private:
 class RemoveChatUseCase {
 public:
     explicit RemoveChatUseCase(std::shared_ptr<ChatRepository> chats)
-        : _chats(std::move(chats))
-    {
-    }
+        : _chats(std::move(chats)) {}
     QCoro::Task<> execute(QString chatId) { return _chats->removeChat(std::move(chatId)); }
 
 private:
@@ -98,13 +90,11 @@ private:
 
 class SendMessageFeedbackUseCase {
 public:
-    SendMessageFeedbackUseCase(std::shared_ptr<ChatRepository> chats, std::shared_ptr<GetUserIdUseCase> userId)
+    SendMessageFeedbackUseCase(std::shared_ptr<ChatRepository> chats,
+                               std::shared_ptr<GetUserIdUseCase> userId)
         : _chats(std::move(chats))
-        , _userId(std::move(userId))
-    {
-    }
-    QCoro::Task<> execute(QString messageId)
-    {
+        , _userId(std::move(userId)) {}
+    QCoro::Task<> execute(QString messageId) {
         auto chats = _chats;
         const QString userId = co_await std::shared_ptr(_userId)->execute();
         co_await chats->sendNegativeFeedback(std::move(messageId), userId);

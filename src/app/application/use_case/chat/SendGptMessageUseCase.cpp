@@ -20,12 +20,9 @@ class QuestionSource : public StreamSource<MessageResponse> {
 public:
     QuestionSource(SendGptMessageUseCase::Collaborators c, Question q)
         : _c(std::move(c))
-        , _question(std::move(q))
-    {
-    }
+        , _question(std::move(q)) {}
 
-    Subscription listen(StreamListener<MessageResponse> listener) override
-    {
+    Subscription listen(StreamListener<MessageResponse> listener) override {
         auto run = std::make_shared<Run>();
         run->listener = std::move(listener);
         (void)start(run, _c, _question);
@@ -42,8 +39,8 @@ private:
         bool cancelled = false;
     };
 
-    static QCoro::Task<> start(std::shared_ptr<Run> run, SendGptMessageUseCase::Collaborators c, Question q)
-    {
+    static QCoro::Task<> start(std::shared_ptr<Run> run, SendGptMessageUseCase::Collaborators c,
+                               Question q) {
         QString userId;
         try {
             userId = co_await c.userId->execute();
@@ -105,18 +102,18 @@ private:
 
 } // namespace
 
-SendGptMessageUseCase::SendGptMessageUseCase(std::shared_ptr<ChatRepository> chats,
-                                             std::shared_ptr<GetUserIdUseCase> userId,
-                                             std::shared_ptr<GetSelectedGptModelUseCase> selectedModel,
-                                             std::shared_ptr<SendUserActionUseCase> sendUserAction,
-                                             std::shared_ptr<GetUserInfoUseCase> userInfo)
-    : _c{std::move(chats), std::move(userId), std::move(selectedModel), std::move(sendUserAction), std::move(userInfo)}
-{
-}
+SendGptMessageUseCase::SendGptMessageUseCase(
+    std::shared_ptr<ChatRepository> chats, std::shared_ptr<GetUserIdUseCase> userId,
+    std::shared_ptr<GetSelectedGptModelUseCase> selectedModel,
+    std::shared_ptr<SendUserActionUseCase> sendUserAction,
+    std::shared_ptr<GetUserInfoUseCase> userInfo)
+    : _c{std::move(chats), std::move(userId), std::move(selectedModel), std::move(sendUserAction),
+         std::move(userInfo)} {}
 
-Stream<MessageResponse> SendGptMessageUseCase::execute(std::optional<QString> chatId, QList<MessageResponse> history,
-                                                       std::optional<ImageModel> image, QString prompt)
-{
+Stream<MessageResponse> SendGptMessageUseCase::execute(std::optional<QString> chatId,
+                                                       QList<MessageResponse> history,
+                                                       std::optional<ImageModel> image,
+                                                       QString prompt) {
     return Stream<MessageResponse>(std::make_shared<QuestionSource>(
         _c, Question{std::move(chatId), std::move(history), std::move(image), std::move(prompt)}));
 }

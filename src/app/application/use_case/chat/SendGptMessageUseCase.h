@@ -15,13 +15,15 @@ namespace kavex {
 // without a backend id are left out of the history.
 class SendGptMessageUseCase {
 public:
-    SendGptMessageUseCase(std::shared_ptr<ChatRepository> chats, std::shared_ptr<GetUserIdUseCase> userId,
+    SendGptMessageUseCase(std::shared_ptr<ChatRepository> chats,
+                          std::shared_ptr<GetUserIdUseCase> userId,
                           std::shared_ptr<GetSelectedGptModelUseCase> selectedModel,
                           std::shared_ptr<SendUserActionUseCase> sendUserAction,
                           std::shared_ptr<GetUserInfoUseCase> userInfo);
 
     // Lazy: nothing happens until the stream is listened to.
-    [[nodiscard]] Stream<MessageResponse> execute(std::optional<QString> chatId, QList<MessageResponse> history,
+    [[nodiscard]] Stream<MessageResponse> execute(std::optional<QString> chatId,
+                                                  QList<MessageResponse> history,
                                                   std::optional<ImageModel> image, QString prompt);
 
     struct Collaborators {

@@ -10,9 +10,7 @@ namespace kavex {
 class GetConfigUseCase {
 public:
     explicit GetConfigUseCase(std::shared_ptr<ConfigRepository> config)
-        : _config(std::move(config))
-    {
-    }
+        : _config(std::move(config)) {}
     QCoro::Task<AppConfig> execute() { return _config->getConfig(); }
 
 private:

@@ -12,9 +12,7 @@ namespace kavex {
 class GetGptModelsUseCase {
 public:
     explicit GetGptModelsUseCase(std::shared_ptr<ChatRepository> chats)
-        : _chats(std::move(chats))
-    {
-    }
+        : _chats(std::move(chats)) {}
     QCoro::Task<QList<GptModel>> execute() { return _chats->getModels(); }
 
 private:
@@ -24,9 +22,7 @@ private:
 class GetSelectedGptModelUseCase {
 public:
     explicit GetSelectedGptModelUseCase(std::shared_ptr<GptModelRepository> models)
-        : _models(std::move(models))
-    {
-    }
+        : _models(std::move(models)) {}
     [[nodiscard]] std::optional<GptModel> execute() const { return _models->gptModel(); }
 
 private:
@@ -36,9 +32,7 @@ private:
 class GetSelectedGptModelStreamUseCase {
 public:
     explicit GetSelectedGptModelStreamUseCase(std::shared_ptr<GptModelRepository> models)
-        : _models(std::move(models))
-    {
-    }
+        : _models(std::move(models)) {}
     [[nodiscard]] Stream<std::optional<GptModel>> execute() const { return _models->modelStream(); }
 
 private:
@@ -48,9 +42,7 @@ private:
 class ChangeGptModelTypeUseCase {
 public:
     explicit ChangeGptModelTypeUseCase(std::shared_ptr<GptModelRepository> models)
-        : _models(std::move(models))
-    {
-    }
+        : _models(std::move(models)) {}
     QCoro::Task<> execute(GptModel model) { return _models->setModel(std::move(model)); }
 
 private:

@@ -10,9 +10,7 @@ namespace kavex {
 class SendUserActionUseCase {
 public:
     explicit SendUserActionUseCase(std::shared_ptr<LoggerRepository> logger)
-        : _logger(std::move(logger))
-    {
-    }
+        : _logger(std::move(logger)) {}
     void execute(const UserEvent& event) { _logger->logEvent(event); }
 
 private:

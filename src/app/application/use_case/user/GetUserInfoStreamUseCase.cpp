@@ -9,14 +9,12 @@ namespace {
 // listener's subscription, so it lives exactly as long as somebody listens.
 class ProfileRelaySource : public StreamSource<std::optional<UserInfo>> {
 public:
-    ProfileRelaySource(std::shared_ptr<GetUserIdUseCase> userId, std::shared_ptr<RemoteUserRepository> remote)
+    ProfileRelaySource(std::shared_ptr<GetUserIdUseCase> userId,
+                       std::shared_ptr<RemoteUserRepository> remote)
         : _userId(std::move(userId))
-        , _remote(std::move(remote))
-    {
-    }
+        , _remote(std::move(remote)) {}
 
-    Subscription listen(StreamListener<std::optional<UserInfo>> listener) override
-    {
+    Subscription listen(StreamListener<std::optional<UserInfo>> listener) override {
         auto relay = std::make_shared<Relay>();
         relay->listener = std::move(listener);
         (void)start(relay, _userId, _remote);
@@ -33,9 +31,9 @@ private:
         bool cancelled = false;
     };
 
-    static QCoro::Task<> start(std::shared_ptr<Relay> relay, std::shared_ptr<GetUserIdUseCase> userId,
-                               std::shared_ptr<RemoteUserRepository> remote)
-    {
+    static QCoro::Task<> start(std::shared_ptr<Relay> relay,
+                               std::shared_ptr<GetUserIdUseCase> userId,
+                               std::shared_ptr<RemoteUserRepository> remote) {
         try {
             co_await userId->execute();
         } catch (...) {
@@ -48,11 +46,12 @@ private:
             co_return;
         }
         std::weak_ptr<Relay> weak = relay;
-        relay->upstream = remote->getUserInfoStream().listen([weak](const std::optional<UserInfo>& info) {
-            if (auto r = weak.lock(); r && r->listener.onData) {
-                r->listener.onData(info);
-            }
-        });
+        relay->upstream =
+            remote->getUserInfoStream().listen([weak](const std::optional<UserInfo>& info) {
+                if (auto r = weak.lock(); r && r->listener.onData) {
+                    r->listener.onData(info);
+                }
+            });
     }
 
     std::shared_ptr<GetUserIdUseCase> _userId;
@@ -61,8 +60,7 @@ private:
 
 } // namespace
 
-Stream<std::optional<UserInfo>> GetUserInfoStreamUseCase::execute()
-{
+Stream<std::optional<UserInfo>> GetUserInfoStreamUseCase::execute() {
     return Stream<std::optional<UserInfo>>(std::make_shared<ProfileRelaySource>(_userId, _remote));
 }
 

@@ -10,11 +10,10 @@ namespace kavex {
 // Makes sure an id exists, then passes on every profile outcome of the process.
 class GetUserInfoStreamUseCase {
 public:
-    GetUserInfoStreamUseCase(std::shared_ptr<RemoteUserRepository> remote, std::shared_ptr<GetUserIdUseCase> userId)
+    GetUserInfoStreamUseCase(std::shared_ptr<RemoteUserRepository> remote,
+                             std::shared_ptr<GetUserIdUseCase> userId)
         : _remote(std::move(remote))
-        , _userId(std::move(userId))
-    {
-    }
+        , _userId(std::move(userId)) {}
     [[nodiscard]] Stream<std::optional<UserInfo>> execute();
 
 private:

@@ -8,15 +8,15 @@ namespace kavex {
 
 class GetUserInfoUseCase {
 public:
-    GetUserInfoUseCase(std::shared_ptr<RemoteUserRepository> remote, std::shared_ptr<GetUserIdUseCase> userId)
+    GetUserInfoUseCase(std::shared_ptr<RemoteUserRepository> remote,
+                       std::shared_ptr<GetUserIdUseCase> userId)
         : _remote(std::move(remote))
-        , _userId(std::move(userId))
-    {
+        , _userId(std::move(userId)) {}
+    QCoro::Task<std::optional<UserInfo>> execute() {
+        co_return (co_await executeDetailed()).profile;
     }
-    QCoro::Task<std::optional<UserInfo>> execute() { co_return (co_await executeDetailed()).profile; }
     // The same fetch, telling an unknown account apart from a failure to ask.
-    QCoro::Task<ProfileFetch> executeDetailed()
-    {
+    QCoro::Task<ProfileFetch> executeDetailed() {
         // Callers may drop this use case while the fetch runs: keep what it needs.
         auto remote = _remote;
         const QString id = co_await std::shared_ptr(_userId)->execute();

@@ -175,7 +175,7 @@ private:
     quint64 _generation = 0;
     MessageListFocus* _focus;   // child
     MessageListSpeech* _speech; // child
-    QString _focusedEntry;    // the entry whose control the keyboard is on, by id
+    QString _focusedEntry;      // the entry whose control the keyboard is on, by id
     int _focusedOrdinal = -1;
 };
 

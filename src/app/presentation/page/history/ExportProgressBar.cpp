@@ -53,8 +53,8 @@ void ExportProgressBar::paintEvent(QPaintEvent*) {
     const AppThemeRoles& roles = AppTheme::rolesOf(this);
     painter.setPen(roles.divider);
     painter.drawLine(0, 0, width(), 0);
-    const QRect inner = rect().adjusted(history_style::kHorizontalMargin, 0,
-                                        -history_style::kHorizontalMargin, 0);
+    const QRect inner =
+        rect().adjusted(history_style::kHorizontalMargin, 0, -history_style::kHorizontalMargin, 0);
     const QFont font = history_style::mutedCaptionFont();
     const QFontMetrics metrics(font);
     painter.setFont(font);
@@ -69,11 +69,10 @@ void ExportProgressBar::paintEvent(QPaintEvent*) {
     const QRect second = first.translated(0, metrics.height());
     painter.setPen(roles.drawerMuted);
     painter.drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
-                     _state.picturesTotal == 0
-                         ? QStringLiteral("Загрузка чата…")
-                         : QStringLiteral("Картинки: %1 из %2")
-                               .arg(_state.picturesSaved)
-                               .arg(_state.picturesTotal));
+                     _state.picturesTotal == 0 ? QStringLiteral("Загрузка чата…")
+                                               : QStringLiteral("Картинки: %1 из %2")
+                                                     .arg(_state.picturesSaved)
+                                                     .arg(_state.picturesTotal));
     const QRectF track(inner.left(), second.bottom() + kPadding / 2.0, inner.width(), kBarHeight);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

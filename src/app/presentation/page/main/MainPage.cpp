@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/main/MainPage.h"
 
-#include "presentation/page/drawer/DrawerSwitcher.h"
-#include "presentation/page/drawer/MacosChatAppbar.h"
 #include "presentation/controllers/ChatCubit.h"
 #include "presentation/controllers/GptModelsCubit.h"
 #include "presentation/controllers/HistoryCubit.h"
 #include "presentation/controllers/MacosDrawerCubit.h"
 #include "presentation/controllers/UserCubit.h"
 #include "presentation/page/chat/ChatScreen.h"
+#include "presentation/page/drawer/DrawerSwitcher.h"
+#include "presentation/page/drawer/MacosChatAppbar.h"
 #include "presentation/page/landing/ControllerProvider.h"
 #include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/shared/UnfocusTapArea.h"
@@ -42,10 +42,10 @@ MainPage::MainPage(ControllerProvider& controllers, QWidget* parent)
     column->addWidget(_appbar);
 
     auto* conversationRow = new QHBoxLayout;
-    auto* conversation = new ChatScreen(
-        controllers.read<ChatCubit>(), controllers.read<GptModelsCubit>(),
-        controllers.read<UserCubit>(), controllers.read<HistoryCubit>(),
-        &controllers.read<MacosDrawerCubit>());
+    auto* conversation =
+        new ChatScreen(controllers.read<ChatCubit>(), controllers.read<GptModelsCubit>(),
+                       controllers.read<UserCubit>(), controllers.read<HistoryCubit>(),
+                       &controllers.read<MacosDrawerCubit>());
     conversationRow->addWidget(conversation);
     column->addLayout(conversationRow, 1);
 

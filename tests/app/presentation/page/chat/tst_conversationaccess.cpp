@@ -59,9 +59,8 @@ class TestConversationAccess : public QObject {
         _list = new MessageListView(_window.get());
         _list->setGeometry(0, 30, size.width(), size.height());
         _window->resize(size.width(), size.height() + 30);
-        _list->setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(AnswerStyles::light());
-        });
+        _list->setAnswerContentFactory(
+            [] { return std::make_unique<RenderedAnswerContent>(AnswerStyles::light()); });
         _focused =
             std::make_unique<QSignalSpy>(&_list->entryFocus(), &MessageListFocus::entryFocused);
         _announced = std::make_unique<QSignalSpy>(&_list->speech(), &MessageListSpeech::announced);

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "support/ScreensFixture.h"
 #include "presentation/page/chat/Chat.h"
 #include "presentation/page/chat/ChatScreen.h"
 #include "presentation/page/chat/MessageListView.h"
@@ -13,6 +12,7 @@
 #include "presentation/shared/CustomButton.h"
 #include "presentation/shared/HoverButton.h"
 #include "support/RunTask.h"
+#include "support/ScreensFixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -269,7 +269,8 @@ private slots:
         QTRY_VERIFY(QApplication::focusWidget() != nullptr &&
                     dialog->isAncestorOf(QApplication::focusWidget()));
         for (int i = 0; i < 12; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(),
+                            i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab);
             QWidget* focused = QApplication::focusWidget();
             QVERIFY2(focused != nullptr && dialog->isAncestorOf(focused),
                      qPrintable(focused ? focused->metaObject()->className() : "nothing"));

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Find in the conversation: what it matches, how it steps through matches, the marks it
 // leaves on the list, and the bar's keys.
-#include "presentation/style/AnswerStyles.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/chat/RenderedAnswerContent.h"
 #include "presentation/page/find/ConversationFind.h"
 #include "presentation/page/find/FindBar.h"
 #include "presentation/style/Animations.h"
+#include "presentation/style/AnswerStyles.h"
 #include "presentation/theme/AppThemeRoles.h"
 
 #include <QLineEdit>
@@ -30,9 +30,8 @@ struct ShownList {
     MessageListView list;
     explicit ShownList(const QList<Message>& messages, QSize size = {520, 400}) {
         animations::setEnabled(false);
-        list.setAnswerContentFactory([] {
-            return std::make_unique<RenderedAnswerContent>(AnswerStyles::light());
-        });
+        list.setAnswerContentFactory(
+            [] { return std::make_unique<RenderedAnswerContent>(AnswerStyles::light()); });
         list.resize(size);
         list.show();
         list.setEntries(messages, false, false);

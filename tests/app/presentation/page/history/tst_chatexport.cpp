@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // "Экспорт в Markdown…" on the real drawer: the save dialog's suggestion, the file and the
 // pictures beside it, the progress at the drawer's foot and the toasts of every failure.
-#include "support/ScreensFixture.h"
 #include "presentation/controllers/ChatExportCubit.h"
 #include "presentation/controllers/FeedbackNotifier.h"
 #include "presentation/page/history/ChatExportFlow.h"
@@ -11,6 +10,7 @@
 #include "presentation/page/history/MacosDrawerWidget.h"
 #include "support/EncodedImage.h"
 #include "support/FakeBackend.h"
+#include "support/ScreensFixture.h"
 
 #include <QDir>
 #include <QFile>

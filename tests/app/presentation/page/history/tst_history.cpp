@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "support/ScreensFixture.h"
 #include "presentation/page/dialogs/RenameChatDialogPage.h"
 #include "presentation/page/history/BouncingScrollArea.h"
 #include "presentation/page/history/ChatItem.h"
@@ -7,6 +6,7 @@
 #include "presentation/page/history/MacosDrawerWidget.h"
 #include "presentation/shared/HoverButton.h"
 #include "support/RunTask.h"
+#include "support/ScreensFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The window's keyboard shortcuts on the real window's pages: each one's effect in the Latin
 // and the Russian layout, what a dialog blocks, and keys that text fields keep.
-#include "support/ScreensFixture.h"
 #include "presentation/page/chat/Chat.h"
 #include "presentation/page/chat/ChatScreen.h"
 #include "presentation/page/chat/MessageListView.h"
@@ -18,6 +17,7 @@
 #include "presentation/page/settings/SettingsShortcutsPage.h"
 #include "presentation/shared/KeyboardShortcuts.h"
 #include "support/RunTask.h"
+#include "support/ScreensFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The main window's own layout under ordinary desktop use: the greeting as the drawer
 // opens and closes, seen in the window's picture.
-#include "support/ScreensFixture.h"
 #include "presentation/page/chat/ChatScreen.h"
 #include "presentation/page/chat/HelloScreen.h"
+#include "support/ScreensFixture.h"
 
 #include <QImage>
 
@@ -20,7 +20,8 @@ double drawnCentreX(const QImage& image, const QRect& band, const QColor& backgr
     for (int x = band.left(); x <= band.right(); ++x) {
         for (int y = band.top(); y <= band.bottom(); ++y) {
             const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
+            if (std::abs(pixel.red() - background.red()) +
+                    std::abs(pixel.green() - background.green()) +
                     std::abs(pixel.blue() - background.blue()) >
                 60) {
                 if (left < 0) {
@@ -60,10 +61,10 @@ private slots:
             const QRect band(column.left(), column.top() + HelloScreen::kTopSpace + 8,
                              column.width(), HelloScreen::kLogoHeight - 16);
             const double centre = drawnCentreX(picture, band, QColor(Qt::white));
-            QVERIFY2(std::abs(centre - (column.left() + column.width() / 2.0)) <= 2,
-                     qPrintable(u"drawer %1: logo at %2, column centre %3"_qs.arg(end)
-                                    .arg(centre)
-                                    .arg(column.left() + column.width() / 2.0)));
+            QVERIFY2(
+                std::abs(centre - (column.left() + column.width() / 2.0)) <= 2,
+                qPrintable(u"drawer %1: logo at %2, column centre %3"_qs.arg(end).arg(centre).arg(
+                    column.left() + column.width() / 2.0)));
         }
     }
 };

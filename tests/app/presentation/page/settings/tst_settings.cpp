@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "support/ScreensFixture.h"
 #include "presentation/page/settings/AccountButton.h"
 #include "presentation/page/settings/MacosSettingsModalPage.h"
 #include "presentation/page/settings/SettingsAccountPage.h"
@@ -9,6 +8,7 @@
 #include "presentation/page/settings/SettingsPage.h"
 #include "presentation/shared/CustomButton.h"
 #include "presentation/shared/CustomProgressIndicator.h"
+#include "support/ScreensFixture.h"
 
 #include <QDesktopServices>
 #include <QUrlQuery>
