@@ -2,6 +2,7 @@
 #include "rendering/markdown/ChatMarkdownExport.h"
 
 #include "rendering/markdown/AnswerMarkdown.h"
+#include "rendering/markdown/CodeFence.h"
 
 #include <optional>
 
@@ -61,39 +62,19 @@ QString plainLine(QStringView line) {
     return out;
 }
 
-struct Fence {
-    QChar mark;
-    qsizetype length = 0;
-};
-
-std::optional<Fence> fenceOf(QStringView body) {
-    if (body.size() < 3 || (body[0] != u'`' && body[0] != u'~'))
-        return std::nullopt;
-    qsizetype n = 0;
-    while (n < body.size() && body[n] == body[0])
-        ++n;
-    if (n < 3 || (body[0] == u'`' && body.mid(n).contains(u'`')))
-        return std::nullopt;
-    return Fence{body[0], n};
-}
-
 // A code block an answer left open (it was stopped while writing it) would swallow every
 // question after it: it is closed where the answer ends.
 QString closeOpenFence(const QString& answer) {
-    std::optional<Fence> open;
+    std::optional<CodeFence> open;
     for (QStringView line : QStringView(answer).split(u'\n')) {
         QStringView body = line.trimmed();
         while (body.startsWith(u'>'))
             body = body.mid(1).trimmed();
         if (!open) {
-            open = fenceOf(body);
-            continue;
-        }
-        qsizetype n = 0;
-        while (n < body.size() && body[n] == open->mark)
-            ++n;
-        if (n >= open->length && n == body.size())
+            open = CodeFence::opening(body);
+        } else if (open->closedBy(body)) {
             open.reset();
+        }
     }
     if (!open)
         return answer;

@@ -2,6 +2,7 @@
 #include "rendering/markdown/FormulaPrepass.h"
 
 #include "rendering/RenderLimits.h"
+#include "rendering/markdown/CodeFence.h"
 #include "rendering/markdown/InlineFormulaScanner.h"
 
 #include <QStringList>
@@ -78,31 +79,6 @@ QString blankLineOf(QStringView prefix) {
     while (!out.isEmpty() && out.back().isSpace())
         out.chop(1);
     return out;
-}
-
-struct Fence {
-    QChar mark;
-    qsizetype length = 0;
-};
-
-std::optional<Fence> fenceOf(QStringView body) {
-    if (body.size() < 3 || (body[0] != u'`' && body[0] != u'~'))
-        return std::nullopt;
-    qsizetype n = 0;
-    while (n < body.size() && body[n] == body[0])
-        ++n;
-    if (n < 3)
-        return std::nullopt;
-    if (body[0] == u'`' && body.mid(n).contains(u'`'))
-        return std::nullopt;
-    return Fence{body[0], n};
-}
-
-bool closesFence(QStringView body, const Fence& fence) {
-    qsizetype n = 0;
-    while (n < body.size() && body[n] == fence.mark)
-        ++n;
-    return n >= fence.length && n == body.size();
 }
 
 // Where an unescaped "\]" first stands in text, or -1.
@@ -290,7 +266,7 @@ FormulaPrepass::Result FormulaPrepass::run(QStringView input, int formulasAbove)
     Scanner scanner;
     scanner.formulasAbove = formulasAbove;
     scanner.result.markdown.reserve(text.size() + 16);
-    std::optional<Fence> fence;
+    std::optional<CodeFence> fence;
     std::optional<OpenBlock> block;
 
     qsizetype start = 0;
@@ -314,9 +290,9 @@ FormulaPrepass::Result FormulaPrepass::run(QStringView input, int formulasAbove)
             }
         } else if (fence) {
             scanner.addLine(line.toString(), start);
-            if (closesFence(parts.body, *fence))
+            if (fence->closedBy(parts.body))
                 fence.reset();
-        } else if ((fence = fenceOf(parts.body))) {
+        } else if ((fence = CodeFence::opening(parts.body))) {
             scanner.addLine(line.toString(), start);
         } else if (parts.body.size() >= 4 && parts.body.startsWith(u"\\[") &&
                    closingBracket(parts.body, 2) == parts.body.size() - 2) {
