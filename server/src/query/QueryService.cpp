@@ -6,6 +6,8 @@
 #include "storage/StorageError.h"
 #include "storage/StorageWorker.h"
 
+#include <QPointer>
+
 namespace kavex::server {
 
 QueryService::QueryService(sio::Server& sockets, StorageWorker& storage, const ServerConfig& config,
@@ -71,6 +73,8 @@ void QueryService::_onConnection(sio::ServerSocket* socket) {
         _resolving.remove(socket);
         for (AnswerSession* session : _sessions.keys(socket)) {
             session->abandon();
+            // Its storing goes on; a later connection at the same address is not its client.
+            _sessions[session] = nullptr;
         }
     });
 }
@@ -132,17 +136,18 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
     _storage.call<std::optional<QString>>(
         this,
         [clientId](Repository& repository) { return UserIdentity(repository).resolve(clientId); },
-        [this, socket, address,
+        [this, socket, alive = QPointer<sio::ServerSocket>(socket), address,
          request = std::move(request)](StorageResult<std::optional<QString>> user) mutable {
-            if (!_resolving.contains(socket)) {
-                _running.fetch_sub(1);
+            // The asker may be gone, and another connection made at its address since.
+            if (!alive || !_resolving.contains(socket)) {
+                _lookupDropped();
                 return;
             }
             if (--_resolving[socket] <= 0) {
                 _resolving.remove(socket);
             }
             if (!user.value || !*user.value) {
-                _running.fetch_sub(1);
+                _lookupDropped();
             }
             if (!user.value) {
                 _refuse(socket, QStringLiteral("storage_unavailable"),
@@ -160,6 +165,14 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
             request.userId = **user.value;
             _startAnswer(socket, std::move(request));
         });
+}
+
+void QueryService::_lookupDropped() {
+    _running.fetch_sub(1);
+    // A drain may be waiting on this lookup alone.
+    if (_sessions.isEmpty()) {
+        emit idle();
+    }
 }
 
 void QueryService::_startAnswer(sio::ServerSocket* socket, QueryRequest request) {

@@ -44,6 +44,8 @@ signals:
     void idle();
 
 private:
+    // A question whose user lookup ended without an answer leaves the count.
+    void _lookupDropped();
     void _onConnection(sio::ServerSocket* socket);
     void _onQuery(sio::ServerSocket* socket, const sio::Args& args);
     void _startAnswer(sio::ServerSocket* socket, QueryRequest request);

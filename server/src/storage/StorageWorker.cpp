@@ -4,6 +4,8 @@
 #include "app/Log.h"
 #include "storage/StorageError.h"
 
+#include <algorithm>
+
 namespace kavex::server {
 
 StorageWorker::StorageWorker(const QString& location, const QString& instanceName)
@@ -121,13 +123,22 @@ void StorageWorker::_runBatch() {
                 for (size_t i = 0; i < batch.size(); ++i) {
                     try {
                         _repository->inTransaction([&] { batch[i].run(*_repository); });
-                    } catch (const StorageError& failure) {
+                    } catch (const std::exception& failure) {
                         errors[i] = QString::fromUtf8(failure.what());
                     }
                 }
             });
-        } catch (const StorageError& failure) {
+        } catch (const std::exception& failure) {
             commitError = QString::fromUtf8(failure.what());
+        }
+        // This thread's connection is its own: when the database went away, only a check
+        // made here opens it again (the health check reopens the main thread's alone).
+        if (!commitError.isEmpty() || std::all_of(errors.begin(), errors.end(),
+                                                  [](const QString& e) { return !e.isEmpty(); })) {
+            if (!_repository->isReady()) {
+                log::warning(QStringLiteral("answer.storage"),
+                             {{QStringLiteral("step"), QStringLiteral("reconnect")}});
+            }
         }
     }
     for (size_t i = 0; i < batch.size(); ++i) {
