@@ -116,6 +116,8 @@ private slots:
         QTest::newRow("hidden") << u".bashrc"_qs << u"bashrc"_qs;
         QTest::newRow("trailing dots and blanks") << u"  Итог... "_qs << u"Итог"_qs;
         QTest::newRow("line breaks and tabs") << u"раз\nдва\tтри"_qs << u"раз два_три"_qs;
+        // A relative link would lose the rest of the name to a fragment or an escape.
+        QTest::newRow("link marks") << u"C# и 100%"_qs << u"C_ и 100_"_qs;
         QTest::newRow("empty") << u""_qs << u"chat"_qs;
         QTest::newRow("only dots") << u"..."_qs << u"chat"_qs;
         QTest::newRow("long") << QString(200, u'я') << QString(80, u'я');

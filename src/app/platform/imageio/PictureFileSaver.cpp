@@ -61,6 +61,10 @@ QCoro::Task<ImageService::Fetched> PictureFileSaver::_fetch(QUrl url) {
     co_return co_await awaiter;
 }
 
+namespace {
+constexpr int kMaxCopies = 999;
+} // namespace
+
 QCoro::Task<QList<PictureFileSaver::Saved>> PictureFileSaver::save(QList<QUrl> urls, QDir dir,
                                                                    QString baseName) {
     QList<Saved> results;
@@ -78,10 +82,18 @@ QCoro::Task<QList<PictureFileSaver::Saved>> PictureFileSaver::save(QList<QUrl> u
             if (!format) {
                 saved.failure = Failure::notAPicture;
             } else {
-                const QString name =
-                    QStringLiteral("%1-%2.%3").arg(baseName).arg(i + 1).arg(extensionOf(*format));
+                const QString extension = extensionOf(*format);
+                QString name = QStringLiteral("%1-%2.%3").arg(baseName).arg(i + 1).arg(extension);
+                // A file already beside the export is the user's, never replaced.
+                for (int copy = 2; dir.exists(name) && copy <= kMaxCopies; ++copy) {
+                    name = QStringLiteral("%1-%2-%3.%4")
+                               .arg(baseName)
+                               .arg(i + 1)
+                               .arg(copy)
+                               .arg(extension);
+                }
                 QSaveFile file(dir.filePath(name));
-                if (file.open(QIODevice::WriteOnly) &&
+                if (!dir.exists(name) && file.open(QIODevice::WriteOnly) &&
                     file.write(fetched.bytes) == fetched.bytes.size() && file.commit()) {
                     saved.fileName = name;
                 } else {

@@ -126,7 +126,7 @@ QString ChatMarkdownExport::fileBaseName(const QString& title) {
     QString out;
     out.reserve(title.size());
     for (QChar c : oneLine(title)) {
-        const bool reserved = QStringView(u"/\\:*?\"<>|").contains(c);
+        const bool reserved = QStringView(u"/\\:*?\"<>|#%").contains(c);
         const bool control = c.category() == QChar::Other_Control || (c.isSpace() && c != u' ');
         out += reserved || control ? QChar(u'_') : c;
     }

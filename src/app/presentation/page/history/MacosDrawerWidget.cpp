@@ -71,7 +71,10 @@ MacosDrawerWidget::MacosDrawerWidget(ControllerProvider& controllers, QWidget* p
         }
     });
 
-    connect(_history, &HistoryList::exportRequested, _export, &ChatExportFlow::start);
+    // Queued: the save dialog's own event loop must not run inside the row's menu, whose row
+    // a history reload may delete meanwhile.
+    connect(_history, &HistoryList::exportRequested, _export, &ChatExportFlow::start,
+            Qt::QueuedConnection);
 
     connect(&_controllers.read<UserCubit>(), &ControllerBase::stateChanged, this,
             &MacosDrawerWidget::_followUser);

@@ -71,6 +71,8 @@ class TestChatExport : public QObject {
         ChatItem* row = _drawer->historyList()->items().first();
         std::unique_ptr<QMenu> menu(row->createContextMenu());
         menu->actions().at(2)->trigger();
+        // The export begins once the menu's own handling is over.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
 
     [[nodiscard]] bool exportRunning() {
@@ -146,6 +148,29 @@ private slots:
                      _toasts->errors.first().contains(u"к вопросу 2 "_qs),
                  qPrintable(_toasts->errors.first()));
         QVERIFY(_toasts->feedback.isEmpty());
+    }
+
+    void aPictureNeverReplacesAFileBesideTheExport() {
+        const QString path = _dir.filePath(u"задачи.md"_qs);
+        QFile mine(_dir.filePath(u"задачи-1.png"_qs));
+        QVERIFY(mine.open(QIODevice::WriteOnly) && mine.write("mine") == 4);
+        mine.close();
+        openDrawer(path);
+        const QByteArray png = encodedImage({4, 3});
+        _backend->on("GET", u"/images/ok"_qs, [png](const FakeBackend::Request&) {
+            return FakeBackend::Response{200, png, {{"Content-Type", "image/png"}}, 0};
+        });
+        _app->chats->chatMessages[u"c1"_qs] = {{1, u"Что это?"_qs, u"Круг."_qs, std::nullopt,
+                                                _backend->baseUrl() + u"/images/ok"_qs}};
+        exportFromTheMenu();
+        QTRY_VERIFY_WITH_TIMEOUT(!exportRunning(), 10000);
+        QVERIFY(read(path).contains(u"![](задачи-1-2.png)"_qs));
+        QFile kept(_dir.filePath(u"задачи-1.png"_qs));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("mine"));
+        QFile saved(_dir.filePath(u"задачи-1-2.png"_qs));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), png);
     }
 
     void aCompleteExportSaysWhereTheFileIs() {
