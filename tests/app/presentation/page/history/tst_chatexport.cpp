@@ -160,8 +160,8 @@ private slots:
         _backend->on("GET", u"/images/ok"_qs, [png](const FakeBackend::Request&) {
             return FakeBackend::Response{200, png, {{"Content-Type", "image/png"}}, 0};
         });
-        _app->chats->chatMessages[u"c1"_qs] = {{1, u"Что это?"_qs, u"Круг."_qs, std::nullopt,
-                                                _backend->baseUrl() + u"/images/ok"_qs}};
+        _app->chats->chatMessages[u"c1"_qs] = {
+            {1, u"Что это?"_qs, u"Круг."_qs, std::nullopt, _backend->baseUrl() + u"/images/ok"_qs}};
         exportFromTheMenu();
         QTRY_VERIFY_WITH_TIMEOUT(!exportRunning(), 10000);
         QVERIFY(read(path).contains(u"![](задачи-1-2.png)"_qs));
