@@ -144,6 +144,18 @@ int main(int argc, char** argv) {
     paintOnce(list, frame);
     const double findFarMs = double(timer.nsecsElapsed()) / 1e6;
     const int findFarMatches = find.count();
+    // With the bar open, each streamed fragment searches the chat again.
+    find.setQuery(QStringLiteral("модели"));
+    std::vector<double> findRefreshes;
+    for (int i = 0; i < kRestates; ++i) {
+        kavex::Message last = messages.last();
+        last.message += QStringLiteral(" Ещё фрагмент модели %1.").arg(i);
+        messages.last() = last;
+        list.setEntries(messages, true, true);
+        timer.restart();
+        find.refresh();
+        findRefreshes.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
     find.clear();
     list.verticalScrollBar()->setValue(list.maximumScroll());
 
@@ -166,10 +178,12 @@ int main(int argc, char** argv) {
                 "\"scroll_frame_ms_mean\":%.3f,\"scroll_frame_ms_p95\":%.3f,"
                 "\"scroll_frame_ms_max\":%.3f,\"rss_before_mb\":%.1f,\"rss_open_mb\":%.1f,"
                 "\"rss_after_scroll_mb\":%.1f,\"find_common_ms\":%.2f,\"find_common_matches\":%d,"
-                "\"find_next_ms_max\":%.2f,\"find_far_ms\":%.2f,\"find_far_matches\":%d}",
+                "\"find_next_ms_max\":%.2f,\"find_far_ms\":%.2f,\"find_far_matches\":%d,"
+                "\"find_refresh_per_fragment_ms_median\":%.3f}",
                 pairs, openMs, percentile(restates, 0.5), percentile(restates, 1.0),
                 sum / double(frames.size()), percentile(frames, 0.95), percentile(frames, 1.0),
                 double(baseKb) / 1024, double(openKb) / 1024, double(rssKb) / 1024, findCommonMs,
-                findCommonMatches, findNextMax, findFarMs, findFarMatches);
+                findCommonMatches, findNextMax, findFarMs, findFarMatches,
+                percentile(findRefreshes, 0.5));
     return 0;
 }

@@ -85,7 +85,7 @@ void ConversationFind::clear() {
 void ConversationFind::refresh() {
     const int entry = _currentEntry;
     const int ordinal = _currentOrdinal;
-    _search();
+    _search(true);
     _currentEntry = -1;
     _currentOrdinal = 0;
     if (_total > 0) {
@@ -139,15 +139,30 @@ FindHighlight ConversationFind::current() const {
     return {_currentEntry, 0, 0, 0};
 }
 
-void ConversationFind::_search() {
+void ConversationFind::_search(bool keepUnchanged) {
+    std::vector<Entry> before;
+    if (keepUnchanged) {
+        before = std::move(_entries);
+    }
     _entries.clear();
     _total = 0;
     if (!_list || _query.isEmpty()) {
         return;
     }
+    const QList<Message>& messages = _list->messages();
     _entries.resize(size_t(_list->count()));
     for (int i = 0; i < _list->count(); ++i) {
-        _searchEntry(i);
+        const MessageItem* item = _list->item(i);
+        Entry* old = size_t(i) < before.size() ? &before[size_t(i)] : nullptr;
+        // Laid out entries stay laid out: an exact entry with the same text is found alike.
+        const bool unchanged = old && item && i < messages.size() && old->id == item->id() &&
+                               old->textSize == messages[i].message.size() &&
+                               (old->exact || !item->searchTexts());
+        if (unchanged) {
+            _entries[size_t(i)] = std::move(*old);
+        } else {
+            _searchEntry(i);
+        }
         _total += _entries[size_t(i)].count;
     }
 }
@@ -159,6 +174,9 @@ void ConversationFind::_searchEntry(int index) {
     if (!item) {
         return;
     }
+    entry.id = item->id();
+    entry.textSize =
+        index < _list->messages().size() ? _list->messages()[index].message.size() : -1;
     if (const std::optional<QStringList> parts = item->searchTexts()) {
         entry.exact = true;
         for (int part = 0; part < parts->size(); ++part) {

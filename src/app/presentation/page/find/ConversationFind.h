@@ -54,8 +54,12 @@ private:
         bool exact = false;                 // searched in what the list shows
         std::vector<FindHighlight> matches; // when exact
         int count = 0;
+        QString id; // the entry searched, and the length of its text then
+        qsizetype textSize = -1;
     };
-    void _search();
+    // Searches every entry; with keepUnchanged, entries whose text has not changed since
+    // keep what was found in them (a streamed fragment changes the last entry alone).
+    void _search(bool keepUnchanged = false);
     void _searchEntry(int index);
     // Entries laid out since they were searched are searched as shown.
     void _takeLayouts();
