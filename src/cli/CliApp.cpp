@@ -2,6 +2,7 @@
 #include "CliApp.h"
 
 #include "AskCommand.h"
+#include "ChatPairs.h"
 #include "CliError.h"
 #include "ExportCommand.h"
 #include "application/extensions/ChatDateSections.h"
@@ -241,15 +242,7 @@ QCoro::Task<int> CliApp::_chats() {
 }
 
 QCoro::Task<int> CliApp::_show(const QString& chatId) {
-    QList<MessageResponse> pairs;
-    try {
-        pairs = co_await _registry.get<GetChatMessagesUseCase>()->execute(chatId);
-    } catch (const ApiError& error) {
-        if (error.httpStatus() == 404) {
-            throw CliError(QStringLiteral("no chat with id %1").arg(chatId));
-        }
-        throw;
-    }
+    const QList<MessageResponse> pairs = co_await chatPairs(_registry, chatId);
     for (const MessageResponse& pair : pairs) {
         _out << "> " << pair.question << "\n\n" << pair.response << "\n\n";
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ExportCommand.h"
 
+#include "ChatPairs.h"
 #include "CliError.h"
 #include "application/use_case/chat/ChatUseCases.h"
 #include "core/Errors.h"
@@ -54,15 +55,7 @@ QCoro::Task<QString> ExportCommand::_titleOf(const QString& chatId) {
 }
 
 QCoro::Task<int> ExportCommand::run(QString chatId, std::optional<QString> outputPath) {
-    QList<MessageResponse> pairs;
-    try {
-        pairs = co_await _registry.get<GetChatMessagesUseCase>()->execute(chatId);
-    } catch (const ApiError& error) {
-        if (error.httpStatus() == 404) {
-            throw CliError(QStringLiteral("no chat with id %1").arg(chatId));
-        }
-        throw;
-    }
+    const QList<MessageResponse> pairs = co_await chatPairs(_registry, chatId);
     const QString title = co_await _titleOf(chatId);
 
     QStringList links;
