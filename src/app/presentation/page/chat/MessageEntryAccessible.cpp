@@ -20,8 +20,14 @@ int MessageEntryAccessible::index() const {
     if (!_view) {
         return -1;
     }
+    // A reader asks every entry for its state, text and place: no scan of the whole list
+    // each time while the entry stays where it was.
+    if (const MessageItem* hinted = _view->item(_hint); hinted && hinted->id() == _id) {
+        return _hint;
+    }
     for (int i = 0; i < _view->count(); ++i) {
         if (_view->item(i)->id() == _id) {
+            _hint = i;
             return i;
         }
     }

@@ -60,6 +60,7 @@ private:
 
     QPointer<MessageListView> _view;
     QString _id;
+    mutable int _hint = 0; // where the entry was last found: entries seldom move
     bool _leaving = false;
 };
 
