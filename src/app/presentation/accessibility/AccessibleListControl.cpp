@@ -4,6 +4,7 @@
 #include "presentation/page/chat/MessageListView.h"
 
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 namespace kavex {
@@ -21,17 +22,62 @@ size_t qHash(const Key& key, size_t seed = 0) {
 }
 
 // Screen readers hold on to an interface by its id: one interface per control for as long
-// as its list lives.
+// as its entry is in its list.
 QHash<Key, QAccessible::Id>& registry() {
     static QHash<Key, QAccessible::Id> ids;
     return ids;
+}
+
+// The list's generation when its controls were last checked against its entries.
+QHash<const MessageListView*, quint64>& checkedAt() {
+    static QHash<const MessageListView*, quint64> generations;
+    return generations;
+}
+
+template <class Gone>
+void forgetControls(const MessageListView* view, Gone gone) {
+    for (auto it = registry().begin(); it != registry().end();) {
+        if (it.key().view == view && gone(it.key())) {
+            QAccessible::deleteAccessibleInterface(it.value());
+            it = registry().erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// Switching chats with a reader running would otherwise keep every control it ever asked
+// about; an entry still present keeps its controls, even those not shown right now.
+void forgetControlsOfGoneEntries(MessageListView* view) {
+    const auto checked = checkedAt().find(view);
+    if (checked == checkedAt().end()) {
+        checkedAt().insert(view, view->generation());
+        QObject::connect(view, &QObject::destroyed, [view] {
+            forgetControls(view, [](const Key&) { return true; });
+            checkedAt().remove(view);
+        });
+        return;
+    }
+    if (*checked == view->generation()) {
+        return;
+    }
+    *checked = view->generation();
+    QSet<QString> present;
+    for (int i = 0; i < view->count(); ++i) {
+        present.insert(view->item(i)->id());
+    }
+    forgetControls(view, [&present](const Key& key) { return !present.contains(key.entryId); });
 }
 
 } // namespace
 
 AccessibleListControl* AccessibleListControl::get(MessageListView* view, int index, int ordinal,
                                                   QAccessibleInterface* parent) {
-    const MessageItem* entry = view ? view->item(index) : nullptr;
+    if (view == nullptr) {
+        return nullptr;
+    }
+    forgetControlsOfGoneEntries(view);
+    const MessageItem* entry = view->item(index);
     if (entry == nullptr || ordinal < 0 || ordinal >= view->controls(index).size()) {
         return nullptr;
     }
@@ -44,22 +90,6 @@ AccessibleListControl* AccessibleListControl::get(MessageListView* view, int ind
             }
             return found;
         }
-    }
-    if (!registry().contains(Key{view, {}, -1})) {
-        // The ids go with their list.
-        registry().insert(Key{view, {}, -1}, 0);
-        QObject::connect(view, &QObject::destroyed, [view] {
-            for (auto it = registry().begin(); it != registry().end();) {
-                if (it.key().view == view) {
-                    if (it.value() != 0) {
-                        QAccessible::deleteAccessibleInterface(it.value());
-                    }
-                    it = registry().erase(it);
-                } else {
-                    ++it;
-                }
-            }
-        });
     }
     auto* control = new AccessibleListControl(view, entry->id(), ordinal, parent);
     registry().insert(key, QAccessible::registerAccessibleInterface(control));

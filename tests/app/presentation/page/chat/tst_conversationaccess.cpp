@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "presentation/accessibility/AccessibleListControl.h"
 #include "presentation/page/chat/MessageListFocus.h"
 #include "presentation/page/chat/MessageListSpeech.h"
 #include "presentation/page/chat/MessageListView.h"
@@ -143,6 +144,9 @@ private slots:
         QAccessibleInterface* reply = list->child(1);
         const QAccessible::Id replyId = QAccessible::uniqueId(reply);
         const QAccessible::Id questionId = QAccessible::uniqueId(list->child(0));
+        QVERIFY(!_list->controls(1).isEmpty());
+        const QAccessible::Id copyId =
+            QAccessible::uniqueId(AccessibleListControl::get(_list, 1, 0));
 
         // Entries above it: the same object, at its new place, with its text.
         _list->setEntries({user(QStringLiteral("u0"), QStringLiteral("Раньше")),
@@ -168,6 +172,10 @@ private slots:
         QCOMPARE(textOf(list->child(0)), QStringLiteral("Новый вопрос"));
         QVERIFY(!QAccessible::accessibleInterface(replyId));
         QVERIFY(!QAccessible::accessibleInterface(questionId));
+        // The controls painted in a gone entry go the next time the reader asks for one.
+        QVERIFY(QAccessible::accessibleInterface(copyId));
+        AccessibleListControl::get(_list, 0, 0);
+        QVERIFY(!QAccessible::accessibleInterface(copyId));
 
         // The list going away takes its entries' objects along.
         const QAccessible::Id lastId = QAccessible::uniqueId(list->child(0));
