@@ -55,14 +55,17 @@ void ChatExportCubit::_finish(const QString& error) {
         setState({});
 }
 
+bool ChatExportCubit::refusesAnother() {
+    if (!state().exporting)
+        return false;
+    FeedbackNotifier::current().showError(
+        QStringLiteral("Дождитесь конца экспорта чата %1.").arg(quoted(state().chatName)));
+    return true;
+}
+
 QCoro::Task<> ChatExportCubit::exportChat(ChatInfo chat, QString path) {
-    if (isClosed())
+    if (isClosed() || refusesAnother())
         co_return;
-    if (state().exporting) {
-        FeedbackNotifier::current().showError(
-            QStringLiteral("Дождитесь конца экспорта чата %1.").arg(quoted(state().chatName)));
-        co_return;
-    }
     setState({true, chat.id, chat.name, 0, 0});
     const QFileInfo target(path);
     const QString fileName = target.fileName();

@@ -26,6 +26,8 @@ public:
     // Never fails: every failure ends in an error toast. A second export while one runs is
     // refused with a toast.
     QCoro::Task<> exportChat(ChatInfo chat, QString path);
+    // Shows that toast and answers true while an export runs: asked before a file is chosen.
+    bool refusesAnother();
 
 private:
     void _finish(const QString& error = {});

@@ -39,6 +39,9 @@ QString ChatExportFlow::askWithDialog(QWidget* parent, const QString& suggestedP
 }
 
 void ChatExportFlow::start(ChatInfo chat) {
+    // No export has run yet when nothing follows one.
+    if (_following && _controllers.read<ChatExportCubit>().refusesAnother())
+        return;
     const QString path = _askPath(_host, suggestedPath(chat));
     if (path.isEmpty())
         return;

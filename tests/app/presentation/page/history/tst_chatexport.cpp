@@ -191,6 +191,8 @@ private slots:
         _app->chats->messageDelays[u"c1"_qs] = std::chrono::milliseconds(200);
         exportFromTheMenu();
         exportFromTheMenu();
+        // Refused before the dialog: no file chosen for nothing.
+        QCOMPARE(_suggested.size(), 1);
         QCOMPARE(_toasts->errors,
                  QStringList{u"Дождитесь конца экспорта чата «Задачи: дроби/корни»."_qs});
         QTRY_VERIFY(!exportRunning());
