@@ -27,6 +27,7 @@ ServerSocket::ServerSocket(std::unique_ptr<QWebSocket> socket, const ServerOptio
     : QObject(parent)
     , _options(options)
     , _peerAddress(socket->peerAddress())
+    , _forwardedFor(socket->request().rawHeader("X-Forwarded-For"))
     , _engineId(newSessionId())
     , _id(newSessionId())
     , _decoder({options.maxPayload, options.maxAttachments})

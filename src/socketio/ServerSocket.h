@@ -32,6 +32,9 @@ public:
     [[nodiscard]] bool isConnected() const { return _connected; }
     // Where the client connects from.
     [[nodiscard]] QHostAddress peerAddress() const { return _peerAddress; }
+    // The X-Forwarded-For of the upgrade request: who a balancer at peerAddress() says the
+    // client is. Only worth believing from a balancer one trusts.
+    [[nodiscard]] QByteArray forwardedFor() const { return _forwardedFor; }
     // The object the client sent when it joined the namespace, or null.
     [[nodiscard]] const Value& auth() const { return _auth; }
 
@@ -68,6 +71,7 @@ private:
 
     ServerOptions _options;
     QHostAddress _peerAddress;
+    QByteArray _forwardedFor;
     QString _engineId;
     QString _id;
     bool _connected = false;

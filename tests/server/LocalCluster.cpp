@@ -156,6 +156,8 @@ void LocalCluster::_startInstance(int i) {
     environment.insert(QStringLiteral("KAVEX_SERVER_DATA_DIR"), _dir.filePath(instanceName(i)));
     environment.insert(QStringLiteral("KAVEX_SERVER_INSTANCE"), instanceName(i));
     environment.insert(QStringLiteral("KAVEX_SERVER_PUBLIC_ORIGIN"), origin());
+    // HAProxy reaches the instances from loopback and names each client in X-Forwarded-For.
+    environment.insert(QStringLiteral("KAVEX_SERVER_TRUSTED_PROXIES"), QStringLiteral("127.0.0.1"));
     environment.insert(QStringLiteral("KAVEX_SERVER_DEMO_DELAY_MS"),
                        QString::number(_options.demoDelayMs));
     environment.insert(QStringLiteral("KAVEX_SERVER_SHUTDOWN_GRACE_MS"),

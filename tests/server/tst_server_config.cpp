@@ -36,7 +36,7 @@ private slots:
         config.applySettings(R"({"maxConnections": 100, "maxConnectionsPerAddress": 7,
             "requestTimeoutMs": 2500, "listenBacklog": 64, "unknownIdBudget": 9,
             "signInFreeFailures": 3, "maxSocketPayload": 12345,
-            "allowedOrigins": ["https://app.example.org"]})",
+            "allowedOrigins": ["https://app.example.org"], "trustedProxies": ["10.0.0.0/8"]})",
                              _dir.path());
         QCOMPARE(config.maxConnections, 100);
         QCOMPARE(config.maxConnectionsPerAddress, 7);
@@ -46,6 +46,8 @@ private slots:
         QCOMPARE(config.signInFreeFailures, 3);
         QCOMPARE(config.socketPayloadLimit(), qsizetype(12345));
         QCOMPARE(config.allowedOrigins, QStringList{"https://app.example.org"});
+        QCOMPARE(config.trustedProxies, QStringList{"10.0.0.0/8"});
+        config.validate();
     }
 
     void commandLineBeatsEnvironmentBeatsFile() {
@@ -125,6 +127,8 @@ private slots:
         QTest::newRow("connection cap of zero") << QStringList{} << "{\"maxConnections\": 0}";
         QTest::newRow("time-out as text") << QStringList{} << "{\"requestTimeoutMs\": \"5s\"}";
         QTest::newRow("fractional budget") << QStringList{} << "{\"unknownIdBudget\": 2.5}";
+        QTest::newRow("trusted proxy not an address")
+            << QStringList{} << "{\"trustedProxies\": [\"balancer.local\"]}";
         QTest::newRow("origins not a list")
             << QStringList{} << "{\"allowedOrigins\": \"https://a.example\"}";
         QTest::newRow("no database connections") << QStringList{} << "{\"databasePoolSize\": 0}";

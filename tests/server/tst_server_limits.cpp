@@ -3,6 +3,7 @@
 // messages and origins, and the answers for methods and bodies the server does not take.
 #include "ServerFixture.h"
 #include "http/RequestMeter.h"
+#include "http/TrustedProxies.h"
 
 #include <QTcpSocket>
 #include <QTest>
@@ -150,6 +151,54 @@ private slots:
         RawClient next(fixture.server->port());
         next.send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(next.status(), QByteArray("HTTP/1.1 200 OK"), 10000);
+    }
+
+    void connectionsFromATrustedBalancerAreNotCappedPerAddress() {
+        ServerFixture fixture(0, {}, [](ServerConfig& config) {
+            config.maxConnectionsPerAddress = 2;
+            config.trustedProxies = {QStringLiteral("127.0.0.1")};
+        });
+        std::vector<std::unique_ptr<RawClient>> held;
+        for (int i = 0; i < 4; ++i) {
+            held.push_back(std::make_unique<RawClient>(fixture.server->port()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.server->openConnections(), 4, 10000);
+        held.back()->send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(held.back()->status(), QByteArray("HTTP/1.1 200 OK"), 10000);
+    }
+
+    void theClientIsReadFromTheRightOfWhatATrustedBalancerForwards_data() {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QByteArray>("forwardedFor");
+        QTest::addColumn<QString>("client");
+        QTest::newRow("a client's own claim")
+            << "192.0.2.7" << QByteArray("10.1.1.1") << "192.0.2.7";
+        QTest::newRow("balancer, no header") << "127.0.0.1" << QByteArray() << "127.0.0.1";
+        QTest::newRow("balancer") << "127.0.0.1" << QByteArray("203.0.113.5") << "203.0.113.5";
+        QTest::newRow("a forged hop left of the real one")
+            << "127.0.0.1" << QByteArray("198.51.100.1, 203.0.113.5") << "203.0.113.5";
+        QTest::newRow("an inner balancer")
+            << "127.0.0.1" << QByteArray("203.0.113.5, 10.2.3.4") << "203.0.113.5";
+        QTest::newRow("garbage on the left")
+            << "127.0.0.1" << QByteArray("<script>, 203.0.113.5") << "203.0.113.5";
+        QTest::newRow("garbage on the right")
+            << "127.0.0.1" << QByteArray("203.0.113.5, nobody") << "127.0.0.1";
+        QTest::newRow("with ports")
+            << "127.0.0.1" << QByteArray("203.0.113.5:8080") << "203.0.113.5";
+        QTest::newRow("IPv6 with a port")
+            << "127.0.0.1" << QByteArray("[2001:db8::1]:443") << "2001:db8::1";
+        QTest::newRow("balancer seen over IPv6")
+            << "::ffff:127.0.0.1" << QByteArray("203.0.113.5") << "203.0.113.5";
+        QTest::newRow("only balancers")
+            << "127.0.0.1" << QByteArray("10.0.0.1, 10.0.0.2") << "10.0.0.1";
+    }
+    void theClientIsReadFromTheRightOfWhatATrustedBalancerForwards() {
+        QFETCH(QString, peer);
+        QFETCH(QByteArray, forwardedFor);
+        QFETCH(QString, client);
+        const TrustedProxies proxies =
+            TrustedProxies::parse({QStringLiteral("127.0.0.1"), QStringLiteral("10.0.0.0/8")});
+        QCOMPARE(proxies.clientOf(QHostAddress(peer), forwardedFor), QHostAddress(client));
     }
 
     void webSocketsOpenOnlyForNativeClientsAndAllowedOrigins_data() {

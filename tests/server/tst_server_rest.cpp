@@ -14,6 +14,8 @@
 #include "infrastructure/services/ContentInterceptorService.h"
 
 #include <QJsonArray>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTest>
 #include <qcorotask.h>
 
@@ -272,6 +274,38 @@ private slots:
                  429);
         // What needs no id is still served.
         QCOMPARE(send(network, "GET", QUrl(_fixture->origin() + "/get_models")).status, 200);
+    }
+
+    // Behind a balancer every client comes from its address: the budget is the forwarded
+    // client's, and only when the balancer is trusted.
+    void aTrustedBalancerGivesEachClientItsOwnBudget_data() {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("trusted") << true;
+        QTest::newRow("not trusted") << false;
+    }
+    void aTrustedBalancerGivesEachClientItsOwnBudget() {
+        QFETCH(bool, trusted);
+        _fixture = std::make_unique<ServerFixture>(0, QString(), [trusted](ServerConfig& config) {
+            config.unknownIdBudget = 3;
+            if (trusted) {
+                config.trustedProxies = {QStringLiteral("127.0.0.0/8")};
+            }
+        });
+        QNetworkAccessManager network;
+        const auto from = [&](const QByteArray& client, const QString& path) {
+            QNetworkRequest request(QUrl(_fixture->origin() + path));
+            request.setRawHeader("X-Forwarded-For", client);
+            QNetworkReply* reply = network.get(request);
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            done.wait(10000);
+            reply->deleteLater();
+            return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        };
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(from("203.0.113.5", QStringLiteral("/chat_messages/%1abc").arg(i)), 404);
+        }
+        QCOMPARE(from("203.0.113.5", QStringLiteral("/chat_messages/x")), 429);
+        QCOMPARE(from("198.51.100.1", QStringLiteral("/chat_messages/x")), trusted ? 404 : 429);
     }
 
     void everydayUseStaysWithinTheBudget() {

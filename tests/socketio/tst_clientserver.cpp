@@ -83,6 +83,7 @@ private slots:
     void serverDisconnectIsFinalForTheClient();
     void clientDisconnectReachesTheServer();
     void serverRefusesOtherRevisionsAndNamespaces();
+    void theUpgradeRequestsForwardedForIsKept();
     void serverClosesOnBadInput_data();
     void serverClosesOnBadInput();
 };
@@ -253,6 +254,22 @@ void TestClientServer::serverRefusesOtherRevisionsAndNamespaces() {
     QTRY_COMPARE(frames.size(), 2);
     QCOMPARE(frames.last(), QStringLiteral(R"(44/admin,{"message":"Invalid namespace"})"));
     QVERIFY(loop.joined.isEmpty());
+}
+
+void TestClientServer::theUpgradeRequestsForwardedForIsKept() {
+    Loopback loop;
+    QWebSocket peer;
+    connect(&peer, &QWebSocket::textMessageReceived, this, [&peer](const QString& frame) {
+        if (frame.startsWith('0')) {
+            peer.sendTextMessage("40");
+        }
+    });
+    QNetworkRequest request{QUrl(loop.endpoint())};
+    request.setRawHeader("X-Forwarded-For", "203.0.113.5, 10.0.0.2");
+    peer.open(request);
+    QTRY_COMPARE(loop.joined.size(), 1);
+    QCOMPARE(loop.joined.first()->forwardedFor(), QByteArray("203.0.113.5, 10.0.0.2"));
+    QCOMPARE(loop.joined.first()->peerAddress(), QHostAddress(QHostAddress::LocalHost));
 }
 
 void TestClientServer::serverClosesOnBadInput_data() {

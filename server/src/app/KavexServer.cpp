@@ -187,6 +187,7 @@ void KavexServer::start() {
     limits.requestTimeoutMs = _config.requestTimeoutMs;
     limits.socketPath = socketOptions.path + u'/';
     limits.allowedOrigins = _config.allowedOrigins;
+    limits.trustedProxies = TrustedProxies::parse(_config.trustedProxies);
     _tcp = new BoundedTcpServer(limits, this);
     _tcp->setListenBacklogSize(_config.listenBacklog > 0 ? _config.listenBacklog
                                                          : BoundedTcpServer::systemBacklog());

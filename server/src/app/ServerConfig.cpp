@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/ServerConfig.h"
 
+#include "http/TrustedProxies.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -213,6 +215,10 @@ ServerConfig ServerConfig::fromEnvironment(const QProcessEnvironment& environmen
         !pool.isEmpty()) {
         config.databasePoolSize = intFrom(pool, "KAVEX_SERVER_DB_POOL_SIZE", 1, kMaxPoolSize);
     }
+    if (const QString proxies = environment.value(QStringLiteral("KAVEX_SERVER_TRUSTED_PROXIES"));
+        !proxies.isEmpty()) {
+        config.trustedProxies = proxies.split(u',', Qt::SkipEmptyParts);
+    }
     if (const QString threads = environment.value(QStringLiteral("KAVEX_SERVER_SOCKET_THREADS"));
         !threads.isEmpty()) {
         config.socketThreads =
@@ -326,6 +332,20 @@ void ServerConfig::applySettings(const QByteArray& text, const QString& basePath
         }
     }
 
+    if (json.contains(QLatin1String("trustedProxies"))) {
+        const QJsonValue list = json.value(QLatin1String("trustedProxies"));
+        if (!list.isArray()) {
+            throw ConfigError("\"trustedProxies\" must be a list of addresses or subnets");
+        }
+        trustedProxies.clear();
+        for (const QJsonValue& proxy : list.toArray()) {
+            if (!proxy.isString()) {
+                throw ConfigError("\"trustedProxies\" must be a list of addresses or subnets");
+            }
+            trustedProxies.append(proxy.toString());
+        }
+    }
+
     const QJsonObject providerList = json.value(QLatin1String("providers")).toObject();
     for (auto it = providerList.begin(); it != providerList.end(); ++it) {
         providers.insert(it.key(), providerFrom(it.key(), it.value().toObject(), environment));
@@ -376,6 +396,11 @@ void ServerConfig::validate() const {
     if (shutdownGraceMs < 0 || shutdownGraceMs > kMaxShutdownGraceMs) {
         throw ConfigError("shutdownGraceMs must be from 0 to 3600000");
     }
+    try {
+        (void)TrustedProxies::parse(trustedProxies);
+    } catch (const std::invalid_argument& bad) {
+        throw ConfigError(std::string("trustedProxies: not an address or subnet: ") + bad.what());
+    }
     // The name goes into every log line as it is: only plain characters.
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9._:-]*$"));
     if (instanceName.size() > kMaxInstanceName || !plainName.match(instanceName).hasMatch()) {
@@ -400,7 +425,9 @@ QString commandLineHelp() {
         "KAVEX_SERVER_OPENAI_API_KEY, KAVEX_SERVER_INSTANCE (the name in the log),\n"
         "KAVEX_SERVER_DB_POOL_SIZE (database connections of this instance),\n"
         "KAVEX_SERVER_SOCKET_THREADS (threads for the answer channel, 0: one per core),\n"
-        "KAVEX_SERVER_SHUTDOWN_GRACE_MS (how long answers may finish after SIGTERM).\n"
+        "KAVEX_SERVER_SHUTDOWN_GRACE_MS (how long answers may finish after SIGTERM),\n"
+        "KAVEX_SERVER_TRUSTED_PROXIES (balancers whose X-Forwarded-For is believed,\n"
+        "comma-separated addresses or subnets).\n"
         "The command line overrides the environment, which overrides the settings file.\n");
 }
 

@@ -78,6 +78,10 @@ struct ServerConfig {
     int passwordQueueLimit = 64;
     // Web origins whose pages may open the streaming channel, beside our own.
     QStringList allowedOrigins;
+    // Balancers in front of this instance (addresses or subnets): connections from them are
+    // not capped per address, and the client address they put in X-Forwarded-For is the one
+    // the per-address limits count. Empty: every peer is a client.
+    QStringList trustedProxies;
     QList<ModelConfig> models;
     QMap<QString, ProviderConfig> providers;
 

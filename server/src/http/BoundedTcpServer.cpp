@@ -130,7 +130,8 @@ QTcpSocket* BoundedTcpServer::nextPendingConnection() {
     while (QTcpSocket* socket = QTcpServer::nextPendingConnection()) {
         const QString address = socket->peerAddress().toString();
         if (_open >= _limits.maxConnections ||
-            _perAddress.value(address) >= _limits.maxConnectionsPerAddress) {
+            (_perAddress.value(address) >= _limits.maxConnectionsPerAddress &&
+             !_limits.trustedProxies.contains(socket->peerAddress()))) {
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             refuse(socket, plainReply("503 Service Unavailable",
                                       "{\"error\":\"too many connections; try again later\"}",

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "http/TrustedProxies.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QPair>
@@ -22,6 +24,9 @@ struct ConnectionLimits {
     // Web origins allowed to open WebSockets besides our own; a client without an Origin
     // (a native app) is always allowed.
     QStringList allowedOrigins;
+    // Balancers: all their clients arrive from their address, so the per-address cap is not
+    // theirs (the cap in all still is).
+    TrustedProxies trustedProxies;
 };
 
 // The HTTP layer reads a whole request into memory before any handler sees it. This

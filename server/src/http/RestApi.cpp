@@ -69,6 +69,7 @@ RestApi::RestApi(QHttpServer& http, Repository& repository, const ServerConfig& 
                  QString publicOrigin, Guards& guards)
     : _repository(repository)
     , _config(config)
+    , _proxies(TrustedProxies::parse(config.trustedProxies))
     , _publicOrigin(std::move(publicOrigin))
     , _guards(guards) {
     _routeChats(http);
@@ -128,10 +129,10 @@ QHttpServerResponse RestApi::_listChats(const QString& userId, const QHttpServer
     if (!ids::isValidUserId(userId)) {
         return badId("user id");
     }
-    if (auto wait = _throttled(request.remoteAddress())) {
+    if (auto wait = _throttled(_proxies.clientOf(request))) {
         return std::move(*wait);
     }
-    const std::optional<QString> user = _user(userId, request.remoteAddress());
+    const std::optional<QString> user = _user(userId, _proxies.clientOf(request));
     if (!user) {
         return notFound("user");
     }
@@ -141,7 +142,7 @@ QHttpServerResponse RestApi::_listChats(const QString& userId, const QHttpServer
     }
     // A temporary id without chats may be a guess: it counts like an unknown one.
     if (chats.isEmpty()) {
-        _guards.lookups.miss(request.remoteAddress().toString());
+        _guards.lookups.miss(_proxies.clientOf(request).toString());
     }
     return http::data(chats);
 }
@@ -150,11 +151,11 @@ QHttpServerResponse RestApi::_listPairs(const QString& chatId, const QHttpServer
     if (!ids::isValidObjectId(chatId)) {
         return badId("chat id");
     }
-    if (auto wait = _throttled(request.remoteAddress())) {
+    if (auto wait = _throttled(_proxies.clientOf(request))) {
         return std::move(*wait);
     }
     if (!_repository.chat(chatId)) {
-        _guards.lookups.miss(request.remoteAddress().toString());
+        _guards.lookups.miss(_proxies.clientOf(request).toString());
         return notFound("chat");
     }
     QJsonArray pairs;
@@ -199,10 +200,10 @@ QHttpServerResponse RestApi::_createChat(const QHttpServerRequest& request) {
         pairs.append({pair.value(QLatin1String("question")).toString(),
                       pair.value(QLatin1String("response")).toString()});
     }
-    if (auto wait = _throttled(request.remoteAddress())) {
+    if (auto wait = _throttled(_proxies.clientOf(request))) {
         return std::move(*wait);
     }
-    const std::optional<QString> user = _user(userId, request.remoteAddress());
+    const std::optional<QString> user = _user(userId, _proxies.clientOf(request));
     if (!user) {
         return notFound("user");
     }
@@ -215,7 +216,7 @@ QHttpServerResponse RestApi::_renameChat(const QString& chatId, const QHttpServe
     if (!ids::isValidObjectId(chatId)) {
         return badId("chat id");
     }
-    if (auto wait = _throttled(request.remoteAddress())) {
+    if (auto wait = _throttled(_proxies.clientOf(request))) {
         return std::move(*wait);
     }
     auto body = http::jsonBody(request, _config.maxJsonBody);
@@ -229,7 +230,7 @@ QHttpServerResponse RestApi::_renameChat(const QString& chatId, const QHttpServe
                                                               "200 characters"));
     }
     if (!_repository.renameChat(chatId, trimmed)) {
-        _guards.lookups.miss(request.remoteAddress().toString());
+        _guards.lookups.miss(_proxies.clientOf(request).toString());
         return notFound("chat");
     }
     return http::data(chatJson(*_repository.chat(chatId)));
@@ -239,11 +240,11 @@ QHttpServerResponse RestApi::_removeChat(const QString& chatId, const QHttpServe
     if (!ids::isValidObjectId(chatId)) {
         return badId("chat id");
     }
-    if (auto wait = _throttled(request.remoteAddress())) {
+    if (auto wait = _throttled(_proxies.clientOf(request))) {
         return std::move(*wait);
     }
     if (!_repository.removeChat(chatId)) {
-        _guards.lookups.miss(request.remoteAddress().toString());
+        _guards.lookups.miss(_proxies.clientOf(request).toString());
         return notFound("chat");
     }
     return http::data(QJsonObject{{QStringLiteral("id"), chatId}});
@@ -280,10 +281,10 @@ void RestApi::_routeService(QHttpServer& http) {
             if (UserIdentity::isTemporaryId(userId)) {
                 return notFound("account");
             }
-            if (auto wait = _throttled(request.remoteAddress())) {
+            if (auto wait = _throttled(_proxies.clientOf(request))) {
                 return std::move(*wait);
             }
-            const std::optional<QString> user = _user(userId, request.remoteAddress());
+            const std::optional<QString> user = _user(userId, _proxies.clientOf(request));
             const std::optional<AccountRecord> account =
                 user ? _repository.account(*user) : std::nullopt;
             if (!account) {
@@ -310,13 +311,13 @@ void RestApi::_routeService(QHttpServer& http) {
             if (!messageId.isDouble() || number < 1 || number != qint64(number)) {
                 return badId("messageId");
             }
-            if (auto wait = _throttled(request.remoteAddress())) {
+            if (auto wait = _throttled(_proxies.clientOf(request))) {
                 return std::move(*wait);
             }
-            const std::optional<QString> user = _user(userId, request.remoteAddress());
+            const std::optional<QString> user = _user(userId, _proxies.clientOf(request));
             if (!user || !_repository.addNegativeFeedback(qint64(number), *user)) {
                 if (user) {
-                    _guards.lookups.miss(request.remoteAddress().toString());
+                    _guards.lookups.miss(_proxies.clientOf(request).toString());
                 }
                 return notFound("message");
             }
@@ -330,12 +331,12 @@ void RestApi::_routeService(QHttpServer& http) {
                        if (!ids::isValidObjectId(imageId)) {
                            return badId("image id");
                        }
-                       if (auto wait = _throttled(request.remoteAddress())) {
+                       if (auto wait = _throttled(_proxies.clientOf(request))) {
                            return std::move(*wait);
                        }
                        std::optional<ImageRecord> image = _repository.image(imageId);
                        if (!image) {
-                           _guards.lookups.miss(request.remoteAddress().toString());
+                           _guards.lookups.miss(_proxies.clientOf(request).toString());
                            return notFound("image");
                        }
                        QHttpServerResponse response(image->contentType, image->bytes);

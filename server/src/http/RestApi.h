@@ -3,6 +3,7 @@
 
 #include "app/ServerConfig.h"
 #include "guard/Guards.h"
+#include "http/TrustedProxies.h"
 #include "storage/Repository.h"
 
 #include <QHttpServerResponse>
@@ -38,6 +39,7 @@ private:
 
     Repository& _repository;
     const ServerConfig& _config;
+    TrustedProxies _proxies;
     QString _publicOrigin;
     Guards& _guards;
 };

@@ -16,6 +16,7 @@ QueryService::QueryService(sio::Server& sockets, StorageWorker& storage, const S
     : QObject(parent)
     , _storage(storage)
     , _config(config)
+    , _proxies(TrustedProxies::parse(config.trustedProxies))
     , _providers(std::move(providers))
     , _guards(guards)
     , _running(running)
@@ -118,7 +119,8 @@ void QueryService::_onQuery(sio::ServerSocket* socket, const sio::Args& args) {
         return;
     }
     QueryRequest request = std::get<QueryRequest>(std::move(parsed));
-    const QString address = socket->peerAddress().toString();
+    const QString address =
+        _proxies.clientOf(socket->peerAddress(), socket->forwardedFor()).toString();
     if (_guards.lookups.retryAfter(address) > 0) {
         _running.fetch_sub(1);
         _refuse(socket, QStringLiteral("too_many_requests"),

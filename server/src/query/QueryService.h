@@ -3,6 +3,7 @@
 
 #include "app/ServerConfig.h"
 #include "guard/Guards.h"
+#include "http/TrustedProxies.h"
 #include "providers/Generation.h"
 #include "query/QueryRequest.h"
 #include "storage/Repository.h"
@@ -55,6 +56,7 @@ private:
 
     StorageWorker& _storage;
     const ServerConfig& _config;
+    TrustedProxies _proxies;
     std::map<QString, std::unique_ptr<ModelProvider>> _providers;
     Guards& _guards;
     std::atomic<int>& _running;

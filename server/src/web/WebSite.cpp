@@ -59,6 +59,7 @@ WebSite::WebSite(QHttpServer& http, Repository& repository, const ServerConfig& 
                  bool secureCookies, Guards& guards)
     : _repository(repository)
     , _config(config)
+    , _proxies(TrustedProxies::parse(config.trustedProxies))
     , _secureCookies(secureCookies)
     , _guards(guards)
     , _hasher(config.passwordIterations) {
@@ -310,7 +311,7 @@ QFuture<QHttpServerResponse> WebSite::_signIn(const QHttpServerRequest& request)
     const QString email = form.fields.value(QStringLiteral("email")).trimmed();
     const QString password = form.fields.value(QStringLiteral("password"));
     const QString from = form.fields.value(QStringLiteral("from"));
-    const QString address = request.remoteAddress().toString();
+    const QString address = _proxies.clientOf(request).toString();
     if (_hashingFull()) {
         return _ready(_busy());
     }
@@ -415,7 +416,7 @@ QFuture<QHttpServerResponse> WebSite::_removeAccount(const QHttpServerRequest& r
     }
     const QString email = form.fields.value(QStringLiteral("email")).trimmed();
     const QString password = form.fields.value(QStringLiteral("password"));
-    const QString address = request.remoteAddress().toString();
+    const QString address = _proxies.clientOf(request).toString();
     if (_hashingFull()) {
         return _ready(_busy());
     }

@@ -3,6 +3,7 @@
 
 #include "app/ServerConfig.h"
 #include "guard/Guards.h"
+#include "http/TrustedProxies.h"
 #include "storage/Repository.h"
 #include "web/PasswordHasher.h"
 
@@ -79,6 +80,7 @@ private:
 
     Repository& _repository;
     const ServerConfig& _config;
+    TrustedProxies _proxies;
     bool _secureCookies;
     Guards& _guards;
     PasswordHasher _hasher;
