@@ -14,7 +14,10 @@ namespace kavex {
 
 MessageListSpeech::MessageListSpeech(MessageListView* view)
     : QObject(view)
-    , _view(view) {}
+    , _view(view) {
+    _pendingRead.setSingleShot(true);
+    connect(&_pendingRead, &QTimer::timeout, this, &MessageListSpeech::_readSentences);
+}
 
 QString MessageListSpeech::readingText(int index) {
     const MessageItem* entry = _view->item(index);
@@ -65,6 +68,8 @@ void MessageListSpeech::entriesChanged() {
             }
         }
         _streamingId.clear();
+        _pendingRead.stop();
+        _sinceRead.invalidate();
     }
     if (streamingId.isEmpty()) {
         return;
@@ -76,6 +81,22 @@ void MessageListSpeech::entriesChanged() {
     if (!_listened()) {
         return; // nobody listens: the answer is not read out, nor parsed for it
     }
+    if (_interval > 0 && _sinceRead.isValid() && _sinceRead.elapsed() < _interval) {
+        if (!_pendingRead.isActive()) {
+            _pendingRead.start(int(_interval - _sinceRead.elapsed()));
+        }
+        return;
+    }
+    _readSentences();
+}
+
+void MessageListSpeech::_readSentences() {
+    const int last = _view->count() - 1;
+    if (_streamingId.isEmpty() || last < 0 || _view->item(last)->id() != _streamingId ||
+        !_listened()) {
+        return;
+    }
+    _sinceRead.start();
     const QString text = readingText(last);
     _announce(last, _lastSentenceEnd(text, _announced));
 }

@@ -65,6 +65,7 @@ class TestConversationAccess : public QObject {
         _focused =
             std::make_unique<QSignalSpy>(&_list->entryFocus(), &MessageListFocus::entryFocused);
         _announced = std::make_unique<QSignalSpy>(&_list->speech(), &MessageListSpeech::announced);
+        _list->speech().setReadingInterval(0);
         _list->setEntries(messages, inProgress, false);
         _window->show();
         QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
@@ -369,6 +370,27 @@ private slots:
         _announced->clear();
         _list->setEntries(QList<Message>(asked) << answer(id, kAnswer), false, false);
         QCOMPARE(_announcements(), QStringList());
+    }
+
+    void aFastAnswerIsReadForSentencesAtMostOncePerInterval() {
+        const QList<Message> asked{user(QStringLiteral("u1"), kQuestion)};
+        _show(asked, true);
+        _list->speech().setReadingInterval(1000);
+        const auto stream = [&](const QString& text, bool inProgress = true) {
+            _list->setEntries(QList<Message>(asked) << answer(QStringLiteral("a1"), text),
+                              inProgress, false);
+        };
+        stream(QStringLiteral("Раз. Два"));
+        stream(QStringLiteral("Раз. Два. Три"));
+        stream(QStringLiteral("Раз. Два. Три. Четыре"));
+        // The first fragment is read at once, the next ones together once the interval is up.
+        QCOMPARE(_announcements(), QStringList{QStringLiteral("Раз.")});
+        QTRY_COMPARE(_announcements(),
+                     (QStringList{QStringLiteral("Раз."), QStringLiteral(" Два. Три.")}));
+        stream(QStringLiteral("Раз. Два. Три. Четыре"), false);
+        QCOMPARE(_announcements(),
+                 (QStringList{QStringLiteral("Раз."), QStringLiteral(" Два. Три."),
+                              QStringLiteral(" Четыре")}));
     }
 
     void aNewQuestionEndsTheAnnouncementOfTheLastAnswer() {
