@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -232,6 +233,76 @@ private slots:
         QCOMPARE(document.takeChangedTop(), document.height());
         document.layout(250);
         QCOMPARE(document.takeChangedTop(), 0.0);
+    }
+
+    // A streamed answer is handed over as it grows: after every piece the document holds
+    // what a fresh render of the same text holds, and
+    // a picture kept up by painting only from the changed top down ends up, pixel for pixel,
+    // as a fresh render painted whole.
+    void aGrowingTextRendersAsAFreshRender_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("step");
+        const QString tricky = QStringLiteral(
+            "Заголовок\n=========\n\nАбзац с $x^2 + y^2$ и **жирным**, продолжается\nленивой "
+            "строкой.\n\n- пункт с `кодом`\n- второй\n  с продолжением\n\n  1. вложенный\n\n"
+            "> цитата\nленивое продолжение цитаты\n\n| a | b |\n|:--|--:|\n| $\\alpha$ | 2 |\n"
+            "| длинная ячейка таблицы | 3 |\n\n$$\n\\int_0^1 f(x)\\,dx\n$$\n\n"
+            "```python\ndef f(x):\n    return x ** 2\n```\n\n~~~\nбез языка\n~~~\n\n"
+            "Вторая строка станет заголовком\n---\n\n\\[ \\frac{a}{b} \\]\n\n"
+            "Ссылка [сюда][ref] и [^1].\n\n[ref]: https://example.com\n[^1]: Сноска.\n\n"
+            "### Конец $$e^{i\\pi}$$\n\n* * *\n\nПоследний абзац");
+        QTest::newRow("by characters") << tricky << 1;
+        QTest::newRow("by uneven pieces") << tricky << 7;
+        QTest::newRow("by fragments of a stream") << tricky.repeated(4) << 131;
+    }
+
+    void aGrowingTextRendersAsAFreshRender() {
+        QFETCH(QString, answer);
+        QFETCH(int, step);
+        HighlightService::instance().setSynchronous(true);
+        constexpr int kWidth = 320;
+        const auto picture = [](const AnswerDocument& document, const QImage* kept,
+                                qreal changedTop) {
+            QImage image(kWidth, int(std::ceil(document.height())) + 1,
+                         QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            const int keptRows = kept ? std::clamp(int(std::floor(changedTop)), 0,
+                                                   std::min(kept->height(), image.height()))
+                                      : 0;
+            for (int y = 0; y < keptRows; ++y)
+                std::memcpy(image.scanLine(y), kept->constScanLine(y),
+                            size_t(image.bytesPerLine()));
+            QPainter painter(&image);
+            const QRectF dirty(0, keptRows, kWidth, image.height() - keptRows);
+            painter.setClipRect(dirty);
+            document.paint(painter, QPointF(0, 0), dirty);
+            return image;
+        };
+        AnswerDocument streamed(kavex::AnswerStyles::light());
+        QImage kept;
+        for (qsizetype end = 0; end < answer.size();) {
+            end = std::min(answer.size(), end + step);
+            const QString text = answer.left(end);
+            streamed.setText(text);
+            streamed.layout(kWidth);
+            kept = picture(streamed, kept.isNull() ? nullptr : &kept, streamed.takeChangedTop());
+            AnswerDocument fresh(kavex::AnswerStyles::light());
+            fresh.setText(text);
+            fresh.layout(kWidth);
+            QCOMPARE(streamed.text(), text);
+            QCOMPARE(streamed.dump(), fresh.dump());
+            QCOMPARE(streamed.height(), fresh.height());
+            QCOMPARE(streamed.searchTexts(), fresh.searchTexts());
+            QCOMPARE(streamed.copyButtonRects(), fresh.copyButtonRects());
+            QCOMPARE(streamed.formulaBounds(), fresh.formulaBounds());
+            if (end == answer.size() || end % 97 < step) {
+                const QImage whole = picture(fresh, nullptr, 0);
+                QVERIFY2(kept == whole, qPrintable(QStringLiteral("the picture differs at %1 "
+                                                                  "characters")
+                                                       .arg(end)));
+            }
+        }
+        HighlightService::instance().setSynchronous(false);
     }
 
     void wordUnderThePointer() {

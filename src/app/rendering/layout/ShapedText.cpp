@@ -6,11 +6,28 @@
 #include <QTextLayout>
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace kavex::rendering {
 namespace {
 
 constexpr qsizetype kRememberedChars = 256 * 1024; // shaped text kept for reuse, in characters
+
+// QFont::key() writes the whole description out, sizes as decimals, for every call; an answer
+// paints with a handful of fonts, so each one's key is made once.
+const QString& keyOf(const QFont& font) {
+    constexpr size_t kRememberedFonts = 32;
+    static std::vector<std::pair<QFont, QString>> known;
+    for (const auto& [seen, key] : known) {
+        if (seen == font)
+            return key;
+    }
+    if (known.size() >= kRememberedFonts)
+        known.erase(known.begin());
+    known.emplace_back(font, font.key());
+    return known.back().second;
+}
 
 } // namespace
 
@@ -39,7 +56,7 @@ void ShapedText::draw(QPainter& painter, QPointF baseline) const {
     if (!_glyphs) {
         using Shared = std::shared_ptr<const Glyphs>;
         static QCache<QString, Shared> recent(kRememberedChars);
-        const QString key = _font.key() + QChar(0x1F) + _text;
+        const QString key = keyOf(_font) + QChar(0x1F) + _text;
         if (const Shared* found = recent.object(key)) {
             _glyphs = *found;
         } else {

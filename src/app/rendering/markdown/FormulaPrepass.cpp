@@ -161,13 +161,22 @@ public:
                 i += 2;
                 continue;
             }
-            out += c;
-            ++i;
+            // Plain text up to the next character that may start a code span, a formula
+            // or an escape goes over in one piece.
+            qsizetype next = i + 1;
+            while (next < line.size() && !mayStartSomething(line[next]))
+                ++next;
+            out += line.mid(i, next - i);
+            i = next;
         }
         return out;
     }
 
 private:
+    static bool mayStartSomething(QChar c) {
+        return c == u'`' || c == u'\\' || InlineFormulaScanner::mayOpenFormula(c);
+    }
+
     // Runs of backticks of one line by their length, in order, with how far the scan got.
     struct Runs {
         std::vector<qsizetype> starts;

@@ -42,6 +42,11 @@ bool mayFollowFormula(QStringView line, qsizetype pos) {
 
 } // namespace
 
+bool InlineFormulaScanner::mayOpenFormula(QChar c) {
+    // The first characters of the openers above: every other one is passed over at once.
+    return c == u'$' || c == u'\\' || c == u'(' || c == u'[';
+}
+
 InlineFormulaScanner::InlineFormulaScanner(QStringView line)
     : _line(line)
     , _escaped(size_t(line.size()) + 1, false)
@@ -68,7 +73,7 @@ InlineFormulaScanner::InlineFormulaScanner(QStringView line)
 }
 
 std::optional<InlineFormulaMatch> InlineFormulaScanner::matchAt(qsizetype pos) {
-    if (pos < 0 || pos >= _line.size() || _escaped[size_t(pos)])
+    if (pos < 0 || pos >= _line.size() || !mayOpenFormula(_line[pos]) || _escaped[size_t(pos)])
         return std::nullopt;
     for (size_t pair = 0; pair < kInlinePairs.size(); ++pair) {
         if (!_line.mid(pos).startsWith(kInlinePairs[pair].open))

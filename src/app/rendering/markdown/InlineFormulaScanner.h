@@ -28,6 +28,9 @@ public:
     // calls for the scan to stay linear.
     [[nodiscard]] std::optional<InlineFormulaMatch> matchAt(qsizetype pos);
 
+    // Whether a formula may start with the character: no match begins at any other.
+    [[nodiscard]] static bool mayOpenFormula(QChar c);
+
     // Whether the character at pos is escaped by an odd run of backslashes before it.
     [[nodiscard]] bool isEscaped(qsizetype pos) const { return _escaped[size_t(pos)]; }
 
