@@ -36,6 +36,8 @@ void EngineSocket::attach(std::unique_ptr<QWebSocket> socket, const QObject* tra
         QObject::disconnect(_socket.get(), nullptr, this, nullptr);
     }
     _stopHeartbeat();
+    // A new transport is written the usual way until it is made known.
+    _writer.setTransport(nullptr);
     _socket = std::move(socket);
     // A parent keeps the WebSocket on this object's thread.
     _socket->setParent(this);
@@ -55,11 +57,13 @@ void EngineSocket::attach(std::unique_ptr<QWebSocket> socket, const QObject* tra
 void EngineSocket::setTransportOwner(const QObject* transportOwner) {
     if (_socket) {
         _coalescer.attach(_socket.get(), transportOwner);
+        _writer.setTransport(ReadCoalescer::transportOf(*_socket, transportOwner));
     }
 }
 
 void EngineSocket::setTransport(QAbstractSocket* transport) {
     _coalescer.setTransport(transport);
+    _writer.setTransport(transport);
 }
 
 void EngineSocket::send(const EnginePacket& packet) {
@@ -68,8 +72,13 @@ void EngineSocket::send(const EnginePacket& packet) {
     }
     _coalescer.noteSent();
     if (packet.binary) {
-        _socket->sendBinaryMessage(packet.data);
-    } else {
+        if (!_writer.write(*_socket, true, {}, packet.data)) {
+            _socket->sendBinaryMessage(packet.data);
+        }
+        return;
+    }
+    const char type = char('0' + int(packet.type));
+    if (!_writer.write(*_socket, false, QByteArrayView(&type, 1), packet.data)) {
         _socket->sendTextMessage(QString::fromUtf8(packet.encodeText()));
     }
 }
@@ -104,6 +113,7 @@ void EngineSocket::close(QObject* keeper, QWebSocketProtocol::CloseCode code,
                          const QString& reason) {
     _stopHeartbeat();
     _coalescer.detach();
+    _writer.setTransport(nullptr);
     if (!_socket) {
         return;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "EnginePacket.h"
+#include "FrameWriter.h"
 #include "PacketEncoder.h"
 #include "ReadCoalescer.h"
 
@@ -76,6 +77,8 @@ private:
     Limits _limits;
     std::unique_ptr<QWebSocket> _socket;
     ReadCoalescer _coalescer;
+    // Set on a server once the TCP socket is known.
+    FrameWriter _writer;
     Heartbeat _heartbeat = Heartbeat::None;
     int _pingInterval = 0;
     int _pingTimeout = 0;

@@ -3,6 +3,10 @@
 
 #include <QMetaObject>
 
+#ifdef Q_OS_LINUX
+#include "EpollEventDispatcher.h"
+#endif
+
 #include <limits>
 
 namespace sio {
@@ -12,6 +16,13 @@ ServerThreads::ServerThreads(int count) {
         auto lane = std::make_unique<Lane>();
         lane->thread = std::make_unique<QThread>();
         lane->thread->setObjectName(QStringLiteral("sio-%1").arg(i));
+#ifdef Q_OS_LINUX
+        // Each thread watches hundreds of sockets and wakes every few milliseconds.
+        auto dispatcher = std::make_unique<EpollEventDispatcher>();
+        if (dispatcher->isValid()) {
+            lane->thread->setEventDispatcher(dispatcher.release());
+        }
+#endif
         lane->home = new QObject;
         lane->home->moveToThread(lane->thread.get());
         lane->thread->start();

@@ -78,6 +78,7 @@ private slots:
     void eventsTravelBothWaysOnTheUiThread();
     void binaryAttachmentsArriveIntact();
     void acknowledgementsComeBackBothWays();
+    void messagesOfEverySizeArriveWholeAndInOrder();
     void heartbeatKeepsBothSidesConnected();
     void serverDropsAClientThatStopsAnswering();
     void serverDisconnectIsFinalForTheClient();
@@ -170,6 +171,51 @@ void TestClientServer::acknowledgementsComeBackBothWays() {
     client.emitWithAck("sum", {2, 3}, [&clientGot](const Args& args) { clientGot = args; });
     QTRY_COMPARE(clientGot, (Args{5}));
     QTRY_COMPARE(serverGot, (Args{"kavex"}));
+}
+
+// Small messages leave in one frame written straight to the connection, large ones through
+// the WebSocket layer: across the frame header's length forms and mixed with large ones and
+// binary attachments, none is cut or overtakes another.
+void TestClientServer::messagesOfEverySizeArriveWholeAndInOrder() {
+    QList<qsizetype> sizes;
+    for (qsizetype size = 0; size < 300; ++size) {
+        sizes << size;
+    }
+    sizes << 65520 << 65530 << 65540 << 200000 << 3 << 300000 << 65536 << 1;
+    const auto textOf = [](qsizetype size, qsizetype number) {
+        QString text(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i) {
+            text[i] = i % 3 == 0 ? QChar(u'ж') : QChar(u'a' + char((i + number) % 26));
+        }
+        return text;
+    };
+    Loopback loop;
+    connect(&loop.server, &Server::newConnection, this, [&](ServerSocket* socket) {
+        for (qsizetype n = 0; n < sizes.size(); ++n) {
+            const QString text = textOf(sizes[n], n);
+            if (n % 5 == 4) {
+                socket->emitEvent("n", {qint64(n), text.toUtf8()});
+            } else {
+                socket->emitEvent("n", {qint64(n), text});
+            }
+        }
+    });
+    Client client{loop.origin(), quickClient()};
+    QList<qsizetype> numbers;
+    bool whole = true;
+    client.on("n", [&](const Args& args) {
+        const qsizetype n = args.at(0).toInteger();
+        numbers << n;
+        const QString text = textOf(sizes.value(n), n);
+        const bool binary = n % 5 == 4;
+        whole = whole &&
+                (binary ? args.at(1).toBinary() == text.toUtf8() : args.at(1).toString() == text);
+    });
+    QTRY_COMPARE(numbers.size(), sizes.size());
+    for (qsizetype n = 0; n < numbers.size(); ++n) {
+        QCOMPARE(numbers[n], n);
+    }
+    QVERIFY(whole);
 }
 
 void TestClientServer::heartbeatKeepsBothSidesConnected() {
