@@ -29,13 +29,15 @@ struct EpollThread {
         thread.start();
     }
     ~EpollThread() {
-        QMetaObject::invokeMethod(home, [this] { delete home; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            home, [this] { delete home; }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
     }
 
     // Runs the work on the thread and waits for it.
-    template <typename Work> void run(Work work) {
+    template <typename Work>
+    void run(Work work) {
         QMetaObject::invokeMethod(home, work, Qt::BlockingQueuedConnection);
     }
 };
@@ -60,7 +62,8 @@ private slots:
         EpollThread loop;
         QAtomicInt calls = 0;
         for (int i = 0; i < 100; ++i) {
-            QMetaObject::invokeMethod(loop.home, [&calls] { ++calls; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                loop.home, [&calls] { ++calls; }, Qt::QueuedConnection);
             if (i % 10 == 0) {
                 QTest::qWait(2);
             }
@@ -112,9 +115,9 @@ private slots:
             5, 5000);
         QTest::qWait(50);
         const QMutexLocker locked(&lock);
-        QCOMPARE(fired, (QStringList{QStringLiteral("0"), QStringLiteral("repeated"),
-                                     QStringLiteral("20"), QStringLiteral("40"),
-                                     QStringLiteral("60")}));
+        QCOMPARE(fired,
+                 (QStringList{QStringLiteral("0"), QStringLiteral("repeated"), QStringLiteral("20"),
+                              QStringLiteral("40"), QStringLiteral("60")}));
         QCOMPARE(repeats, 3);
     }
 
