@@ -6,12 +6,12 @@
 // stepping on), scrolling up through the whole chat, and memory.
 //   chat_bench [PAIRS]     (default 500)
 #include "BenchUtil.h"
+#include "presentation/page/chat/ConversationFind.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/chat/RenderedAnswerContent.h"
-#include "presentation/page/find/ConversationFind.h"
 #include "presentation/shared/BundledFonts.h"
 #include "presentation/style/Animations.h"
-#include "presentation/style/AnswerStyles.h"
+#include "presentation/theme/AnswerStyles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@
 //   but the incremental stream, for a profiler
 #include "BenchUtil.h"
 #include "presentation/shared/BundledFonts.h"
-#include "presentation/style/AnswerStyles.h"
+#include "presentation/theme/AnswerStyles.h"
 #include "rendering/AnswerDocument.h"
 
 #include <QElapsedTimer>

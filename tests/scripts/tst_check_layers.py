@@ -74,6 +74,35 @@ class CheckLayers(unittest.TestCase):
             self.assertTrue(reported[0].startswith("src/app/rendering/layout/Style.cpp:3: "
                                                    "rendering -> presentation"), reported[0])
 
+    def test_presentation_folders_that_include_each_other_in_a_loop_are_refused(self):
+        base = "src/app/presentation/"
+        trees = {
+            "one way": ({"page/chat/Find.cpp": "page/history/Row.h",
+                         "page/history/Row.cpp": "theme/Theme.h"}, None),
+            "two folders": ({"page/chat/Find.cpp": "page/history/Row.h",
+                             "page/history/Row.cpp": "page/chat/List.h"},
+                            "page/chat, page/history"),
+            "three folders": ({"theme/Theme.cpp": "style/Style.h",
+                               "style/Style.cpp": "shared/Part.h",
+                               "shared/Part.cpp": "theme/Theme.h",
+                               "page/chat/Find.cpp": "theme/Theme.h"},
+                              "shared, style, theme"),
+        }
+        for name, (includes, loop) in trees.items():
+            with self.subTest(tree=name), tempfile.TemporaryDirectory() as tmp:
+                tree = pathlib.Path(tmp)
+                for file, header in includes.items():
+                    path = tree / base / file
+                    path.parent.mkdir(parents=True, exist_ok=True)
+                    path.write_text(f'#include "presentation/{header}"\n')
+                result = check(tree)
+                self.assertEqual(result.returncode, 0 if loop is None else 1, result.stderr)
+                if loop is not None:
+                    self.assertIn(f"the folders {loop} include each other in a loop",
+                                  result.stderr)
+                    self.assertNotIn("page/chat/Find.cpp", result.stderr if "theme" in loop
+                                     else "")
+
     def test_a_tree_without_the_application_is_refused(self):
         with tempfile.TemporaryDirectory() as tmp:
             self.assertEqual(check(pathlib.Path(tmp)).returncode, 2)

@@ -4,6 +4,7 @@
 #include "core/ServiceRegistry.h"
 #include "main/RegisterPages.h"
 #include "main/ToastNotifier.h"
+#include "presentation/accessibility/AccessibleFactory.h"
 #include "presentation/notifications/FeedbackNotificationProvider.h"
 #include "presentation/router/AppRouter.h"
 #include "presentation/router/RouteStack.h"
@@ -25,6 +26,8 @@ KavexApp::KavexApp(ServiceRegistry& registry, QWidget* parent)
     if (registry.isRegistered<StoredThemeWriter>()) {
         _theme->setStoredThemeWriter(*registry.get<StoredThemeWriter>());
     }
+    // Every window the router fills is one a screen reader can work.
+    installAccessibleFactory();
     registerPages(_router, registry);
     FeedbackNotifier::setCurrent(std::make_shared<ToastNotifier>());
 

@@ -21,6 +21,7 @@
 #include "presentation/router/AppRouter.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
+#include "presentation/shortcuts/ShortcutDispatcher.h"
 
 namespace kavex {
 
@@ -48,7 +49,10 @@ ControllerProvider& controllersOf(const RouteStack& stack) {
 void registerPages(AppRouter& router, ServiceRegistry& registry) {
     router.setPageFactory(nameOf(LandingRoute::kName),
                           [&router, &registry](const PageRouteInfo&, RouteStack&) {
-                              return new LandingPage(router, registry);
+                              auto* shell = new LandingPage(router, registry);
+                              // The window's shortcuts reach into every screen of the shell.
+                              new ShortcutDispatcher(*shell);
+                              return shell;
                           });
     router.setPageFactory(nameOf(MainRoute::kName), [](const PageRouteInfo&, RouteStack& stack) {
         ControllerProvider* controllers = ControllerProvider::of(&stack);

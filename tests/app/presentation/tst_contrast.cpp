@@ -2,7 +2,7 @@
 // Every text and icon colour the screens paint, against the background it is painted on,
 // in both themes, measured with the WCAG 2 contrast ratio.
 #include "presentation/shared/CustomButtonStyle.h"
-#include "presentation/style/AnswerStyles.h"
+#include "presentation/theme/AnswerStyles.h"
 #include "presentation/theme/AppThemeData.h"
 #include "presentation/theme/AppThemeRoles.h"
 #include "rendering/highlight/HighlightScopes.h"

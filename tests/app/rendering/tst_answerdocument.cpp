@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "presentation/style/AnswerStyles.h"
+#include "presentation/theme/AnswerStyles.h"
 #include "rendering/AnswerDocument.h"
 #include "rendering/AnswerLinks.h"
 #include "rendering/highlight/HighlightService.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // How answers are laid out in narrow columns: table cells, footnotes, wide formulas.
-#include "presentation/style/AnswerStyles.h"
+#include "presentation/theme/AnswerStyles.h"
 #include "rendering/AnswerDocument.h"
 #include "rendering/layout/AnswerStyle.h"
 #include "rendering/layout/BlockLayouter.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Golden block trees of the answers in answers/*.md (KAVEX_REGENERATE_GOLDEN=1 rewrites
 // them), and the streaming path: every prefix rendered piece by piece equals a full render.
-#include "presentation/style/AnswerStyles.h"
+#include "presentation/theme/AnswerStyles.h"
 #include "rendering/AnswerDocument.h"
 #include "rendering/markdown/MarkdownParser.h"
 

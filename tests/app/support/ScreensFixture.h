@@ -5,6 +5,7 @@
 #include "application/use_case/auth/LogOutUseCase.h"
 #include "core/ServiceRegistry.h"
 #include "main/RegisterPages.h"
+#include "presentation/accessibility/AccessibleFactory.h"
 #include "presentation/controllers/ChatCubit.h"
 #include "presentation/controllers/ConfigCubit.h"
 #include "presentation/controllers/GptModelsCubit.h"
@@ -106,6 +107,7 @@ struct ScreensFixture {
     // Opens the window on the main page.
     void show(QSize size = {900, 700}) {
         window.resize(size);
+        installAccessibleFactory();
         root = router.createRootStack(&window);
         root->setGeometry(window.rect());
         window.show();

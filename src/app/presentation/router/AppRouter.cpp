@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/router/AppRouter.h"
 
-#include "presentation/accessibility/AccessibleFactory.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
 
@@ -95,8 +94,6 @@ QWidget* AppRouter::buildPage(const PageRouteInfo& route, RouteStack& stack) con
 }
 
 RouteStack* AppRouter::createRootStack(QWidget* parent) {
-    // Every window the router fills is one a screen reader can work.
-    installAccessibleFactory();
     _root = new RouteStack(*this, _table, parent);
     return _root;
 }

@@ -3,7 +3,7 @@
 // chat shows it, for eyes, on the page of that theme (light unless told), or its block tree
 // with --dump.
 #include "presentation/shared/BundledFonts.h"
-#include "presentation/style/AnswerStyles.h"
+#include "presentation/theme/AnswerStyles.h"
 #include "presentation/theme/AppThemeData.h"
 #include "rendering/AnswerDocument.h"
 #include "rendering/highlight/HighlightService.h"

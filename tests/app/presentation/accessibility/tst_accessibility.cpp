@@ -3,9 +3,9 @@
 // window, every control in it named and pressable through its accessible action, and the
 // same controls reached and worked with the keyboard alone.
 #include "main/KavexApp.h"
-#include "presentation/accessibility/AccessibleListControl.h"
 #include "presentation/notifications/FeedbackNotificationProvider.h"
 #include "presentation/notifications/FeedbackPopup.h"
+#include "presentation/page/chat/AccessibleListControl.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/composer/ImageInputThumbnail.h"
 #include "presentation/page/dialogs/BaseDialog.h"

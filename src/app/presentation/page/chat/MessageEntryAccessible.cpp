@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/chat/MessageEntryAccessible.h"
 
-#include "presentation/accessibility/AccessibleListControl.h"
+#include "presentation/page/chat/AccessibleListControl.h"
 #include "presentation/page/chat/MessageEntryText.h"
 #include "presentation/page/chat/MessageListFocus.h"
 #include "presentation/page/chat/MessageListSpeech.h"

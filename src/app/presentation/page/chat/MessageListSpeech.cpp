@@ -54,8 +54,8 @@ void MessageListSpeech::entriesChanged() {
 
     // The answer being generated is the last entry while the conversation is in progress.
     const int last = _view->count() - 1;
-    const bool streaming = _view->inProgress() && last >= 0 &&
-                           dynamic_cast<const AiMessage*>(_view->item(last)) != nullptr;
+    const bool streaming =
+        _view->inProgress() && last >= 0 && _view->item(last)->kind() == MessageItem::Kind::answer;
     const QString streamingId = streaming ? _view->item(last)->id() : QString();
     if (!_streamingId.isEmpty() && _streamingId != streamingId) {
         // It ended (or gave way to a new one): the reader gets the rest of it.

@@ -708,7 +708,7 @@ void MessageListView::_activate(int index, const ItemHit& hit) {
         }
         break;
     case ItemControl::copyMarkdown:
-        if (auto* answer = dynamic_cast<AiMessage*>(_items[size_t(index)].get())) {
+        if (auto* answer = asAnswer(_items[size_t(index)].get())) {
             Q_EMIT copyMarkdownRequested(answer->text());
         }
         break;

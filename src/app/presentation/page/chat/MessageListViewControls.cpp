@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The keyboard's way through the controls painted inside the entries. Kept apart from the
 // list's layout and pointer handling; the list calls in from its events.
-#include "presentation/accessibility/AccessibleListControl.h"
+#include "presentation/page/chat/AccessibleListControl.h"
 #include "presentation/page/chat/AiMessage.h"
 #include "presentation/page/chat/ChatStyle.h"
 #include "presentation/page/chat/MessageListView.h"

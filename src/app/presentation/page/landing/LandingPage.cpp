@@ -2,7 +2,6 @@
 #include "presentation/page/landing/LandingPage.h"
 
 #include "presentation/page/landing/DrawerControlWidget.h"
-#include "presentation/page/landing/ShortcutDispatcher.h"
 #include "presentation/router/AppRouter.h"
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
@@ -21,7 +20,6 @@ LandingPage::LandingPage(AppRouter& router, ServiceRegistry& registry, QWidget* 
     const RouteDefinition* landing = router.find(QString::fromUtf16(LandingRoute::kName));
     _stack = new RouteStack(router, *landing, _drawerControl);
     _drawerControl->setChild(_stack);
-    new ShortcutDispatcher(*this);
 }
 
 LandingPage::~LandingPage() {

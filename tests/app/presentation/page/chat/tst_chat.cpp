@@ -10,7 +10,7 @@
 #include "presentation/page/chat/ScrollDownButton.h"
 #include "presentation/page/chat/UserMessage.h"
 #include "presentation/style/Animations.h"
-#include "presentation/style/AnswerStyles.h"
+#include "presentation/theme/AnswerStyles.h"
 
 #include <QApplication>
 #include <QBuffer>

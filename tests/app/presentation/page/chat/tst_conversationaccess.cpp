@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "presentation/accessibility/AccessibleListControl.h"
+#include "presentation/page/chat/AccessibleListControl.h"
 #include "presentation/page/chat/MessageListFocus.h"
 #include "presentation/page/chat/MessageListSpeech.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/chat/RenderedAnswerContent.h"
 #include "presentation/style/Animations.h"
-#include "presentation/style/AnswerStyles.h"
+#include "presentation/theme/AnswerStyles.h"
 #include "presentation/theme/AppTheme.h"
 
 #include <QAccessible>

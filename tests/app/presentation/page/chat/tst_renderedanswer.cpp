@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/page/chat/RenderedAnswerContent.h"
-#include "presentation/style/AnswerStyles.h"
+#include "presentation/theme/AnswerStyles.h"
 
 #include <QImage>
 #include <QPainter>

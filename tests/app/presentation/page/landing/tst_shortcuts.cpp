@@ -3,10 +3,10 @@
 // and the Russian layout, what a dialog blocks, and keys that text fields keep.
 #include "presentation/page/chat/Chat.h"
 #include "presentation/page/chat/ChatScreen.h"
+#include "presentation/page/chat/FindBar.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/composer/InputField.h"
 #include "presentation/page/composer/UserChatInput.h"
-#include "presentation/page/find/FindBar.h"
 #include "presentation/page/history/ChatItem.h"
 #include "presentation/page/history/HistoryList.h"
 #include "presentation/page/model_switcher/GptModelSwitcher.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "presentation/page/find/FindBar.h"
+#include "presentation/page/chat/FindBar.h"
 
+#include "presentation/page/chat/ConversationFind.h"
 #include "presentation/page/chat/MessageListView.h"
-#include "presentation/page/find/ConversationFind.h"
 #include "presentation/shared/AppControlLook.h"
 #include "presentation/shared/HoverButton.h"
 #include "presentation/shared/ThemedLabel.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "presentation/page/find/ConversationFind.h"
+#include "presentation/page/chat/ConversationFind.h"
 
 #include "presentation/page/chat/MessageListView.h"
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "presentation/page/landing/ShortcutDispatcher.h"
+#include "presentation/shortcuts/ShortcutDispatcher.h"
 
 #include "presentation/controllers/ChatCubit.h"
 #include "presentation/controllers/MacosDrawerCubit.h"
 #include "presentation/notifications/FeedbackPopup.h"
 #include "presentation/page/chat/ChatScreen.h"
+#include "presentation/page/chat/FindBar.h"
 #include "presentation/page/composer/InputField.h"
 #include "presentation/page/composer/UserChatInput.h"
-#include "presentation/page/find/FindBar.h"
 #include "presentation/page/history/ChatItem.h"
 #include "presentation/page/history/HistoryList.h"
 #include "presentation/page/landing/LandingPage.h"

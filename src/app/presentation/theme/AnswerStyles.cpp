@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "presentation/style/AnswerStyles.h"
+#include "presentation/theme/AnswerStyles.h"
 
 #include "presentation/style/AppTextStyles.h"
 #include "presentation/theme/AppThemeData.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "presentation/accessibility/AccessibleListControl.h"
+#include "presentation/page/chat/AccessibleListControl.h"
 
 #include "presentation/page/chat/MessageListView.h"
 

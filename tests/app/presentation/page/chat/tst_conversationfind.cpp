@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Find in the conversation: what it matches, how it steps through matches, the marks it
 // leaves on the list, and the bar's keys.
+#include "presentation/page/chat/ConversationFind.h"
+#include "presentation/page/chat/FindBar.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/chat/RenderedAnswerContent.h"
-#include "presentation/page/find/ConversationFind.h"
-#include "presentation/page/find/FindBar.h"
 #include "presentation/style/Animations.h"
-#include "presentation/style/AnswerStyles.h"
+#include "presentation/theme/AnswerStyles.h"
 #include "presentation/theme/AppThemeRoles.h"
 
 #include <QLineEdit>
