@@ -36,9 +36,10 @@ public:
 
     explicit PictureFileSaver(ImageService& images, QObject* parent = nullptr);
 
-    // Writes the n-th picture (from 1) as "<baseName>-<n>.<png|jpg|webp>" into dir, an
-    // existing file of that name replaced; one result per address, in order. Never fails as
-    // a whole: a picture that cannot be had is reported in its result.
+    // Writes the n-th picture (from 1) as "<baseName>-<n>.<png|jpg|webp>" into dir, or as
+    // "<baseName>-<n>-<copy>.<…>" when a file of that name is there already (never replaced);
+    // one result per address, in order. Never fails as a whole: a picture that cannot be had
+    // is reported in its result.
     QCoro::Task<QList<Saved>> save(QList<QUrl> urls, QDir dir, QString baseName);
 
 signals:

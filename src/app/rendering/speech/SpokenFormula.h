@@ -9,8 +9,9 @@
 namespace kavex::rendering {
 
 // A formula as a screen reader says it, in Russian words ("x в квадрате плюс 1"), made from
-// the parsed atoms. Nothing when the formula does not parse or holds a construct without a
-// spoken form (matrices, environments): a reader then gets the TeX source.
+// the parsed atoms; matrices are read row by row, cases and aligned equations line by line.
+// Nothing when the formula does not parse or holds a construct without a spoken form: a
+// reader then gets the TeX source.
 [[nodiscard]] std::optional<QString> spokenFormula(QStringView tex);
 
 // The spoken form, or the TeX source when there is none.
