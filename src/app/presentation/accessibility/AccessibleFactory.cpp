@@ -2,6 +2,7 @@
 #include "presentation/accessibility/AccessibleFactory.h"
 
 #include "presentation/accessibility/AccessibleControl.h"
+#include "presentation/notifications/FeedbackNotificationProvider.h"
 #include "presentation/notifications/FeedbackToast.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/dialogs/BaseDialog.h"
@@ -109,8 +110,21 @@ QAccessibleInterface* makeInterface(QObject* object) {
         return new AccessibleControl(button, buttonLike(button, QAccessible::Button));
     }
     if (auto* toast = qobject_cast<FeedbackToast*>(object)) {
-        // An alert either way: a confirmation is spoken as readily as an error.
-        return new AccessibleControl(toast, {QAccessible::AlertMessage, {}, {}, {}, {}, {}});
+        // An alert either way: a confirmation is spoken as readily as an error. Pressed, it
+        // goes as a swipe sends it away, for a reader who has heard it.
+        return new AccessibleControl(toast,
+                                     {QAccessible::AlertMessage,
+                                      {},
+                                      {},
+                                      pressing(toast,
+                                               [](FeedbackToast* t) {
+                                                   if (FeedbackNotificationProvider* layer =
+                                                           FeedbackNotificationProvider::of(t)) {
+                                                       layer->dismiss();
+                                                   }
+                                               }),
+                                      {},
+                                      {}});
     }
     if (auto* dialog = qobject_cast<BaseDialog*>(object)) {
         return new AccessibleControl(dialog, {QAccessible::Dialog, {}, {}, {}, {}, {}});

@@ -184,8 +184,15 @@ private slots:
         };
         const auto toast = [](const QString& message) {
             return Check([message](A11yWindow& w, Browser&) {
-                QTRY_COMPARE(w.app->notifications()->message(), message);
-                QVERIFY(w.named(QAccessible::AlertMessage, message) != nullptr);
+                FeedbackNotificationProvider* layer = w.app->notifications();
+                QTRY_COMPARE(layer->message(), message);
+                QAccessibleInterface* alert = w.named(QAccessible::AlertMessage, message);
+                QVERIFY(alert != nullptr);
+                // Pressed once it is in, it goes well before it would by itself.
+                QTRY_VERIFY(!layer->isSliding());
+                alert->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                QTRY_VERIFY_WITH_TIMEOUT(layer->slideValue() == 0.0,
+                                         FeedbackNotificationProvider::kDismissAfterMs / 2);
             });
         };
         QTest::newRow("settings button")
