@@ -2,24 +2,12 @@
 #include "ImageFile.h"
 
 #include "CliError.h"
+#include "platform/imageio/ImageDecoder.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace kavex::cli {
-
-QString ImageFile::detectFormat(const QByteArray& bytes) {
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
-        return QStringLiteral("png");
-    }
-    if (bytes.startsWith("\xff\xd8\xff")) {
-        return QStringLiteral("jpeg");
-    }
-    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") {
-        return QStringLiteral("webp");
-    }
-    return {};
-}
 
 ImageModel ImageFile::load(const QString& path) {
     QFile file(path);
@@ -38,7 +26,8 @@ ImageModel ImageFile::load(const QString& path) {
                            .arg(path)
                            .arg(kMaxBytes / (1024 * 1024)));
     }
-    if (detectFormat(bytes).isEmpty()) {
+    // The bytes decide, by the same signatures the window reads pictures by.
+    if (!imageio::sniffFormat(bytes)) {
         throw CliError(QStringLiteral("%1 is not a PNG, JPEG or WebP image").arg(path));
     }
     return ImageModel{bytes, QFileInfo(path).fileName()};

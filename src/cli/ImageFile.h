@@ -12,8 +12,6 @@ public:
     static constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
 
     [[nodiscard]] static ImageModel load(const QString& path);
-    // "png", "jpeg", "webp", or empty when the bytes are none of these.
-    [[nodiscard]] static QString detectFormat(const QByteArray& bytes);
 };
 
 } // namespace kavex::cli
