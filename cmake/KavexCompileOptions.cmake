@@ -11,3 +11,27 @@ if(KAVEX_SANITIZE)
                       -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Most of a translation unit's time goes to parsing the toolkit's headers; a target with many
+# units parses them once into a precompiled header. Each target makes its own with its own
+# flags, so the compiler never takes one built for other settings (it refuses one that does
+# not match, and warnings are errors). Off in the fuzz build, so that some build still
+# compiles every file with only the includes it names.
+option(KAVEX_PRECOMPILE_HEADERS "Precompile the toolkit's headers in the larger targets" ON)
+# kavex_precompile_toolkit_headers(<target> CORE|GUI|WIDGETS): the modules it builds on.
+function(kavex_precompile_toolkit_headers target modules)
+  if(NOT KAVEX_PRECOMPILE_HEADERS OR KAVEX_FUZZ)
+    return()
+  endif()
+  set(headers <QObject> <QString> <QStringList> <QList> <QHash> <QPointer> <QVariant>
+    <QJsonObject> <QJsonArray> <QJsonDocument> <QTimer> <QDateTime> <QUrl>
+    <memory> <functional> <optional> <vector> <algorithm>)
+  if(modules STREQUAL "GUI" OR modules STREQUAL "WIDGETS")
+    list(APPEND headers <QPainter> <QImage> <QFont> <QColor> <QGuiApplication>)
+  endif()
+  if(modules STREQUAL "WIDGETS")
+    list(APPEND headers <QWidget> <QApplication> <QVBoxLayout> <QHBoxLayout> <QAbstractButton>
+      <QLabel> <QKeyEvent> <QMouseEvent> <QScrollBar>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
