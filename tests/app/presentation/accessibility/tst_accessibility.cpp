@@ -8,6 +8,8 @@
 #include "presentation/page/chat/AccessibleListControl.h"
 #include "presentation/page/chat/MessageListView.h"
 #include "presentation/page/composer/ImageInputThumbnail.h"
+#include "presentation/page/composer/InputField.h"
+#include "presentation/page/composer/UserChatInput.h"
 #include "presentation/page/dialogs/BaseDialog.h"
 #include "presentation/page/dialogs/ImageViewerDialog.h"
 #include "presentation/page/drawer/DrawerToggle.h"
@@ -530,6 +532,34 @@ private slots:
         }
         QVERIFY(!list->hasFocus());
         QCOMPARE(list->focusedControl().first, -1);
+    }
+
+    // Tab follows the screen from top to bottom: the conversation, then the model pill and
+    // the composer below it, whatever was made first.
+    void tabGoesFromTheConversationToTheComposer() {
+        A11yWindow window(Scene::conversation);
+        const auto tabStops = [&window](QWidget* from) {
+            QList<QWidget*> stops;
+            for (QWidget* w = from->nextInFocusChain(); w != from && stops.size() < 40;
+                 w = w->nextInFocusChain()) {
+                if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(window.app.get()) &&
+                    w->isEnabled() && w->focusProxy() == nullptr) {
+                    stops << w;
+                }
+            }
+            return stops;
+        };
+        auto* composer = window.app->findChild<UserChatInput*>();
+        QVERIFY(composer != nullptr);
+        const QList<QWidget*> afterList = tabStops(window.list());
+        QVERIFY(!afterList.isEmpty());
+        QVERIFY2(afterList.first() == window.switcher() ||
+                     composer->isAncestorOf(afterList.first()),
+                 qPrintable(afterList.first()->accessibleName()));
+        const QList<QWidget*> afterComposer = tabStops(composer->findChild<InputField*>());
+        QVERIFY(!afterComposer.isEmpty());
+        QVERIFY(!afterComposer.contains(window.list()) ||
+                afterComposer.indexOf(window.list()) > afterComposer.size() / 2);
     }
 
     void theModelPanelWorksFromTheKeyboard() {

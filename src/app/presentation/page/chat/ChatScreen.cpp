@@ -20,6 +20,7 @@
 #include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/page/model_switcher/MacosModelSwitcherOverlay.h"
 #include "presentation/shared/CustomProgressIndicator.h"
+#include "presentation/shared/TabOrder.h"
 #include "presentation/theme/AnswerStyles.h"
 #include "presentation/theme/AppTheme.h"
 
@@ -181,6 +182,9 @@ void ChatScreen::_updateArea() {
             });
             _chatView->list()->setImageService(_imageService());
             _stack->addWidget(_chatView);
+            // Made after the composer, the view would come after it for Tab: the composer
+            // goes after it, as it stands below it.
+            placeInTabOrderAfter(_chatView, _composer);
             // Inside the themed window now: the answers take its palette.
             _styleAnswers();
         }

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#include "presentation/shared/TabOrder.h"
+
+#include <QList>
+#include <QWidget>
+
+namespace kavex {
+namespace {
+
+// The widgets that take focus among the widget and the ones inside it, in the order the
+// focus chain holds them from the widget on.
+QList<QWidget*> focusableIn(QWidget* root) {
+    QList<QWidget*> chain;
+    QWidget* w = root;
+    do {
+        if (w->focusPolicy() != Qt::NoFocus) {
+            chain << w;
+        }
+        w = w->nextInFocusChain();
+    } while (w != root && root->isAncestorOf(w));
+    return chain;
+}
+
+} // namespace
+
+void placeInTabOrderAfter(QWidget* anchor, QWidget* group) {
+    if (anchor == nullptr || group == nullptr || anchor->window() != group->window()) {
+        return;
+    }
+    const QList<QWidget*> before = focusableIn(anchor);
+    if (before.isEmpty()) {
+        return;
+    }
+    // setTabOrder passes over widgets that take no focus, so only those that do are moved.
+    QWidget* previous = before.last();
+    for (QWidget* w : focusableIn(group)) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+} // namespace kavex
