@@ -14,7 +14,7 @@ EnginePacket EnginePacket::binaryMessage(QByteArray bytes) {
 QByteArray EnginePacket::encodeText() const {
     QByteArray frame;
     frame.reserve(data.size() + 1);
-    frame += char('0' + int(type));
+    frame += typeDigit();
     frame += data;
     return frame;
 }

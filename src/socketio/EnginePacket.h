@@ -21,6 +21,8 @@ struct EnginePacket {
     [[nodiscard]] static EnginePacket binaryMessage(QByteArray bytes);
 
     // The text frame for a text packet (binary packets are sent as their data alone).
+    // The digit a text frame starts with.
+    [[nodiscard]] char typeDigit() const { return char('0' + int(type)); }
     [[nodiscard]] QByteArray encodeText() const;
 
     // Frames longer than maxPayload bytes are refused before they are looked at.

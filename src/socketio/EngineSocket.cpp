@@ -77,7 +77,7 @@ void EngineSocket::send(const EnginePacket& packet) {
         }
         return;
     }
-    const char type = char('0' + int(packet.type));
+    const char type = packet.typeDigit();
     if (!_writer.write(*_socket, false, QByteArrayView(&type, 1), packet.data)) {
         _socket->sendTextMessage(QString::fromUtf8(packet.encodeText()));
     }

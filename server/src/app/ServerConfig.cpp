@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 namespace kavex::server {
 
@@ -76,6 +77,29 @@ QString requireString(const QJsonObject& object, const char* key, const QString&
                               .toStdString());
     }
     return value.toString();
+}
+
+// The list of non-empty texts under key, nothing when the key is absent; what names what
+// the texts are, for the error.
+std::optional<QStringList> textListFrom(const QJsonObject& json, const char* key,
+                                        const char* what) {
+    if (!json.contains(QLatin1String(key))) {
+        return std::nullopt;
+    }
+    const QString error =
+        QStringLiteral("\"%1\" must be a list of %2").arg(QLatin1String(key), QLatin1String(what));
+    const QJsonValue list = json.value(QLatin1String(key));
+    if (!list.isArray()) {
+        throw ConfigError(error.toStdString());
+    }
+    QStringList texts;
+    for (const QJsonValue& text : list.toArray()) {
+        if (!text.isString() || text.toString().isEmpty()) {
+            throw ConfigError(error.toStdString());
+        }
+        texts.append(text.toString());
+    }
+    return texts;
 }
 
 ModelConfig modelFrom(const QJsonObject& json, const QDir& base, int index) {
@@ -318,32 +342,11 @@ void ServerConfig::applySettings(const QByteArray& text, const QString& basePath
     limit("databasePoolSize", databasePoolSize, 1, kMaxPoolSize);
     limit("socketThreads", socketThreads, 0, kMaxSocketThreads);
     limit("shutdownGraceMs", shutdownGraceMs, 0, kMaxShutdownGraceMs);
-    if (json.contains(QLatin1String("allowedOrigins"))) {
-        const QJsonValue list = json.value(QLatin1String("allowedOrigins"));
-        if (!list.isArray()) {
-            throw ConfigError("\"allowedOrigins\" must be a list of origins");
-        }
-        allowedOrigins.clear();
-        for (const QJsonValue& origin : list.toArray()) {
-            if (!origin.isString() || origin.toString().isEmpty()) {
-                throw ConfigError("\"allowedOrigins\" must be a list of origins");
-            }
-            allowedOrigins.append(origin.toString());
-        }
+    if (const auto origins = textListFrom(json, "allowedOrigins", "origins")) {
+        allowedOrigins = *origins;
     }
-
-    if (json.contains(QLatin1String("trustedProxies"))) {
-        const QJsonValue list = json.value(QLatin1String("trustedProxies"));
-        if (!list.isArray()) {
-            throw ConfigError("\"trustedProxies\" must be a list of addresses or subnets");
-        }
-        trustedProxies.clear();
-        for (const QJsonValue& proxy : list.toArray()) {
-            if (!proxy.isString()) {
-                throw ConfigError("\"trustedProxies\" must be a list of addresses or subnets");
-            }
-            trustedProxies.append(proxy.toString());
-        }
+    if (const auto proxies = textListFrom(json, "trustedProxies", "addresses or subnets")) {
+        trustedProxies = *proxies;
     }
 
     const QJsonObject providerList = json.value(QLatin1String("providers")).toObject();
