@@ -5,6 +5,7 @@
 #include "rendering/layout/AnswerStyle.h"
 #include "rendering/layout/BlockLayouter.h"
 #include "rendering/layout/InlineFlow.h"
+#include "rendering/layout/LaidOutBlock.h"
 #include "rendering/layout/LatexElementBuilder.h"
 #include "rendering/markdown/MarkdownParser.h"
 
@@ -20,6 +21,73 @@ using namespace kavex::rendering;
 class TestAnswerLayout : public QObject {
     Q_OBJECT
 private slots:
+    // A translucent box under an opaque one is filled in pieces: at any offset, scale and
+    // clip the pixels of filling both whole.
+    void aBoxAroundAnOpaqueOneFillsAsAWholeFill_data() {
+        QTest::addColumn<QRectF>("outer");
+        QTest::addColumn<QRectF>("inner");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QPointF>("shift");
+        QTest::addColumn<QRectF>("clip"); // none when null
+        QTest::addColumn<int>("alpha");
+        const QRectF none;
+        const QRectF code(0, 10, 700, 144);
+        const QRectF background(8, 18, 684, 128);
+        QTest::newRow("code box") << code << background << 1.0 << QPointF() << none << 120;
+        QTest::newRow("tall") << QRectF(0, 3.5, 600, 700.25) << QRectF(8, 11.5, 584, 684.25) << 1.0
+                              << QPointF(0.5, 0.25) << none << 120;
+        QTest::newRow("fractional")
+            << QRectF(0.3, 7.7, 500.6, 333.3) << QRectF(8.3, 15.7, 484.6, 317.3) << 1.0
+            << QPointF(0.25, 0.5) << none << 60;
+        QTest::newRow("half pixels") << QRectF(0.5, 3.5, 600, 400) << QRectF(8.5, 11.5, 584, 384)
+                                     << 1.0 << QPointF() << none << 120;
+        QTest::newRow("clipped") << QRectF(0, 3.5, 600, 500.25) << QRectF(8, 11.5, 584, 484.25)
+                                 << 1.0 << QPointF(0, -0.3) << QRectF(0, 120.6, 700, 230.2) << 200;
+        QTest::newRow("clip at the bottom")
+            << code << background << 1.0 << QPointF(0, 0.5) << QRectF(0, 140.5, 700, 300) << 120;
+        QTest::newRow("twice the pixels")
+            << QRectF(0, 3.25, 330, 300.3) << QRectF(8, 11.25, 314, 284.3) << 2.0
+            << QPointF(0, 0.25) << none << 120;
+        QTest::newRow("one and a half")
+            << QRectF(0.5, 3.25, 400, 300.3) << QRectF(8.5, 11.25, 384, 284.3) << 1.5
+            << QPointF(0.1, 0.7) << QRectF(0, 40.3, 600, 150) << 120;
+        QTest::newRow("opaque") << code << background << 1.0 << QPointF() << none << 255;
+    }
+    void aBoxAroundAnOpaqueOneFillsAsAWholeFill() {
+        QFETCH(QRectF, outer);
+        QFETCH(QRectF, inner);
+        QFETCH(qreal, scale);
+        QFETCH(QPointF, shift);
+        QFETCH(QRectF, clip);
+        QFETCH(int, alpha);
+        const QColor box(0x30, 0x60, 0x90, alpha);
+        const QColor background(0xF9, 0xF9, 0xF9);
+        LaidOutBlock block;
+        block.height = outer.bottom() + 10;
+        block.fills.push_back({outer, box, 12, inner, 16});
+        block.fills.push_back({inner, background, 16});
+        const auto paint = [&](bool whole) {
+            QImage image(1200, 1200, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0xFF, 0xEE, 0xDD));
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            painter.translate(shift);
+            if (!clip.isNull())
+                painter.setClipRect(clip);
+            if (whole) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(box);
+                painter.drawRoundedRect(outer, 12, 12);
+                painter.setBrush(background);
+                painter.drawRoundedRect(inner, 16, 16);
+            } else {
+                block.paint(painter, QPointF(), {}, Qt::blue, std::nullopt,
+                            clip.isNull() ? QRectF() : clip);
+            }
+            return image;
+        };
+        QCOMPARE(paint(false), paint(true));
+    }
     void aWordThatFitsKeepsItsLineWithoutItsBlank() {
         const AnswerStyle style = kavex::AnswerStyles::light();
         InlineFlow flow;

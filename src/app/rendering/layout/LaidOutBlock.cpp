@@ -87,6 +87,47 @@ bool fillAround(QPainter& painter, const QRectF& outer, qreal radius, const QRec
     return true;
 }
 
+// A translucent box must get its colour once at every pixel, and only where the opaque box
+// over it leaves it visible: in a band at the top and the bottom, filled from the box's own
+// outline, and in the straight strips beside the inner box, filled as rectangles. The raster
+// engine hands a translucent fill of a hundred rows or more to its thread pool, and waking the
+// threads costs more than the fill (a code box is filled again at every streamed fragment).
+// The pieces share their edges, so no pixel is filled twice or missed.
+bool fillAroundTranslucent(QPainter& painter, const QRectF& outer, qreal radius,
+                           const QRectF& inner, qreal innerRadius) {
+    const QTransform& device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    // Rows and columns kept clear of the inner box's corners and edge pixels.
+    const qreal margin = std::max<qreal>(1, 1 / std::min(device.m11(), device.m22()));
+    const qreal coveredTop = inner.top() + innerRadius + margin;
+    const qreal coveredBottom = inner.bottom() - innerRadius - margin;
+    const qreal coveredLeft = inner.left() + margin;
+    const qreal coveredRight = inner.right() - margin;
+    if (!outer.contains(inner) || coveredBottom <= coveredTop || coveredRight <= coveredLeft)
+        return false;
+    const QRectF visible = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+    const qreal left = outer.left() - 1;
+    const qreal right = outer.right() + 1;
+    const auto fillIn = [&](qreal x1, qreal y1, qreal x2, qreal y2) {
+        if (!visible.isNull() && (y2 < visible.top() - 1 || y1 > visible.bottom() + 1))
+            return;
+        painter.save();
+        painter.setClipRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)), Qt::IntersectClip);
+        painter.drawRoundedRect(outer, radius, radius);
+        painter.restore();
+    };
+    fillIn(left, outer.top() - 1, right, coveredTop);
+    fillIn(left, coveredBottom, right, outer.bottom() + 1);
+    // Between the bands the box's sides are straight: plain rectangles fill the same pixels.
+    painter.fillRect(QRectF(QPointF(left + 1, coveredTop), QPointF(coveredLeft, coveredBottom)),
+                     painter.brush());
+    painter.fillRect(QRectF(QPointF(coveredRight, coveredTop), QPointF(right - 1, coveredBottom)),
+                     painter.brush());
+    return true;
+}
+
 // A formula that scrolls inside its box: the visible part, faded out towards an edge
 // where more of it lies, whatever the background below.
 void paintScrolledFormula(QPainter& painter, const LaidOutBlock::Unit& unit, QPointF at) {
@@ -263,8 +304,8 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
                (bottom + kPaintSlack < clip.top() || top - kPaintSlack > clip.bottom());
     };
     painter.setPen(Qt::NoPen);
-    // A box under an opaque one is filled in overlapping pieces: the same pixels as a whole
-    // fill only when nothing is antialiased or translucent.
+    // A box under an opaque one is filled in pieces: the same pixels as a whole fill only
+    // when nothing is antialiased (and overlapping pieces only when the box is opaque).
     const bool piecewise =
         !painter.testRenderHint(QPainter::Antialiasing) && painter.opacity() == 1;
     for (const Fill& fill : fills) {
@@ -272,9 +313,12 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
         if (outside(rect.top(), rect.bottom()))
             continue;
         painter.setBrush(fill.colour);
-        if (piecewise && !fill.covered.isNull() && fill.colour.alpha() == 255 &&
-            fillAround(painter, fill.rect.translated(origin), fill.radius,
-                       fill.covered.translated(origin), fill.coveredRadius))
+        if (piecewise && !fill.covered.isNull() &&
+            (fill.colour.alpha() == 255
+                 ? fillAround(painter, rect, fill.radius, fill.covered.translated(origin),
+                              fill.coveredRadius)
+                 : fillAroundTranslucent(painter, rect, fill.radius,
+                                         fill.covered.translated(origin), fill.coveredRadius)))
             continue;
         if (fill.radius > 0)
             painter.drawRoundedRect(fill.rect.translated(origin), fill.radius, fill.radius);
