@@ -21,8 +21,8 @@ using namespace kavex::rendering;
 class TestAnswerLayout : public QObject {
     Q_OBJECT
 private slots:
-    // A translucent box under an opaque one is filled in pieces: at any offset, scale and
-    // clip the pixels of filling both whole.
+    // A code block's boxes, a translucent one under an opaque one, are filled in pieces: at
+    // any offset, scale and clip the pixels of filling both whole.
     void aBoxAroundAnOpaqueOneFillsAsAWholeFill_data() {
         QTest::addColumn<QRectF>("outer");
         QTest::addColumn<QRectF>("inner");

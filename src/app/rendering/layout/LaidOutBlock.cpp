@@ -87,6 +87,23 @@ bool fillAround(QPainter& painter, const QRectF& outer, qreal radius, const QRec
     return true;
 }
 
+// An opaque rounded box: caps down to below its corners, each traced as a short box with the
+// same corners, and the rows between them, whose sides are straight, as one rectangle. A
+// tall box traced whole costs as much as the text painted beside it.
+bool fillOpaqueRounded(QPainter& painter, const QRectF& rect, qreal radius) {
+    const qreal cap = 2 * radius + 2;
+    if (radius <= 0 || rect.height() <= 3 * cap ||
+        painter.deviceTransform().type() > QTransform::TxScale)
+        return false;
+    painter.drawRoundedRect(QRectF(rect.topLeft(), QSizeF(rect.width(), cap)), radius, radius);
+    painter.drawRoundedRect(QRectF(QPointF(rect.left(), rect.bottom() - cap), rect.bottomRight()),
+                            radius, radius);
+    painter.fillRect(
+        QRectF(rect.left(), rect.top() + radius + 1, rect.width(), rect.height() - 2 * radius - 2),
+        painter.brush());
+    return true;
+}
+
 // A translucent box must get its colour once at every pixel, and only where the opaque box
 // over it leaves it visible: in a band at the top and the bottom, filled from the box's own
 // outline, and in the straight strips beside the inner box, filled as rectangles. The raster
@@ -110,16 +127,25 @@ bool fillAroundTranslucent(QPainter& painter, const QRectF& outer, qreal radius,
     const QRectF visible = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
     const qreal left = outer.left() - 1;
     const qreal right = outer.right() + 1;
-    const auto fillIn = [&](qreal x1, qreal y1, qreal x2, qreal y2) {
-        if (!visible.isNull() && (y2 < visible.top() - 1 || y1 > visible.bottom() + 1))
+    // A row is filled by where the outline crosses it: a shorter box with the same corners
+    // fills a band's rows alike, and costs only its own rows to trace.
+    const qreal cap =
+        std::max(coveredTop - outer.top(), outer.bottom() - coveredBottom) + radius + 2;
+    const auto fillIn = [&](const QRectF& band, const QRectF& box) {
+        if (!visible.isNull() &&
+            (band.bottom() < visible.top() - 1 || band.top() > visible.bottom() + 1))
             return;
         painter.save();
-        painter.setClipRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)), Qt::IntersectClip);
-        painter.drawRoundedRect(outer, radius, radius);
+        painter.setClipRect(band, Qt::IntersectClip);
+        painter.drawRoundedRect(box, radius, radius);
         painter.restore();
     };
-    fillIn(left, outer.top() - 1, right, coveredTop);
-    fillIn(left, coveredBottom, right, outer.bottom() + 1);
+    const bool shorter = 2 * cap < outer.height();
+    fillIn(QRectF(QPointF(left, outer.top() - 1), QPointF(right, coveredTop)),
+           shorter ? QRectF(outer.topLeft(), QSizeF(outer.width(), cap)) : outer);
+    fillIn(QRectF(QPointF(left, coveredBottom), QPointF(right, outer.bottom() + 1)),
+           shorter ? QRectF(QPointF(outer.left(), outer.bottom() - cap), outer.bottomRight())
+                   : outer);
     // Between the bands the box's sides are straight: plain rectangles fill the same pixels.
     painter.fillRect(QRectF(QPointF(left + 1, coveredTop), QPointF(coveredLeft, coveredBottom)),
                      painter.brush());
@@ -319,6 +345,9 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
                               fill.coveredRadius)
                  : fillAroundTranslucent(painter, rect, fill.radius,
                                          fill.covered.translated(origin), fill.coveredRadius)))
+            continue;
+        if (piecewise && fill.colour.alpha() == 255 &&
+            fillOpaqueRounded(painter, rect, fill.radius))
             continue;
         if (fill.radius > 0)
             painter.drawRoundedRect(fill.rect.translated(origin), fill.radius, fill.radius);
