@@ -330,8 +330,8 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
                (bottom + kPaintSlack < clip.top() || top - kPaintSlack > clip.bottom());
     };
     painter.setPen(Qt::NoPen);
-    // A box under an opaque one is filled in pieces: the same pixels as a whole fill only
-    // when nothing is antialiased (and overlapping pieces only when the box is opaque).
+    // Rounded boxes are filled in pieces: the same pixels as a whole fill only when nothing
+    // is antialiased (and overlapping pieces only when the box is opaque).
     const bool piecewise =
         !painter.testRenderHint(QPainter::Antialiasing) && painter.opacity() == 1;
     for (const Fill& fill : fills) {
