@@ -88,6 +88,63 @@ private slots:
         };
         QCOMPARE(paint(false), paint(true));
     }
+    // A translucent box with nothing over it (code without a language, a quote's bar) is
+    // filled in pieces of few rows: the pixels of one whole fill.
+    void aTranslucentBoxFillsAsAWholeFill_data() {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QPointF>("shift");
+        QTest::addColumn<QRectF>("clip"); // none when null
+        const QRectF none;
+        QTest::newRow("tall") << QRectF(8, 18, 684, 700) << 6.0 << 1.0 << QPointF() << none;
+        QTest::newRow("fractional")
+            << QRectF(8.3, 15.7, 484.6, 517.3) << 6.0 << 1.0 << QPointF(0.25, 0.5) << none;
+        QTest::newRow("half pixels")
+            << QRectF(8.5, 11.5, 584, 384.5) << 6.0 << 1.0 << QPointF() << none;
+        QTest::newRow("clipped") << QRectF(8, 11.5, 584, 484.25) << 6.0 << 1.0 << QPointF(0, -0.3)
+                                 << QRectF(0, 120.6, 700, 230.2);
+        QTest::newRow("twice the pixels")
+            << QRectF(8, 11.25, 314, 284.3) << 6.0 << 2.0 << QPointF(0, 0.25) << none;
+        QTest::newRow("one and a half") << QRectF(8.5, 11.25, 384, 384.3) << 6.0 << 1.5
+                                        << QPointF(0.1, 0.7) << QRectF(0, 40.3, 600, 250);
+        QTest::newRow("short") << QRectF(8, 18, 300, 20) << 6.0 << 1.0 << QPointF() << none;
+        QTest::newRow("bar") << QRectF(8.4, 10.6, 3, 500.3) << 0.0 << 1.5 << QPointF(0, 0.3)
+                             << none;
+    }
+    void aTranslucentBoxFillsAsAWholeFill() {
+        QFETCH(QRectF, rect);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, scale);
+        QFETCH(QPointF, shift);
+        QFETCH(QRectF, clip);
+        const QColor box(0x30, 0x60, 0x90, 90);
+        LaidOutBlock block;
+        block.height = rect.bottom() + 10;
+        block.fills.push_back({rect, box, radius});
+        const auto paint = [&](bool whole) {
+            QImage image(1200, 1200, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0xFF, 0xEE, 0xDD));
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            painter.translate(shift);
+            if (!clip.isNull())
+                painter.setClipRect(clip);
+            if (whole) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(box);
+                if (radius > 0)
+                    painter.drawRoundedRect(rect, radius, radius);
+                else
+                    painter.fillRect(rect, box);
+            } else {
+                block.paint(painter, QPointF(), {}, Qt::blue, std::nullopt,
+                            clip.isNull() ? QRectF() : clip);
+            }
+            return image;
+        };
+        QCOMPARE(paint(false), paint(true));
+    }
     void aWordThatFitsKeepsItsLineWithoutItsBlank() {
         const AnswerStyle style = kavex::AnswerStyles::light();
         InlineFlow flow;

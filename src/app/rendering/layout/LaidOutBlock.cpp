@@ -104,6 +104,62 @@ bool fillOpaqueRounded(QPainter& painter, const QRectF& rect, qreal radius) {
     return true;
 }
 
+// The raster engine hands a translucent fill of a hundred rows or more to its thread pool,
+// and waking the threads costs more than the fill: a tall translucent rectangle goes in runs
+// of fewer rows. Neighbouring runs share an edge, so every row is filled once.
+void fillInRuns(QPainter& painter, const QRectF& rect) {
+    constexpr qreal kRowsPerRun = 64;
+    const qreal step = kRowsPerRun / painter.deviceTransform().m22();
+    for (qreal top = rect.top(); top < rect.bottom(); top += step)
+        painter.fillRect(QRectF(QPointF(rect.left(), top),
+                                QPointF(rect.right(), std::min(top + step, rect.bottom()))),
+                         painter.brush());
+}
+
+// A transform the pieces below keep their pixels under: a scale and a shift.
+bool fillsInPieces(const QPainter& painter) {
+    const QTransform& device = painter.deviceTransform();
+    return device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
+           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// The rows of a rounded box within band, traced from a box with the same corners whose
+// height is only box: a row is filled by where the outline crosses it.
+void fillBand(QPainter& painter, const QRectF& band, const QRectF& box, qreal radius) {
+    const QRectF visible = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+    if (!visible.isNull() &&
+        (band.bottom() < visible.top() - 1 || band.top() > visible.bottom() + 1))
+        return;
+    painter.save();
+    painter.setClipRect(band, Qt::IntersectClip);
+    painter.drawRoundedRect(box, radius, radius);
+    painter.restore();
+}
+
+// A translucent rounded box with nothing over it (code without a language): its curved rows
+// at the top and the bottom as bands, the straight rows between them in runs.
+bool fillTranslucentRounded(QPainter& painter, const QRectF& rect, qreal radius) {
+    if (!fillsInPieces(painter))
+        return false;
+    const QTransform& device = painter.deviceTransform();
+    const qreal margin = std::max<qreal>(1, 1 / std::min(device.m11(), device.m22()));
+    const qreal cap = std::max<qreal>(0, radius) + margin;
+    if (rect.height() <= 4 * cap + 2)
+        return false;
+    const qreal left = rect.left() - 1;
+    const qreal right = rect.right() + 1;
+    const qreal straightTop = rect.top() + cap;
+    const qreal straightBottom = rect.bottom() - cap;
+    const qreal box = 2 * cap + 2;
+    fillBand(painter, QRectF(QPointF(left, rect.top() - 1), QPointF(right, straightTop)),
+             QRectF(rect.topLeft(), QSizeF(rect.width(), box)), radius);
+    fillBand(painter, QRectF(QPointF(left, straightBottom), QPointF(right, rect.bottom() + 1)),
+             QRectF(QPointF(rect.left(), rect.bottom() - box), rect.bottomRight()), radius);
+    fillInRuns(painter,
+               QRectF(QPointF(rect.left(), straightTop), QPointF(rect.right(), straightBottom)));
+    return true;
+}
+
 // A translucent box must get its colour once at every pixel, and only where the opaque box
 // over it leaves it visible: in a band at the top and the bottom, filled from the box's own
 // outline, and in the straight strips beside the inner box, filled as rectangles. The raster
@@ -112,11 +168,10 @@ bool fillOpaqueRounded(QPainter& painter, const QRectF& rect, qreal radius) {
 // The pieces share their edges, so no pixel is filled twice or missed.
 bool fillAroundTranslucent(QPainter& painter, const QRectF& outer, qreal radius,
                            const QRectF& inner, qreal innerRadius) {
-    const QTransform& device = painter.deviceTransform();
-    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0 ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    if (!fillsInPieces(painter))
         return false;
     // Rows and columns kept clear of the inner box's corners and edge pixels.
+    const QTransform& device = painter.deviceTransform();
     const qreal margin = std::max<qreal>(1, 1 / std::min(device.m11(), device.m22()));
     const qreal coveredTop = inner.top() + innerRadius + margin;
     const qreal coveredBottom = inner.bottom() - innerRadius - margin;
@@ -124,33 +179,21 @@ bool fillAroundTranslucent(QPainter& painter, const QRectF& outer, qreal radius,
     const qreal coveredRight = inner.right() - margin;
     if (!outer.contains(inner) || coveredBottom <= coveredTop || coveredRight <= coveredLeft)
         return false;
-    const QRectF visible = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
     const qreal left = outer.left() - 1;
     const qreal right = outer.right() + 1;
-    // A row is filled by where the outline crosses it: a shorter box with the same corners
-    // fills a band's rows alike, and costs only its own rows to trace.
     const qreal cap =
         std::max(coveredTop - outer.top(), outer.bottom() - coveredBottom) + radius + 2;
-    const auto fillIn = [&](const QRectF& band, const QRectF& box) {
-        if (!visible.isNull() &&
-            (band.bottom() < visible.top() - 1 || band.top() > visible.bottom() + 1))
-            return;
-        painter.save();
-        painter.setClipRect(band, Qt::IntersectClip);
-        painter.drawRoundedRect(box, radius, radius);
-        painter.restore();
-    };
     const bool shorter = 2 * cap < outer.height();
-    fillIn(QRectF(QPointF(left, outer.top() - 1), QPointF(right, coveredTop)),
-           shorter ? QRectF(outer.topLeft(), QSizeF(outer.width(), cap)) : outer);
-    fillIn(QRectF(QPointF(left, coveredBottom), QPointF(right, outer.bottom() + 1)),
-           shorter ? QRectF(QPointF(outer.left(), outer.bottom() - cap), outer.bottomRight())
-                   : outer);
+    fillBand(painter, QRectF(QPointF(left, outer.top() - 1), QPointF(right, coveredTop)),
+             shorter ? QRectF(outer.topLeft(), QSizeF(outer.width(), cap)) : outer, radius);
+    fillBand(painter, QRectF(QPointF(left, coveredBottom), QPointF(right, outer.bottom() + 1)),
+             shorter ? QRectF(QPointF(outer.left(), outer.bottom() - cap), outer.bottomRight())
+                     : outer,
+             radius);
     // Between the bands the box's sides are straight: plain rectangles fill the same pixels.
-    painter.fillRect(QRectF(QPointF(left + 1, coveredTop), QPointF(coveredLeft, coveredBottom)),
-                     painter.brush());
-    painter.fillRect(QRectF(QPointF(coveredRight, coveredTop), QPointF(right - 1, coveredBottom)),
-                     painter.brush());
+    fillInRuns(painter, QRectF(QPointF(left + 1, coveredTop), QPointF(coveredLeft, coveredBottom)));
+    fillInRuns(painter,
+               QRectF(QPointF(coveredRight, coveredTop), QPointF(right - 1, coveredBottom)));
     return true;
 }
 
@@ -349,10 +392,15 @@ void LaidOutBlock::paint(QPainter& painter, QPointF origin, const std::vector<Un
         if (piecewise && fill.colour.alpha() == 255 &&
             fillOpaqueRounded(painter, rect, fill.radius))
             continue;
+        if (piecewise && fill.colour.alpha() < 255 && fill.covered.isNull() && fill.radius > 0 &&
+            fillTranslucentRounded(painter, rect, fill.radius))
+            continue;
         if (fill.radius > 0)
-            painter.drawRoundedRect(fill.rect.translated(origin), fill.radius, fill.radius);
+            painter.drawRoundedRect(rect, fill.radius, fill.radius);
+        else if (piecewise && fill.colour.alpha() < 255 && fillsInPieces(painter))
+            fillInRuns(painter, rect);
         else
-            painter.fillRect(fill.rect.translated(origin), fill.colour);
+            painter.fillRect(rect, fill.colour);
     }
     if (shapedLabels.size() != labels.size()) {
         shapedLabels.clear();
