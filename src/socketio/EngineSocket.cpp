@@ -26,6 +26,7 @@ EngineSocket::EngineSocket(Limits limits, QObject* parent)
 }
 
 EngineSocket::~EngineSocket() {
+    _stopReading();
     if (_socket) {
         QObject::disconnect(_socket.get(), nullptr, this, nullptr);
     }
@@ -36,7 +37,8 @@ void EngineSocket::attach(std::unique_ptr<QWebSocket> socket, const QObject* tra
         QObject::disconnect(_socket.get(), nullptr, this, nullptr);
     }
     _stopHeartbeat();
-    // A new transport is written the usual way until it is made known.
+    _stopReading();
+    // A new transport is written and read the usual way until it is made known.
     _writer.setTransport(nullptr);
     _socket = std::move(socket);
     // A parent keeps the WebSocket on this object's thread.
@@ -57,13 +59,16 @@ void EngineSocket::attach(std::unique_ptr<QWebSocket> socket, const QObject* tra
 void EngineSocket::setTransportOwner(const QObject* transportOwner) {
     if (_socket) {
         _coalescer.attach(_socket.get(), transportOwner);
-        _writer.setTransport(ReadCoalescer::transportOf(*_socket, transportOwner));
+        QAbstractSocket* transport = ReadCoalescer::transportOf(*_socket, transportOwner);
+        _writer.setTransport(transport);
+        _readDirectly(transport);
     }
 }
 
 void EngineSocket::setTransport(QAbstractSocket* transport) {
     _coalescer.setTransport(transport);
     _writer.setTransport(transport);
+    _readDirectly(transport);
 }
 
 void EngineSocket::send(const EnginePacket& packet) {
@@ -114,6 +119,7 @@ void EngineSocket::close(QObject* keeper, QWebSocketProtocol::CloseCode code,
     _stopHeartbeat();
     _coalescer.detach();
     _writer.setTransport(nullptr);
+    _stopReading();
     if (!_socket) {
         return;
     }
@@ -126,8 +132,11 @@ void EngineSocket::close(QObject* keeper, QWebSocketProtocol::CloseCode code,
 }
 
 void EngineSocket::_onText(const QString& message) {
+    _onTextBytes(message.toUtf8());
+}
+
+void EngineSocket::_onTextBytes(QByteArrayView frame) {
     _coalescer.countMessage();
-    const QByteArray frame = message.toUtf8();
     const auto decoded = EnginePacket::decodeText(frame, _limits.maxPayload);
     if (!decoded) {
         emit protocolError(decoded.error, frame.size() > _limits.maxPayload
@@ -170,6 +179,73 @@ void EngineSocket::_onPacket(const EnginePacket& packet) {
 void EngineSocket::_sendPing() {
     send(EnginePacket::text(EnginePacket::Type::Ping));
     _deadlineTimer.start(_pingTimeout);
+}
+
+// Takes the reading of a plain TCP socket over from the WebSocket, which keeps writing the
+// frames we do not write ourselves, the closing handshake, and telling of the end.
+void EngineSocket::_readDirectly(QAbstractSocket* transport) {
+    if (!_socket || transport == nullptr || !_writer.isOn() || _readTransport == transport) {
+        return;
+    }
+    _stopReading();
+    // Everything the WebSocket has connected to the socket's readyRead is its reading.
+    QObject::disconnect(transport, &QAbstractSocket::readyRead, _socket.get(), nullptr);
+    _reader = std::make_unique<FrameReader>(_limits.socketLimit);
+    _readTransport = transport;
+    _readConnection =
+        connect(transport, &QAbstractSocket::readyRead, this, &EngineSocket::_readFrames);
+    // Bytes that came with the handshake are read once the caller is done setting up.
+    if (transport->bytesAvailable() > 0) {
+        QMetaObject::invokeMethod(this, &EngineSocket::_readFrames, Qt::QueuedConnection);
+    }
+}
+
+void EngineSocket::_readFrames() {
+    QAbstractSocket* transport = _readTransport.data();
+    if (transport == nullptr || !_reader || !_socket) {
+        return;
+    }
+    // All that is there is taken at each wake-up: nothing is left for a late reader.
+    _reader->readFrom(*transport);
+    const QPointer<EngineSocket> alive(this);
+    for (;;) {
+        const FrameReader::Item item = _reader->next();
+        using Kind = FrameReader::Kind;
+        switch (item.kind) {
+        case Kind::None:
+            return;
+        case Kind::Text:
+            _onTextBytes(item.payload);
+            break;
+        case Kind::Binary:
+            _onBinary(item.payload.toByteArray());
+            break;
+        case Kind::Ping:
+            _writer.writePong(*_socket, item.payload);
+            break;
+        case Kind::Pong:
+            break;
+        case Kind::Close:
+        case Kind::Error: {
+            // As the WebSocket does: the close frame (the peer's code echoed, or ours for
+            // the breach), then the end of the TCP connection, which it reports.
+            _stopReading();
+            QWebSocket* socket = _socket.get();
+            socket->close(item.code, item.reason.left(kMaxCloseReason));
+            return;
+        }
+        }
+        // A packet's handler may have closed the session, or dropped this object.
+        if (!alive || !_reader) {
+            return;
+        }
+    }
+}
+
+void EngineSocket::_stopReading() {
+    QObject::disconnect(_readConnection);
+    _readTransport.clear();
+    _reader.reset();
 }
 
 void EngineSocket::_stopHeartbeat() {

@@ -2,12 +2,14 @@
 #pragma once
 
 #include "EnginePacket.h"
+#include "FrameReader.h"
 #include "FrameWriter.h"
 #include "PacketEncoder.h"
 #include "ReadCoalescer.h"
 
 #include <QAbstractSocket>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QWebSocketProtocol>
 
@@ -69,16 +71,24 @@ private:
     enum class Heartbeat { None, Pinging, AnsweringPings };
 
     void _onText(const QString& message);
+    void _onTextBytes(QByteArrayView frame);
     void _onBinary(const QByteArray& message);
     void _onPacket(const EnginePacket& packet);
     void _sendPing();
     void _stopHeartbeat();
+    void _readDirectly(QAbstractSocket* transport);
+    void _readFrames();
+    void _stopReading();
 
     Limits _limits;
     std::unique_ptr<QWebSocket> _socket;
     ReadCoalescer _coalescer;
     // Set on a server once the TCP socket is known.
     FrameWriter _writer;
+    // Set with the writer: the frames are then read here, not by the WebSocket.
+    std::unique_ptr<FrameReader> _reader;
+    QPointer<QAbstractSocket> _readTransport;
+    QMetaObject::Connection _readConnection;
     Heartbeat _heartbeat = Heartbeat::None;
     int _pingInterval = 0;
     int _pingTimeout = 0;

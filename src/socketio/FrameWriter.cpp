@@ -14,6 +14,7 @@ namespace {
 constexpr char kFinal = char(0x80);
 constexpr char kTextOpcode = 0x1;
 constexpr char kBinaryOpcode = 0x2;
+constexpr char kPongOpcode = 0xA;
 constexpr qsizetype kMaxShortLength = 125;
 constexpr char kTwoByteLength = 126;
 constexpr char kEightByteLength = 127;
@@ -46,6 +47,15 @@ void FrameWriter::setTransport(QAbstractSocket* transport) {
 
 bool FrameWriter::write(const QWebSocket& webSocket, bool binary, QByteArrayView prefix,
                         QByteArrayView payload) {
+    return _send(webSocket, char(kFinal | (binary ? kBinaryOpcode : kTextOpcode)), prefix, payload);
+}
+
+bool FrameWriter::writePong(const QWebSocket& webSocket, QByteArrayView payload) {
+    return _send(webSocket, char(kFinal | kPongOpcode), {}, payload);
+}
+
+bool FrameWriter::_send(const QWebSocket& webSocket, char first, QByteArrayView prefix,
+                        QByteArrayView payload) {
     QAbstractSocket* transport = _transport.data();
     if (transport == nullptr || prefix.size() + payload.size() > kMaxDirectPayload ||
         webSocket.state() != QAbstractSocket::ConnectedState ||
@@ -58,7 +68,7 @@ bool FrameWriter::write(const QWebSocket& webSocket, bool binary, QByteArrayView
     }
     QByteArray frame;
     frame.reserve(kMaxHeader + prefix.size() + payload.size());
-    appendFrame(frame, binary, prefix, payload);
+    _appendFrame(frame, first, prefix, payload);
     // Bytes already queued in the TCP socket leave first; the frame joins them there.
     qint64 sent = 0;
     if (transport->bytesToWrite() == 0) {
@@ -75,8 +85,13 @@ bool FrameWriter::write(const QWebSocket& webSocket, bool binary, QByteArrayView
 
 void FrameWriter::appendFrame(QByteArray& frame, bool binary, QByteArrayView prefix,
                               QByteArrayView payload) {
+    _appendFrame(frame, char(kFinal | (binary ? kBinaryOpcode : kTextOpcode)), prefix, payload);
+}
+
+void FrameWriter::_appendFrame(QByteArray& frame, char first, QByteArrayView prefix,
+                               QByteArrayView payload) {
     const qsizetype length = prefix.size() + payload.size();
-    frame += char(kFinal | (binary ? kBinaryOpcode : kTextOpcode));
+    frame += first;
     if (length <= kMaxShortLength) {
         frame += char(length);
     } else if (length <= 0xFFFF) {

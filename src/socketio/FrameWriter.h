@@ -29,12 +29,19 @@ public:
     // False when it cannot be written here; the caller then sends it the usual way.
     bool write(const QWebSocket& webSocket, bool binary, QByteArrayView prefix,
                QByteArrayView payload);
+    // A pong for the peer's ping; false when it cannot be written here.
+    bool writePong(const QWebSocket& webSocket, QByteArrayView payload);
 
     // The frame the WebSocket layer would write for a message that fits one frame.
     static void appendFrame(QByteArray& frame, bool binary, QByteArrayView prefix,
                             QByteArrayView payload);
 
 private:
+    bool _send(const QWebSocket& webSocket, char first, QByteArrayView prefix,
+               QByteArrayView payload);
+    static void _appendFrame(QByteArray& frame, char first, QByteArrayView prefix,
+                             QByteArrayView payload);
+
     QPointer<QAbstractSocket> _transport;
 };
 

@@ -6,9 +6,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <QWebSocket>
+
+#include <utility>
 
 using sio::Args;
 using sio::Client;
@@ -45,6 +48,104 @@ struct Loopback {
     }
     [[nodiscard]] QString endpoint(const QString& query = "EIO=4&transport=websocket") const {
         return QStringLiteral("ws://127.0.0.1:%1/socket.io/?%2").arg(port).arg(query);
+    }
+};
+
+// A client that frames by hand, as the Node one does: each frame masked and written on its
+// own. It answers the server's Engine.IO pings and keeps every other frame it is sent.
+struct HandFramer {
+    QTcpSocket socket;
+    QByteArray incoming;
+    // Opcode and payload of each frame the server sent, heartbeats left out.
+    QList<std::pair<int, QByteArray>> frames;
+    bool upgraded = false;
+
+    static QByteArray frame(quint8 first, const QByteArray& payload, quint32 key = 0x1a2b3c4d,
+                            bool masked = true) {
+        QByteArray bytes(1, char(first));
+        const char maskBit = masked ? char(0x80) : char(0);
+        if (payload.size() <= 125) {
+            bytes += char(maskBit | char(payload.size()));
+        } else {
+            bytes += char(maskBit | 126);
+            bytes += char(payload.size() >> 8);
+            bytes += char(payload.size() & 0xFF);
+        }
+        if (!masked) {
+            return bytes + payload;
+        }
+        const char mask[4] = {char(key >> 24), char(key >> 16), char(key >> 8), char(key)};
+        bytes.append(mask, 4);
+        for (qsizetype i = 0; i < payload.size(); ++i) {
+            bytes += char(payload[i] ^ mask[i % 4]);
+        }
+        return bytes;
+    }
+    static QByteArray text(const QByteArray& payload) { return frame(0x81, payload); }
+
+    explicit HandFramer(quint16 port) {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { _read(); });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.write("GET /socket.io/?EIO=4&transport=websocket HTTP/1.1\r\n"
+                     "Host: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                     "Sec-WebSocket-Version: 13\r\n\r\n");
+    }
+
+    [[nodiscard]] bool joins() {
+        if (!QTest::qWaitFor([this] { return !frames.isEmpty(); }, 5000) ||
+            !frames.takeFirst().second.startsWith('0')) {
+            return false;
+        }
+        socket.write(text("40"));
+        return QTest::qWaitFor([this] { return !frames.isEmpty(); }, 5000) &&
+               frames.takeFirst().second.startsWith("40{\"sid\"");
+    }
+
+    // The code of the server's close frame, or -1 before one came.
+    [[nodiscard]] int closeCode() const {
+        for (const auto& [opcode, payload] : frames) {
+            if (opcode == 0x8 && payload.size() >= 2) {
+                return uchar(payload[0]) << 8 | uchar(payload[1]);
+            }
+        }
+        return -1;
+    }
+
+private:
+    void _read() {
+        incoming += socket.readAll();
+        if (!upgraded) {
+            const qsizetype end = incoming.indexOf("\r\n\r\n");
+            if (end < 0) {
+                return;
+            }
+            upgraded = incoming.startsWith("HTTP/1.1 101");
+            incoming.remove(0, end + 4);
+        }
+        // The server's frames are never masked, and are short here.
+        while (incoming.size() >= 2) {
+            qsizetype header = 2;
+            qsizetype length = incoming[1] & 0x7F;
+            if (length == 126) {
+                if (incoming.size() < 4) {
+                    return;
+                }
+                header = 4;
+                length = uchar(incoming[2]) << 8 | uchar(incoming[3]);
+            }
+            if (incoming.size() < header + length) {
+                return;
+            }
+            const int opcode = incoming[0] & 0x0F;
+            const QByteArray payload = incoming.mid(header, length);
+            incoming.remove(0, header + length);
+            if (opcode == 0x1 && payload == "2") {
+                socket.write(text("3"));
+            } else {
+                frames.append({opcode, payload});
+            }
+        }
     }
 };
 
@@ -87,6 +188,8 @@ private slots:
     void theUpgradeRequestsForwardedForIsKept();
     void serverClosesOnBadInput_data();
     void serverClosesOnBadInput();
+    void servesAClientThatFramesByHand_data();
+    void servesAClientThatFramesByHand();
 };
 
 void TestClientServer::emitsBeforeTheConnectionOpensArriveInOrder() {
@@ -359,6 +462,92 @@ void TestClientServer::serverClosesOnBadInput() {
     QTRY_COMPARE(serverLost.size(), 1);
     QCOMPARE(serverLost.first().first().toString(), QStringLiteral("parse error"));
     QCOMPARE(events, 0);
+}
+
+void TestClientServer::servesAClientThatFramesByHand_data() {
+    using Writes = QList<QByteArray>;
+    QTest::addColumn<Writes>("writes");
+    QTest::addColumn<QStringList>("events");
+    // What the server sends back, heartbeats left out: opcode, then the payload in hex.
+    QTest::addColumn<QStringList>("answers");
+    // The code of the server's closing frame, or -1 when the connection stays open.
+    QTest::addColumn<int>("closeCode");
+    const auto text = [](const QByteArray& payload) { return HandFramer::text(payload); };
+    const auto frame = [](quint8 first, const QByteArray& payload) {
+        return HandFramer::frame(first, payload);
+    };
+    QTest::newRow("a frame per write")
+        << Writes{text(R"(42["x",1])"), text(R"(42["x",2])"), text(R"(42["x","ж"])")}
+        << QStringList{"1", "2", "ж"} << QStringList{} << -1;
+    const QByteArray three =
+        text(R"(42["x",1])") + text(R"(42["x",22])") + text(R"(42["x","привет"])");
+    Writes bytes;
+    for (qsizetype i = 0; i < three.size(); ++i) {
+        bytes << three.sliced(i, 1);
+    }
+    QTest::newRow("a byte per write")
+        << bytes << QStringList{"1", "22", "привет"} << QStringList{} << -1;
+    QTest::newRow("fragments with a ping between")
+        << Writes{frame(0x01, R"(42["x",)"), frame(0x89, "hi"), frame(0x80, R"("frag"])")}
+        << QStringList{"frag"} << QStringList{"10:6869"} << -1;
+    QTest::newRow("a long frame") << Writes{text(R"(42["x",")" + QByteArray(1000, 'q') + R"("])")}
+                                  << QStringList{QString(1000, u'q')} << QStringList{} << -1;
+    QTest::newRow("an unmasked frame")
+        << Writes{text(R"(42["x",1])"), HandFramer::frame(0x81, R"(42["x",2])", 0, false)}
+        << QStringList{"1"} << QStringList{} << 1002;
+    QTest::newRow("text that is not UTF-8")
+        << Writes{text("42[\"x\",\"\xff\"]")} << QStringList{} << QStringList{} << 1007;
+    QTest::newRow("a reserved opcode")
+        << Writes{frame(0x83, "x")} << QStringList{} << QStringList{} << 1002;
+    // Refused from the header: a length just above the limit, and no payload at all.
+    QTest::newRow("a frame above the payload limit")
+        << Writes{QByteArray::fromHex("82ff00000000000f4243") + "mask"} << QStringList{}
+        << QStringList{} << 1009;
+    QTest::newRow("a closing frame")
+        << Writes{text(R"(42["x",1])"), frame(0x88, QByteArray::fromHex("03e8") + "bye")}
+        << QStringList{"1"} << QStringList{} << 1000;
+}
+
+// The server reads these frames itself, without the WebSocket layer; whatever the writes,
+// the events arrive whole and in order, pings are answered, and breaches close the
+// connection with their code.
+void TestClientServer::servesAClientThatFramesByHand() {
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QStringList, events);
+    QFETCH(QStringList, answers);
+    QFETCH(int, closeCode);
+    Loopback loop;
+    HandFramer peer(loop.port);
+    QVERIFY(peer.joins());
+    QVERIFY(peer.upgraded);
+    QTRY_COMPARE(loop.joined.size(), 1);
+    QStringList seen;
+    loop.joined.first()->on("x", [&seen](const Args& args) {
+        seen << (args.at(0).isString() ? args.at(0).toString()
+                                       : QString::number(args.at(0).toInteger()));
+    });
+    QSignalSpy serverLost(loop.joined.first(), &ServerSocket::disconnected);
+    for (const QByteArray& write : writes) {
+        peer.socket.write(write);
+        peer.socket.flush();
+        QCoreApplication::processEvents();
+    }
+    if (closeCode < 0) {
+        QTRY_COMPARE(seen, events);
+        QTRY_COMPARE(peer.frames.size(), answers.size());
+        QStringList got;
+        for (const auto& [opcode, payload] : std::as_const(peer.frames)) {
+            got << QString::number(opcode) + u':' + QString::fromLatin1(payload.toHex());
+        }
+        QCOMPARE(got, answers);
+        QCOMPARE(serverLost.size(), 0);
+        return;
+    }
+    QTRY_COMPARE(serverLost.size(), 1);
+    QCOMPARE(serverLost.first().first().toString(), QStringLiteral("transport close"));
+    QTRY_COMPARE(peer.closeCode(), closeCode);
+    QTRY_COMPARE(peer.socket.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(seen, events);
 }
 
 QTEST_GUILESS_MAIN(TestClientServer)
