@@ -11,6 +11,8 @@ namespace {
 constexpr int kCloseGraceMs = 1000;
 // A close reason has at most 123 bytes.
 constexpr qsizetype kMaxCloseReason = 100;
+// Close codes from here on are not the protocol's, and not among CloseCode's values.
+constexpr quint16 kFirstApplicationCode = 3000;
 
 } // namespace
 
@@ -230,8 +232,11 @@ void EngineSocket::_readFrames() {
             // As the WebSocket does: the close frame (the peer's code echoed, or ours for
             // the breach), then the end of the TCP connection, which it reports.
             _stopReading();
-            QWebSocket* socket = _socket.get();
-            socket->close(item.code, item.reason.left(kMaxCloseReason));
+            // An application's code (3000 and up) is answered with a plain normal close.
+            const auto code = item.code < kFirstApplicationCode
+                                  ? QWebSocketProtocol::CloseCode(item.code)
+                                  : QWebSocketProtocol::CloseCodeNormal;
+            _socket->close(code, item.reason.left(kMaxCloseReason));
             return;
         }
         }

@@ -225,7 +225,7 @@ FrameReader::Item FrameReader::_close(QByteArrayView payload) {
         if (!isValidUtf8(reason)) {
             return _fail(Code::CloseCodeWrongDatatype, QStringLiteral("close reason is not UTF-8"));
         }
-        item.code = Code(code);
+        item.code = code;
         item.reason = QString::fromUtf8(reason);
     }
     _stopped = true;
@@ -236,7 +236,7 @@ FrameReader::Item FrameReader::_fail(Code code, const QString& reason) {
     _stopped = true;
     _message.clear();
     _inMessage = false;
-    return {Kind::Error, {}, code, reason};
+    return {Kind::Error, {}, quint16(code), reason};
 }
 
 bool FrameReader::isValidUtf8(QByteArrayView text) {

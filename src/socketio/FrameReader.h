@@ -22,8 +22,9 @@ public:
         Kind kind = Kind::None;
         // The message or the control frame's data, valid until the next call on the reader.
         QByteArrayView payload;
-        // Close: the peer's code (Normal when it gave none). Error: the code to close with.
-        QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal;
+        // Close: the peer's code (1000 when it gave none). Error: the code to close with.
+        // A number, as an application's codes lie outside the range of CloseCode.
+        quint16 code = QWebSocketProtocol::CloseCodeNormal;
         QString reason;
     };
 

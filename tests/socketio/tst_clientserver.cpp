@@ -506,6 +506,9 @@ void TestClientServer::servesAClientThatFramesByHand_data() {
     QTest::newRow("a closing frame")
         << Writes{text(R"(42["x",1])"), frame(0x88, QByteArray::fromHex("03e8") + "bye")}
         << QStringList{"1"} << QStringList{} << 1000;
+    QTest::newRow("a closing frame with an application's code")
+        << Writes{frame(0x88, QByteArray::fromHex("0fa0"))} << QStringList{} << QStringList{}
+        << 1000;
 }
 
 // The server reads these frames itself, without the WebSocket layer; whatever the writes,

@@ -68,9 +68,9 @@ QString describe(const FrameReader::Item& item) {
     case Kind::Pong:
         return "pong:" + payload;
     case Kind::Close:
-        return QStringLiteral("close:%1:%2").arg(int(item.code)).arg(item.reason);
+        return QStringLiteral("close:%1:%2").arg(item.code).arg(item.reason);
     case Kind::Error:
-        return QStringLiteral("error:%1").arg(int(item.code));
+        return QStringLiteral("error:%1").arg(item.code);
     case Kind::None:
         break;
     }
