@@ -22,9 +22,10 @@ class ReadCoalescer : public QObject {
 
 public:
     // Long enough that a dense run wakes this side at the byte mark, batch after batch,
-    // rather than at the timer: against the Node client a hold of 1 ms let it send a tenth
-    // slower than one of 5 ms. Only a dense run that then stops unanswered waits this long.
-    static constexpr int kHoldMs = 5;
+    // rather than at the timer: in paired runs the Node client sent about a tenth faster
+    // with each step from 1 ms to 5 ms to 10 ms. Only a dense run that then stops without
+    // an answer waits this long for its last frames; sparse ones are never held.
+    static constexpr int kHoldMs = 10;
     static constexpr int kHoldBytes = 16 * 1024;
     // A read that brings fewer messages than this, this soon after the last one, is a sign
     // that we are ahead of the sender.
