@@ -39,4 +39,28 @@ void placeInTabOrderAfter(QWidget* anchor, QWidget* group) {
     }
 }
 
+void placeInTabOrderBefore(QWidget* anchor, QWidget* group) {
+    if (anchor == nullptr || group == nullptr || anchor->window() != group->window()) {
+        return;
+    }
+    const QList<QWidget*> inAnchor = focusableIn(anchor);
+    if (inAnchor.isEmpty()) {
+        return;
+    }
+    // The control Tab reaches the anchor from, outside both.
+    QWidget* previous = inAnchor.first()->previousInFocusChain();
+    while (previous != inAnchor.first() &&
+           (previous->focusPolicy() == Qt::NoFocus || anchor->isAncestorOf(previous) ||
+            previous == group || group->isAncestorOf(previous))) {
+        previous = previous->previousInFocusChain();
+    }
+    if (previous == inAnchor.first()) {
+        return; // nothing else takes focus
+    }
+    for (QWidget* w : focusableIn(group)) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 } // namespace kavex

@@ -10,4 +10,8 @@ namespace kavex {
 // alone, not the controls in it, and passes over widgets that take no focus.
 void placeInTabOrderAfter(QWidget* anchor, QWidget* group);
 
+// Puts the controls inside group right before the first one inside anchor, for a group built
+// after the controls it stands in front of.
+void placeInTabOrderBefore(QWidget* anchor, QWidget* group);
+
 } // namespace kavex

@@ -215,7 +215,7 @@ bool ShortcutDispatcher::_escape(QWidget* focus) {
         }
         return true;
     }
-    if (screen && screen->findBar()->isVisible()) {
+    if (screen && screen->findBar() && screen->findBar()->isVisible()) {
         screen->findBar()->close();
         return true;
     }

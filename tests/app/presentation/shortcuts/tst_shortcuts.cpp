@@ -128,6 +128,10 @@ class TstShortcuts : public QObject {
     [[nodiscard]] ChatScreen* screen() const { return _app->window.findChild<ChatScreen*>(); }
     [[nodiscard]] InputField* composer() const { return screen()->composer()->field(); }
     [[nodiscard]] HistoryList* history() const { return _app->window.findChild<HistoryList*>(); }
+    // The find bar is built when it first opens; before that there is none to show.
+    [[nodiscard]] bool findBarShown() const {
+        return screen()->findBar() != nullptr && screen()->findBar()->isVisible();
+    }
     [[nodiscard]] QString selectedId() const {
         const auto& chat = _app->read<ChatCubit>().state().selectedChat;
         return chat ? chat->id : QString();
@@ -220,7 +224,7 @@ private slots:
         QCOMPARE(selectedId(), u"second"_qs);
         QCOMPARE(_app->read<ChatCubit>().state().messages.size(), 4);
         QVERIFY(_app->read<MacosDrawerCubit>().state().isOpen);
-        QVERIFY(!screen()->findBar()->isVisible());
+        QVERIFY(!findBarShown());
     }
 
     void escapeClosesTheTopmostThing_data() {
@@ -247,9 +251,50 @@ private slots:
         }
         press(_app->window, Key{Qt::Key_Escape, Qt::NoModifier, 9, 0, {}});
         QTRY_COMPARE(_app->landing().routeNames(), QStringList{u"MainRoute"_qs});
-        QVERIFY(!screen()->findBar()->isVisible());
+        QVERIFY(!findBarShown());
         QVERIFY(screen()->chat()->list()->findHighlights().matches.empty());
         QTRY_VERIFY(!screen()->modelSwitcher()->isPanelShown());
+    }
+
+    // Built on the first Ctrl+F, long after the window took its size: the bar must still
+    // stand at the conversation's top right, hold the focus and carry its name.
+    void theFindBarBuiltOnFirstUseIsPlacedFocusedAndNamed_data() {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("wide") << QSize(1100, 700);
+        QTest::newRow("narrow") << QSize(700, 500);
+    }
+    void theFindBarBuiltOnFirstUseIsPlacedFocusedAndNamed() {
+        QFETCH(QSize, windowSize);
+        openMiddleChat();
+        _app->window.resize(windowSize);
+        _app->root->setGeometry(_app->window.rect());
+        QCoreApplication::processEvents();
+        QCOMPARE(screen()->findBar(), nullptr);
+        press(_app->window, latin(kF, kCtrl));
+        FindBar* bar = screen()->findBar();
+        QVERIFY(bar != nullptr);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), bar->field());
+        QCOMPARE(bar->accessibleName(), u"Поиск в чате"_qs);
+        QCOMPARE(bar->field()->accessibleName(), u"Найти в чате"_qs);
+        const QWidget* over = bar->parentWidget();
+        QCOMPARE(bar->y(), FindBar::kMargin);
+        QCOMPARE(bar->x() + bar->width(), over->width() - FindBar::kMargin);
+        // Tab goes from the bar into the conversation below it, as from the bar built at start.
+        QWidget* afterBar = bar->field();
+        do {
+            afterBar = afterBar->nextInFocusChain();
+        } while (afterBar->focusPolicy() == Qt::NoFocus || bar->isAncestorOf(afterBar));
+        QVERIFY(screen()->chat()->isAncestorOf(afterBar));
+        // It keeps following the conversation's size as the one built at start did.
+        _app->window.resize(windowSize - QSize(100, 0));
+        _app->root->setGeometry(_app->window.rect());
+        QTRY_COMPARE(bar->x() + bar->width(), over->width() - FindBar::kMargin);
+        press(_app->window, Key{Qt::Key_Escape, Qt::NoModifier, 9, 0, {}});
+        QVERIFY(!findBarShown());
+        press(_app->window, latin(kF, kCtrl));
+        QCOMPARE(screen()->findBar(), bar); // the one bar, opened again
+        QCOMPARE(QApplication::focusWidget(), bar->field());
     }
 
     void escapeInTheComposerStopsAStreamingAnswer() {

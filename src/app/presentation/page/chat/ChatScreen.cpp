@@ -54,8 +54,7 @@ ChatScreen::ChatScreen(ChatCubit& chat, GptModelsCubit& models, UserCubit& user,
     , _user(user)
     , _history(history)
     , _drawer(drawer)
-    , _switcher(new GptModelSwitcher)
-    , _findBar(new FindBar(this)) {
+    , _switcher(new GptModelSwitcher) {
     auto* column = new QWidget;
     column->setMaximumWidth(kConversationMaxWidth);
     auto* columnLayout = new QVBoxLayout(column);
@@ -97,7 +96,7 @@ ChatScreen::ChatScreen(ChatCubit& chat, GptModelsCubit& models, UserCubit& user,
     connect(&_chat, &ChatCubit::stateChanged, this, [this] {
         _composer->setChatState(_chat.state());
         _updateArea();
-        if (_findBar->isVisible()) {
+        if (_findBar != nullptr && _findBar->isVisible()) {
             // After the conversation has taken the state.
             QMetaObject::invokeMethod(&_findBar->find(), &ConversationFind::refresh,
                                       Qt::QueuedConnection);
@@ -157,8 +156,7 @@ void ChatScreen::_updateArea() {
         if (QWidget* focused = _chatView->focusWidget()) {
             focused->clearFocus();
         }
-        _findBar->close();
-        _findBar->setList(nullptr);
+        _releaseFind();
         _stack->removeWidget(_chatView);
         _chatView->deleteLater();
         _chatView = nullptr;
@@ -189,7 +187,9 @@ void ChatScreen::_updateArea() {
             _styleAnswers();
         }
         _stack->setCurrentWidget(_chatView);
-        _findBar->setList(_chatView->list());
+        if (_findBar != nullptr) {
+            _findBar->setList(_chatView->list());
+        }
         break;
     }
 }
@@ -198,9 +198,21 @@ bool ChatScreen::openFind() {
     if (_area != Area::chat || !_chatView) {
         return false;
     }
+    if (_findBar == nullptr) {
+        _findBar = new FindBar(this);
+        // Built last, it would come last for Tab: it goes before the conversation it covers.
+        placeInTabOrderBefore(_chatView, _findBar);
+    }
     _findBar->setList(_chatView->list());
     _findBar->open();
     return true;
+}
+
+void ChatScreen::_releaseFind() {
+    if (_findBar != nullptr) {
+        _findBar->close();
+        _findBar->setList(nullptr);
+    }
 }
 
 void ChatScreen::_styleAnswers() {

@@ -39,6 +39,7 @@ public:
     [[nodiscard]] Chat* chat() const { return _chatView; }
     [[nodiscard]] UserChatInput* composer() const { return _composer; }
     [[nodiscard]] GptModelSwitcher* modelSwitcher() const { return _switcher; }
+    // None until find is first opened: the bar is built then, not with the screen.
     [[nodiscard]] FindBar* findBar() const { return _findBar; }
     // Opens the find bar over the open conversation; nothing while no chat is open.
     bool openFind();
@@ -48,6 +49,8 @@ private:
     void _styleAnswers();
     void _updateArea();
     void _showModels();
+    // Drops the find bar's marks and list when the conversation goes.
+    void _releaseFind();
     // Fetches pictures known only by their address for the image viewer.
     [[nodiscard]] imageio::ImageService* _imageService();
 
@@ -66,7 +69,7 @@ private:
     GptModelSwitcher* _switcher;
     imageio::ImageService* _pictures = nullptr;
     Area _area = Area::spinner;
-    FindBar* _findBar;
+    FindBar* _findBar = nullptr;
 };
 
 } // namespace kavex
