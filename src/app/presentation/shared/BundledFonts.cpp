@@ -32,9 +32,14 @@ QStringList registerBundledFonts() {
         return *registered;
     }
     QStringList paths;
-    QDirIterator files(QStringLiteral(":/kavex/fonts"), {QStringLiteral("*.ttf")}, QDir::Files);
+    // The suffix by hand: a name filter is a wildcard compiled into a regular expression, the
+    // only one start-up would build, and the engine's code and JIT then stay resident.
+    QDirIterator files(QStringLiteral(":/kavex/fonts"), QDir::Files);
     while (files.hasNext()) {
-        paths.append(files.next());
+        const QString path = files.next();
+        if (path.endsWith(QLatin1StringView(".ttf"), Qt::CaseInsensitive)) {
+            paths.append(path);
+        }
     }
     const QStringList families = registerFontFiles(paths);
     if (families.isEmpty()) {
