@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "StartupSplash.h"
 
+#include "MainWindow.h"
 #include "presentation/shared/AppLogo.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSplashScreen>
 
@@ -16,6 +18,15 @@ QSplashScreen* StartupSplash::show() {
     splash->setAttribute(Qt::WA_DeleteOnClose);
     splash->show();
     return splash;
+}
+
+void StartupSplash::closeOnFirstFrame(QSplashScreen* splash, MainWindow& window) {
+    QObject::connect(&window, &MainWindow::firstFramePainted, &window,
+                     [splash = QPointer<QSplashScreen>(splash)] {
+                         if (splash) {
+                             splash->close();
+                         }
+                     });
 }
 
 } // namespace kavex

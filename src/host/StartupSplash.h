@@ -5,6 +5,8 @@ class QSplashScreen;
 
 namespace kavex {
 
+class MainWindow;
+
 // The logo shown while the first screen is built.
 class StartupSplash {
 public:
@@ -13,6 +15,10 @@ public:
     // A shown splash that deletes itself, with its bitmap and window, when it closes (finish()
     // or close()); it is gone for good once the main window is up.
     [[nodiscard]] static QSplashScreen* show();
+    // Closes the splash once the window has drawn its first frame, so that no moment is left
+    // with neither on screen. Unlike QSplashScreen::finish(), which polls for the window's
+    // exposure with sleeps in between, it holds back nothing of the window's own start.
+    static void closeOnFirstFrame(QSplashScreen* splash, MainWindow& window);
 };
 
 } // namespace kavex

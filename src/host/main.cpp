@@ -108,11 +108,9 @@ int main(int argc, char** argv) {
     ServiceRegistry& registry = ServiceRegistry::instance();
     PreAppScreen* screen =
         appMain(window, registry, QProcessEnvironment::systemEnvironment(), RegisterModule());
+    StartupSplash::closeOnFirstFrame(splash, window);
     QObject::connect(screen, &PreAppScreen::ready, &window, [&] {
         window.show();
-        if (splash) {
-            splash->finish(&window);
-        }
         deliverLinks(launch.links);
     });
     QObject::connect(screen, &PreAppScreen::failed, &window, [&](const QString& reason) {

@@ -3,6 +3,7 @@
 #include "StartupSplash.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QSplashScreen>
 #include <QTest>
 
@@ -13,6 +14,7 @@ class TstStartupSplash : public QObject {
 
 private slots:
     void showsTheLogoAndGoesWhenTheWindowIsUp();
+    void staysUntilTheWindowsFirstFrame();
     void goesWhenStartUpFails();
 };
 
@@ -29,6 +31,20 @@ void TstStartupSplash::showsTheLogoAndGoesWhenTheWindowIsUp() {
     splash->finish(&window);
     QVERIFY(splash.isNull() || !splash->isVisible());
     QTRY_VERIFY(splash.isNull()); // its bitmap and window go with it
+    QVERIFY(window.isVisible());
+}
+
+void TstStartupSplash::staysUntilTheWindowsFirstFrame() {
+    const QPointer<QSplashScreen> splash = StartupSplash::show();
+    MainWindow window;
+    QSignalSpy painted(&window, &MainWindow::firstFramePainted);
+    StartupSplash::closeOnFirstFrame(splash, window);
+    QCoreApplication::processEvents();
+    QVERIFY(splash && splash->isVisible()); // no window drawn yet: nothing may show through
+
+    window.show();
+    QTRY_COMPARE(painted.count(), 1);
+    QTRY_VERIFY(splash.isNull());
     QVERIFY(window.isVisible());
 }
 
