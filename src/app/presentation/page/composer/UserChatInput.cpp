@@ -8,6 +8,7 @@
 #include "presentation/page/composer/ImageInputThumbnail.h"
 #include "presentation/page/composer/InputField.h"
 #include "presentation/page/composer/SendButton.h"
+#include "presentation/shared/TabOrder.h"
 #include "presentation/theme/AppTheme.h"
 
 #include <QApplication>
@@ -123,14 +124,25 @@ void UserChatInput::setProfileLoaded(bool loaded) {
 }
 
 void UserChatInput::setQuickPrompts(const QStringList& prompts) {
-    if (_actions && _actions->actions() == prompts) {
+    if (_promptsSet && _prompts == prompts) {
         return;
     }
-    delete _actions;
-    _actions = new ImageActionsBar(prompts);
+    _promptsSet = true;
+    _prompts = prompts;
+    if (_actions) {
+        delete _actions;
+        _actions = nullptr;
+        _buildActions();
+    }
+    _refresh();
+}
+
+void UserChatInput::_buildActions() {
+    _actions = new ImageActionsBar(_prompts);
     connect(_actions, &ImageActionsBar::actionTriggered, this, &UserChatInput::sendMessage);
     _column->insertWidget(_column->indexOf(_actionsSpace), _actions);
-    _refresh();
+    // Built after the rest of the window, it would come last for Tab: it follows the field.
+    placeInTabOrderAfter(_box, _actions);
 }
 
 bool UserChatInput::validateInput() const {
@@ -171,7 +183,10 @@ void UserChatInput::_refresh() {
     if (hasImage) {
         _thumbnail->setImageBytes(_state.image->image);
     }
-    const bool strip = hasImage && _field->toPlainText().isEmpty() && _actions;
+    const bool strip = hasImage && _field->toPlainText().isEmpty() && _promptsSet;
+    if (strip && !_actions) {
+        _buildActions(); // the strip waits for the first picture
+    }
     if (_actions) {
         _actions->setVisible(strip);
     }

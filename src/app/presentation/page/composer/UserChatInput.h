@@ -49,7 +49,8 @@ public:
     [[nodiscard]] SendButton* sendButton() const { return _send; }
     [[nodiscard]] AttachImageButton* attachButton() const { return _attach; }
     [[nodiscard]] ImageInputThumbnail* thumbnail() const { return _thumbnail; }
-    // Shown only while a picture is attached and the field is empty.
+    // Shown only while a picture is attached and the field is empty; none until it is first
+    // needed.
     [[nodiscard]] ImageActionsBar* actionsBar() const { return _actions; }
 
 signals:
@@ -60,6 +61,7 @@ signals:
 
 private:
     void _refresh();
+    void _buildActions();
 
     ChatState _state;
     bool _profileLoaded = false;
@@ -70,6 +72,8 @@ private:
     AttachImageButton* _attach;
     ImageInputThumbnail* _thumbnail;
     QWidget* _thumbnailSpace;
+    bool _promptsSet = false;
+    QStringList _prompts;
     ImageActionsBar* _actions = nullptr;
     QWidget* _actionsSpace;
     QVBoxLayout* _column;

@@ -12,11 +12,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QVBoxLayout>
 
 using namespace kavex;
 namespace ia = image_attachment;
@@ -25,6 +27,15 @@ namespace {
 
 QByteArray encoded(QSize size, const char* format) {
     return kavex::test::encodedImage(size, format, Qt::blue);
+}
+
+// The next control that takes focus after the widget, as Tab walks the window.
+QWidget* nextFocusable(QWidget* from) {
+    QWidget* w = from->nextInFocusChain();
+    while (w != from && w->focusPolicy() == Qt::NoFocus) {
+        w = w->nextInFocusChain();
+    }
+    return w;
 }
 
 ChatState withImage(bool inProgress = false) {
@@ -125,7 +136,7 @@ private slots:
         UserChatInput input;
         input.setQuickPrompts({QStringLiteral("Опиши"), QStringLiteral("Переведи")});
         input.show();
-        QVERIFY(!input.actionsBar()->isVisible());
+        QVERIFY(input.actionsBar() == nullptr || !input.actionsBar()->isVisible());
         input.setChatState(withImage());
         QVERIFY(input.actionsBar()->isVisible());
         QTest::keyClicks(input.field(), QStringLiteral("x"));
@@ -137,6 +148,37 @@ private slots:
         QTest::mouseClick(input.actionsBar()->chips().at(1), Qt::LeftButton);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().first().toString(), QStringLiteral("Переведи"));
+    }
+
+    // Built with the first picture rather than with the composer, the strip must still come
+    // right after the field for Tab and lead on to what follows the composer.
+    void theQuickPromptsBuiltWithTheFirstPictureFollowTheFieldForTab() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* input = new UserChatInput;
+        layout->addWidget(input);
+        auto* below = new QLineEdit; // a control of the window made after the composer
+        layout->addWidget(below);
+        input->setQuickPrompts({QStringLiteral("Опиши"), QStringLiteral("Переведи")});
+        window.show();
+        QCOMPARE(input->actionsBar(), nullptr);
+
+        input->setChatState(withImage());
+        ImageActionsBar* strip = input->actionsBar();
+        QVERIFY(strip != nullptr);
+        QVERIFY(strip->isVisible());
+        QCOMPARE(strip->actions(),
+                 QStringList({QStringLiteral("Опиши"), QStringLiteral("Переведи")}));
+        QCOMPARE(nextFocusable(input->field()), strip);
+        QCOMPARE(nextFocusable(strip), strip->chips().first());
+        QCOMPARE(nextFocusable(strip->chips().last()), below);
+
+        // Other prompts rebuild the strip where it stood.
+        input->setQuickPrompts({QStringLiteral("Реши")});
+        QVERIFY(input->actionsBar()->isVisible());
+        QCOMPARE(input->actionsBar()->chips().size(), 1);
+        QCOMPARE(nextFocusable(input->field()), input->actionsBar());
+        QCOMPARE(nextFocusable(input->actionsBar()->chips().last()), below);
     }
 
     void theAttachButtonFollowsTheModel() {
