@@ -100,6 +100,9 @@ k_rss=$(printf '%s\n' "${kavex_rss[@]}" | median) f_rss=$(printf '%s\n' "${floor
 sanitized_json=
 if [ "$launches" -gt 0 ]; then
   [ -x "$sanitized" ] || { echo "startup: no sanitizer build at $sanitized" >&2; exit 1; }
+  # Strict string checks report libxkbcommon-x11's strndup of a buffer without a NUL before
+  # our code runs, so under X every launch would fail; the later option wins.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
   failures=() kept="$root/build/startup-failures"
   rm -rf "$kept"
   for i in $(seq "$launches"); do
