@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "ClientFrames.h"
 #include "socketio/Client.h"
 #include "socketio/Server.h"
 
@@ -62,24 +63,7 @@ struct HandFramer {
 
     static QByteArray frame(quint8 first, const QByteArray& payload, quint32 key = 0x1a2b3c4d,
                             bool masked = true) {
-        QByteArray bytes(1, char(first));
-        const char maskBit = masked ? char(0x80) : char(0);
-        if (payload.size() <= 125) {
-            bytes += char(maskBit | char(payload.size()));
-        } else {
-            bytes += char(maskBit | 126);
-            bytes += char(payload.size() >> 8);
-            bytes += char(payload.size() & 0xFF);
-        }
-        if (!masked) {
-            return bytes + payload;
-        }
-        const char mask[4] = {char(key >> 24), char(key >> 16), char(key >> 8), char(key)};
-        bytes.append(mask, 4);
-        for (qsizetype i = 0; i < payload.size(); ++i) {
-            bytes += char(payload[i] ^ mask[i % 4]);
-        }
-        return bytes;
+        return sio::test::clientFrame(first, payload, key, masked);
     }
     static QByteArray text(const QByteArray& payload) { return frame(0x81, payload); }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "ClientFrames.h"
 #include "socketio/FrameReader.h"
 
 #include <QTest>
@@ -17,38 +18,13 @@ constexpr quint8 kClose = 0x8;
 constexpr quint8 kPing = 0x9;
 constexpr quint8 kPong = 0xA;
 
-// The header of a client's frame: first byte as given, the shortest length form.
 QByteArray header(quint8 first, quint64 length, bool masked = true) {
-    QByteArray bytes(1, char(first));
-    const char maskBit = masked ? char(0x80) : char(0);
-    if (length <= 125) {
-        bytes += char(maskBit | char(length));
-    } else if (length <= 0xFFFF) {
-        bytes += char(maskBit | 126);
-        bytes += char(length >> 8);
-        bytes += char(length & 0xFF);
-    } else {
-        bytes += char(maskBit | 127);
-        for (int shift = 56; shift >= 0; shift -= 8) {
-            bytes += char((length >> shift) & 0xFF);
-        }
-    }
-    return bytes;
+    return sio::test::clientFrameHeader(first, length, masked);
 }
 
-// A whole frame as a client writes it, payload masked with key (or sent bare).
 QByteArray frame(quint8 first, const QByteArray& payload, quint32 key = 0x37fa213d,
                  bool masked = true) {
-    QByteArray bytes = header(first, quint64(payload.size()), masked);
-    if (!masked) {
-        return bytes + payload;
-    }
-    const char mask[4] = {char(key >> 24), char(key >> 16), char(key >> 8), char(key)};
-    bytes.append(mask, 4);
-    for (qsizetype i = 0; i < payload.size(); ++i) {
-        bytes += char(payload[i] ^ mask[i % 4]);
-    }
-    return bytes;
+    return sio::test::clientFrame(first, payload, key, masked);
 }
 
 QByteArray closePayload(quint16 code, const QByteArray& reason = {}) {

@@ -15,8 +15,33 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace kavex::rendering;
+
+namespace {
+
+// A block's fills painted by the block itself, or by paintWhole, on one page at the given
+// scale, shift and clip (none when null).
+QImage paintedFills(const LaidOutBlock& block, qreal scale, QPointF shift, const QRectF& clip,
+                    const std::function<void(QPainter&)>& paintWhole = {}) {
+    QImage image(1200, 1200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0xFF, 0xEE, 0xDD));
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    painter.translate(shift);
+    if (!clip.isNull())
+        painter.setClipRect(clip);
+    if (paintWhole) {
+        painter.setPen(Qt::NoPen);
+        paintWhole(painter);
+    } else {
+        block.paint(painter, QPointF(), {}, Qt::blue, std::nullopt, clip);
+    }
+    return image;
+}
+
+} // namespace
 
 class TestAnswerLayout : public QObject {
     Q_OBJECT
@@ -66,27 +91,13 @@ private slots:
         block.height = outer.bottom() + 10;
         block.fills.push_back({outer, box, 12, inner, 16});
         block.fills.push_back({inner, background, 16});
-        const auto paint = [&](bool whole) {
-            QImage image(1200, 1200, QImage::Format_ARGB32_Premultiplied);
-            image.fill(QColor(0xFF, 0xEE, 0xDD));
-            QPainter painter(&image);
-            painter.scale(scale, scale);
-            painter.translate(shift);
-            if (!clip.isNull())
-                painter.setClipRect(clip);
-            if (whole) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(box);
-                painter.drawRoundedRect(outer, 12, 12);
-                painter.setBrush(background);
-                painter.drawRoundedRect(inner, 16, 16);
-            } else {
-                block.paint(painter, QPointF(), {}, Qt::blue, std::nullopt,
-                            clip.isNull() ? QRectF() : clip);
-            }
-            return image;
-        };
-        QCOMPARE(paint(false), paint(true));
+        QCOMPARE(paintedFills(block, scale, shift, clip),
+                 paintedFills(block, scale, shift, clip, [&](QPainter& painter) {
+                     painter.setBrush(box);
+                     painter.drawRoundedRect(outer, 12, 12);
+                     painter.setBrush(background);
+                     painter.drawRoundedRect(inner, 16, 16);
+                 }));
     }
     // A translucent box with nothing over it (code without a language, a quote's bar) is
     // filled in pieces of few rows: the pixels of one whole fill.
@@ -122,28 +133,14 @@ private slots:
         LaidOutBlock block;
         block.height = rect.bottom() + 10;
         block.fills.push_back({rect, box, radius});
-        const auto paint = [&](bool whole) {
-            QImage image(1200, 1200, QImage::Format_ARGB32_Premultiplied);
-            image.fill(QColor(0xFF, 0xEE, 0xDD));
-            QPainter painter(&image);
-            painter.scale(scale, scale);
-            painter.translate(shift);
-            if (!clip.isNull())
-                painter.setClipRect(clip);
-            if (whole) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(box);
-                if (radius > 0)
-                    painter.drawRoundedRect(rect, radius, radius);
-                else
-                    painter.fillRect(rect, box);
-            } else {
-                block.paint(painter, QPointF(), {}, Qt::blue, std::nullopt,
-                            clip.isNull() ? QRectF() : clip);
-            }
-            return image;
-        };
-        QCOMPARE(paint(false), paint(true));
+        QCOMPARE(paintedFills(block, scale, shift, clip),
+                 paintedFills(block, scale, shift, clip, [&](QPainter& painter) {
+                     painter.setBrush(box);
+                     if (radius > 0)
+                         painter.drawRoundedRect(rect, radius, radius);
+                     else
+                         painter.fillRect(rect, box);
+                 }));
     }
     void aWordThatFitsKeepsItsLineWithoutItsBlank() {
         const AnswerStyle style = kavex::AnswerStyles::light();
