@@ -124,10 +124,9 @@ void UserChatInput::setProfileLoaded(bool loaded) {
 }
 
 void UserChatInput::setQuickPrompts(const QStringList& prompts) {
-    if (_promptsSet && _prompts == prompts) {
+    if (_prompts == prompts) {
         return;
     }
-    _promptsSet = true;
     _prompts = prompts;
     if (_actions) {
         delete _actions;
@@ -138,7 +137,7 @@ void UserChatInput::setQuickPrompts(const QStringList& prompts) {
 }
 
 void UserChatInput::_buildActions() {
-    _actions = new ImageActionsBar(_prompts);
+    _actions = new ImageActionsBar(*_prompts);
     connect(_actions, &ImageActionsBar::actionTriggered, this, &UserChatInput::sendMessage);
     _column->insertWidget(_column->indexOf(_actionsSpace), _actions);
     // Built after the rest of the window, it would come last for Tab: it follows the field.
@@ -183,7 +182,7 @@ void UserChatInput::_refresh() {
     if (hasImage) {
         _thumbnail->setImageBytes(_state.image->image);
     }
-    const bool strip = hasImage && _field->toPlainText().isEmpty() && _promptsSet;
+    const bool strip = hasImage && _field->toPlainText().isEmpty() && _prompts;
     if (strip && !_actions) {
         _buildActions(); // the strip waits for the first picture
     }

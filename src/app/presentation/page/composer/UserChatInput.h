@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QVBoxLayout;
 
 namespace kavex {
@@ -72,8 +74,8 @@ private:
     AttachImageButton* _attach;
     ImageInputThumbnail* _thumbnail;
     QWidget* _thumbnailSpace;
-    bool _promptsSet = false;
-    QStringList _prompts;
+    // None until the quick prompts are first given.
+    std::optional<QStringList> _prompts;
     ImageActionsBar* _actions = nullptr;
     QWidget* _actionsSpace;
     QVBoxLayout* _column;

@@ -11,6 +11,7 @@
 #include "presentation/page/chat/UserMessage.h"
 #include "presentation/style/Animations.h"
 #include "presentation/theme/AnswerStyles.h"
+#include "support/TestMessages.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -29,16 +30,10 @@
 #include <cmath>
 
 using namespace kavex;
+using test::answer;
+using test::user;
 
 namespace {
-
-Message user(const QString& id, const QString& text) {
-    return Message{id, text, true, std::nullopt, std::nullopt, true};
-}
-
-Message answer(const QString& id, const QString& text, bool actions = true) {
-    return Message{id, text, false, std::nullopt, std::nullopt, actions};
-}
 
 QString lines(int count) {
     QStringList out;

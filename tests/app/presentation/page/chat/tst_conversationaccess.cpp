@@ -7,6 +7,7 @@
 #include "presentation/style/Animations.h"
 #include "presentation/theme/AnswerStyles.h"
 #include "presentation/theme/AppTheme.h"
+#include "support/TestMessages.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -21,16 +22,10 @@
 #include <memory>
 
 using namespace kavex;
+using test::answer;
+using test::user;
 
 namespace {
-
-Message user(const QString& id, const QString& text) {
-    return Message{id, text, true, std::nullopt, std::nullopt, true};
-}
-
-Message answer(const QString& id, const QString& text) {
-    return Message{id, text, false, std::nullopt, std::nullopt, true};
-}
 
 const QString kQuestion = QStringLiteral("Как найти гипотенузу?");
 const QString kAnswer = QStringLiteral("По теореме Пифагора: $c^2 = a^2 + b^2$.\n\n"

@@ -8,22 +8,17 @@
 #include "presentation/style/Animations.h"
 #include "presentation/theme/AnswerStyles.h"
 #include "presentation/theme/AppThemeRoles.h"
+#include "support/TestMessages.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
 using namespace kavex;
+using test::answer;
+using test::user;
 
 namespace {
-
-Message user(const QString& id, const QString& text) {
-    return Message{id, text, true, std::nullopt, std::nullopt, true};
-}
-
-Message answer(const QString& id, const QString& text) {
-    return Message{id, text, false, std::nullopt, std::nullopt, true};
-}
 
 // A list drawing answers through the Markdown renderer, shown.
 struct ShownList {
