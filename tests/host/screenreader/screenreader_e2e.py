@@ -91,8 +91,11 @@ class Processes:
 
 def start_x(processes):
     read, write = os.pipe()
-    processes.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24",
-                     "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+    # -noreset: by default Xvfb starts over when its last client leaves, and a window that
+    # connects in that moment cannot open the display.
+    processes.start(["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0",
+                     "1280x800x24", "-nolisten", "tcp"], pass_fds=(write,),
+                    stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""
     deadline = time.monotonic() + 10
