@@ -4,14 +4,13 @@
 #include "LaunchArguments.h"
 #include "MainWindow.h"
 #include "SingleInstance.h"
+#include "StartupPreload.h"
 #include "StartupSplash.h"
 #include "core/ServiceRegistry.h"
 #include "main/AppEntry.h"
 #include "main/PreAppScreen.h"
 #include "main/RegisterModule.h"
 #include "platform/deeplink/DeepLinkListener.h"
-#include "presentation/shared/AppLogo.h"
-#include "presentation/shared/BundledFonts.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -78,10 +77,12 @@ int main(int argc, char** argv) {
                  "window");
     }
 
-    registerBundledFonts();
+    StartupPreload preload;
     MainWindow window;
-    window.setWindowIcon(AppLogo::windowIcon());
     const QPointer<QSplashScreen> splash = StartupSplash::show();
+    // Before the first page is built and before the window is mapped, so that its first text
+    // has the bundled faces and the task bar never shows it without an icon.
+    window.setWindowIcon(preload.finish());
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
                      [&window](const QStringList& arguments) {

@@ -23,14 +23,18 @@ QSizeF naturalSize() {
     return box.isEmpty() ? QSizeF(1, 1) : box;
 }
 
-QImage render(const QSize& pixels) {
+QImage render(QSvgRenderer& drawing, const QSize& pixels) {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer().render(&painter, QRectF(QPointF(), QSizeF(pixels)));
+    drawing.render(&painter, QRectF(QPointF(), QSizeF(pixels)));
     painter.end();
     return image;
+}
+
+QImage render(const QSize& pixels) {
+    return render(renderer(), pixels);
 }
 
 } // namespace
@@ -82,9 +86,22 @@ void AppLogo::paint(QPainter& painter, const QRect& target) {
 }
 
 QIcon AppLogo::windowIcon() {
-    QIcon icon;
+    return iconFrom(windowIconImages());
+}
+
+QList<QImage> AppLogo::windowIconImages() {
+    QSvgRenderer drawing(QStringLiteral(":/kavex/logo.svg"));
+    QList<QImage> images;
     for (const int edge : kIconSizes) {
-        icon.addPixmap(QPixmap::fromImage(render(QSize(edge, edge))));
+        images.append(render(drawing, QSize(edge, edge)));
+    }
+    return images;
+}
+
+QIcon AppLogo::iconFrom(const QList<QImage>& images) {
+    QIcon icon;
+    for (const QImage& image : images) {
+        icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }

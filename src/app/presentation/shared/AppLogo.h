@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QRect>
 
@@ -28,6 +30,10 @@ public:
     static void paint(QPainter& painter, const QRect& target);
     // The window icon at kIconSizes.
     [[nodiscard]] static QIcon windowIcon();
+    // The window icon's bitmaps, drawn by a renderer of their own, so that any thread may draw
+    // them while the window is being built.
+    [[nodiscard]] static QList<QImage> windowIconImages();
+    [[nodiscard]] static QIcon iconFrom(const QList<QImage>& images);
 };
 
 } // namespace kavex

@@ -6,8 +6,6 @@
 #include <QLoggingCategory>
 #include <QResource>
 
-#include <optional>
-
 namespace kavex {
 namespace {
 Q_LOGGING_CATEGORY(lcFonts, "kavex.fonts")
@@ -27,26 +25,25 @@ int addFontFile(const QString& path) {
 } // namespace
 
 QStringList registerBundledFonts() {
-    static std::optional<QStringList> registered;
-    if (registered) {
-        return *registered;
-    }
-    QStringList paths;
-    // The suffix by hand: a name filter is a wildcard compiled into a regular expression, the
-    // only one start-up would build, and the engine's code and JIT then stay resident.
-    QDirIterator files(QStringLiteral(":/kavex/fonts"), QDir::Files);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        if (path.endsWith(QLatin1StringView(".ttf"), Qt::CaseInsensitive)) {
-            paths.append(path);
+    // Once, whichever thread asks first; the others wait for its answer.
+    static const QStringList registered = [] {
+        QStringList paths;
+        // The suffix by hand: a name filter is a wildcard compiled into a regular expression, the
+        // only one start-up would build, and the engine's code and JIT then stay resident.
+        QDirIterator files(QStringLiteral(":/kavex/fonts"), QDir::Files);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (path.endsWith(QLatin1StringView(".ttf"), Qt::CaseInsensitive)) {
+                paths.append(path);
+            }
         }
-    }
-    const QStringList families = registerFontFiles(paths);
-    if (families.isEmpty()) {
-        qCWarning(lcFonts) << "no bundled fonts: using the system's faces";
-    }
-    registered = families;
-    return families;
+        const QStringList families = registerFontFiles(paths);
+        if (families.isEmpty()) {
+            qCWarning(lcFonts) << "no bundled fonts: using the system's faces";
+        }
+        return families;
+    }();
+    return registered;
 }
 
 QStringList registerFontFiles(const QStringList& paths) {

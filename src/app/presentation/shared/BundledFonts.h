@@ -8,7 +8,9 @@ namespace kavex {
 // Registers the fonts compiled into the application (Onest, Roboto Mono) with Qt's font
 // database; call once after the application object exists. Returns the families that are now
 // available. A missing or unreadable file is skipped with a warning, and text then falls back
-// to the system's faces. Later calls return the first result.
+// to the system's faces. Later calls return the first result. Any thread may call it, but a
+// thread that has laid out text before keeps the faces it matched then: the database clears
+// only the calling thread's font cache.
 QStringList registerBundledFonts();
 
 // Registers the given font files; unreadable ones are skipped with a warning. Returns the

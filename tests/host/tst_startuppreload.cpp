@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#include "StartupPreload.h"
+#include "presentation/shared/AppLogo.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QTest>
+
+using namespace kavex;
+
+class TstStartupPreload : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theMainThreadDrawsWithTheFacesRegisteredElsewhere();
+    void givesTheWindowIconAtEverySizeOnce();
+    void endsCleanlyWhenNeverFinished();
+};
+
+void TstStartupPreload::theMainThreadDrawsWithTheFacesRegisteredElsewhere() {
+    StartupPreload preload;
+    static_cast<void>(preload.finish());
+    QVERIFY(QFontDatabase::families().contains(QStringLiteral("Onest")));
+    QFont body(QStringLiteral("Onest"));
+    body.setPixelSize(15);
+    QCOMPARE(QFontInfo(body).family(), QStringLiteral("Onest"));
+}
+
+void TstStartupPreload::givesTheWindowIconAtEverySizeOnce() {
+    StartupPreload preload;
+    const QIcon icon = preload.finish();
+    QVERIFY(!icon.isNull());
+    for (const int edge : AppLogo::kIconSizes) {
+        QVERIFY2(icon.availableSizes().contains(QSize(edge, edge)),
+                 qPrintable(QString::number(edge)));
+    }
+    QVERIFY(preload.finish().isNull());
+}
+
+void TstStartupPreload::endsCleanlyWhenNeverFinished() {
+    // The start-up may end (a failed configuration) before anything waits for the threads.
+    { StartupPreload preload; }
+    QVERIFY(QFontDatabase::families().contains(QStringLiteral("Onest")));
+}
+
+QTEST_MAIN(TstStartupPreload)
+#include "tst_startuppreload.moc"
