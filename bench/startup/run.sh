@@ -62,6 +62,10 @@ launch() {
     sleep "$rss_wait"
     rss_kib=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
     kill -TERM "$pid" 2>/dev/null || true
+  else
+    # Hung: no frame within the wait. It and what it started go, so the loop goes on.
+    pkill -KILL -P "$pid" 2>/dev/null || true
+    kill -KILL "$pid" 2>/dev/null || true
   fi
   wait "$pid" 2>/dev/null && status=0 || status=$?
   [[ $line == first-frame* ]] || status="no first frame (exit $status)"

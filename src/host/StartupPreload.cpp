@@ -12,12 +12,36 @@
 #endif
 
 namespace kavex {
+namespace {
 
-StartupPreload::StartupPreload()
-    : _fontsAndIcon([this] {
+// GCC's address sanitizer does not hold its allocator across fork(). With no session bus
+// running, libdbus forks to start one and allocates in the child, which then hangs for good
+// if another thread was inside the allocator at that moment; sanitized builds therefore do
+// the work in place, one step after the other, as before.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOnThreads = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kOnThreads = false;
+#else
+constexpr bool kOnThreads = true;
+#endif
+#else
+constexpr bool kOnThreads = true;
+#endif
+
+} // namespace
+
+StartupPreload::StartupPreload() {
+    const auto fontsAndIcon = [this] {
         registerBundledFonts();
         _iconImages = AppLogo::windowIconImages();
-    }) {
+    };
+    if (!kOnThreads) {
+        fontsAndIcon();
+        return;
+    }
+    _fontsAndIcon = std::thread(fontsAndIcon);
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // The connection is made by Qt's bus thread and kept for the process; this thread only
     // asks for it early and then ends.
@@ -33,10 +57,9 @@ StartupPreload::~StartupPreload() {
 }
 
 QIcon StartupPreload::finish() {
-    if (!_fontsAndIcon.joinable()) {
-        return {};
+    if (_fontsAndIcon.joinable()) {
+        _fontsAndIcon.join();
     }
-    _fontsAndIcon.join();
     return AppLogo::iconFrom(std::exchange(_iconImages, {}));
 }
 
