@@ -213,7 +213,7 @@ void Client::_onDecoded(PacketDecoder::Result result) {
     }
 }
 
-void Client::_onPacket(const Packet& packet) {
+void Client::_onPacket(Packet& packet) {
     if (packet.nsp != _options.nsp) {
         return;
     }

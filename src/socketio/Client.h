@@ -62,7 +62,7 @@ private:
     void _onEnginePacket(const EnginePacket& packet);
     void _onHandshake(const QByteArray& json);
     void _onDecoded(PacketDecoder::Result result);
-    void _onPacket(const Packet& packet);
+    void _onPacket(Packet& packet);
     void _onConnectAnswer(const Packet& packet);
     void _onTransportError(QAbstractSocket::SocketError error, const QString& detail);
     void _protocolError(const QString& reason);

@@ -8,9 +8,14 @@
 namespace sio {
 
 void EventRouter::on(const QString& event, AckHandler handler) {
-    if (handler) {
-        _handlers[event].push_back(std::move(handler));
+    if (!handler) {
+        return;
     }
+    auto& list = _handlers[event];
+    auto next = list ? std::make_shared<std::vector<AckHandler>>(*list)
+                     : std::make_shared<std::vector<AckHandler>>();
+    next->push_back(std::move(handler));
+    list = std::move(next);
 }
 
 void EventRouter::clear() {
@@ -24,15 +29,13 @@ qint64 EventRouter::expectAck(AckCallback callback) {
     return id;
 }
 
-void EventRouter::dispatchEvent(const Packet& packet, const SendAck& sendAck,
-                                const QObject* guard) {
+void EventRouter::dispatchEvent(Packet& packet, const SendAck& sendAck, const QObject* guard) {
     const auto found = _handlers.constFind(packet.eventName());
     if (found == _handlers.constEnd()) {
         return;
     }
-    // A copy: handlers may add or remove handlers while they run.
-    const std::vector<AckHandler> handlers = *found;
-    const Args args = packet.eventArgs();
+    const std::shared_ptr<const std::vector<AckHandler>> handlers = *found;
+    const Args args = packet.takeEventArgs();
     Ack ack = [](const Args&) {};
     if (packet.id) {
         auto answered = std::make_shared<bool>(false);
@@ -44,7 +47,7 @@ void EventRouter::dispatchEvent(const Packet& packet, const SendAck& sendAck,
         };
     }
     const QPointer<const QObject> alive(guard);
-    for (const auto& handler : handlers) {
+    for (const auto& handler : *handlers) {
         handler(args, ack);
         if (!alive) {
             return;

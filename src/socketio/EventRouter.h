@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace sio {
@@ -31,11 +32,14 @@ public:
 
     // Handlers may destroy the owner of this router; dispatching stops as soon as guard
     // is gone, and touches nothing of the router after that.
-    void dispatchEvent(const Packet& packet, const SendAck& sendAck, const QObject* guard);
+    // The packet's arguments are moved out to the handlers.
+    void dispatchEvent(Packet& packet, const SendAck& sendAck, const QObject* guard);
     void dispatchAck(const Packet& packet);
 
 private:
-    QHash<QString, std::vector<AckHandler>> _handlers;
+    // Shared, so that a dispatch holds the list it runs (handlers may add or remove handlers
+    // while they run) without copying every handler.
+    QHash<QString, std::shared_ptr<const std::vector<AckHandler>>> _handlers;
     QHash<qint64, AckCallback> _acks;
     qint64 _nextAckId = 0;
 };

@@ -8,6 +8,12 @@
 
 namespace sio {
 
+namespace {
+
+constexpr std::size_t kSmallReserve = 4;
+
+} // namespace
+
 Decoded<Value> JsonReader::read(QByteArrayView text) {
     JsonReader reader(text);
     Value value;
@@ -92,6 +98,8 @@ bool JsonReader::_parseObject(Value& out, int depth) {
         out = Value(std::move(members));
         return true;
     }
+    // Packets carry small objects: one allocation instead of growing one member at a time.
+    members.reserve(kSmallReserve);
     while (true) {
         _skipSpace();
         if (_pos >= _text.size() || _text[_pos] != '"') {
@@ -158,6 +166,7 @@ bool JsonReader::_parseArray(Value& out, int depth) {
         out = Value(std::move(items));
         return true;
     }
+    items.reserve(kSmallReserve);
     while (true) {
         _skipSpace();
         Value item;

@@ -33,4 +33,15 @@ Args Packet::eventArgs() const {
     return Args(items.begin() + 1, items.end());
 }
 
+Args Packet::takeEventArgs() {
+    if (!data || !data->isArray() || data->toArray().empty()) {
+        return {};
+    }
+    Array items = data->takeArray();
+    Args args(std::make_move_iterator(items.begin() + 1), std::make_move_iterator(items.end()));
+    items.resize(1);
+    data = Value(std::move(items));
+    return args;
+}
+
 } // namespace sio

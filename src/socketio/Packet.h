@@ -25,6 +25,8 @@ struct Packet {
     // For an event: its name, and the arguments after it.
     [[nodiscard]] QString eventName() const;
     [[nodiscard]] Args eventArgs() const;
+    // The same arguments moved out, without a copy; the packet keeps only the name.
+    [[nodiscard]] Args takeEventArgs();
 
     friend bool operator==(const Packet&, const Packet&) = default;
 };

@@ -136,7 +136,7 @@ void ServerSocket::_onDecoded(PacketDecoder::Result result) {
     }
 }
 
-void ServerSocket::_onPacket(const Packet& packet) {
+void ServerSocket::_onPacket(Packet& packet) {
     if (packet.type == Packet::Type::Connect) {
         _onConnect(packet);
         return;

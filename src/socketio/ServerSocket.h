@@ -59,7 +59,7 @@ signals:
 private:
     void _onEnginePacket(const EnginePacket& packet);
     void _onDecoded(PacketDecoder::Result result);
-    void _onPacket(const Packet& packet);
+    void _onPacket(Packet& packet);
     void _onConnect(const Packet& packet);
     void
     _protocolError(const QString& reason,

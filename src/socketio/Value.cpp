@@ -57,6 +57,15 @@ const Object& Value::toObject() const {
     return value ? *value : kEmptyObject;
 }
 
+Array Value::takeArray() {
+    Array items;
+    if (auto* value = std::get_if<Array>(&_data)) {
+        items = std::move(*value);
+    }
+    _data = std::monostate();
+    return items;
+}
+
 const Value& Value::operator[](const QString& key) const {
     for (const auto& [name, member] : toObject()) {
         if (name == key) {

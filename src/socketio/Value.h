@@ -65,6 +65,8 @@ public:
     [[nodiscard]] QByteArray toBinary() const;
     [[nodiscard]] const Array& toArray() const;
     [[nodiscard]] const Object& toObject() const;
+    // The array moved out (empty when this is no array); the value is left null.
+    [[nodiscard]] Array takeArray();
 
     // The member named key of an object (the first one if repeated), or null.
     [[nodiscard]] const Value& operator[](const QString& key) const;

@@ -135,6 +135,11 @@ void TestPacketCodec::reassemblesABinaryPacketFromItsFrames() {
     QVERIFY(!decoder.isReassembling());
     QCOMPARE(result.packet.eventName(), QStringLiteral("two"));
     QCOMPARE(result.packet.eventArgs(), (sio::Args{QByteArray("second"), QByteArray("first")}));
+    // Handed to the handlers, the arguments move out and the name stays.
+    sio::Packet taken = result.packet;
+    QCOMPARE(taken.takeEventArgs(), (sio::Args{QByteArray("second"), QByteArray("first")}));
+    QCOMPARE(taken.eventName(), QStringLiteral("two"));
+    QVERIFY(taken.eventArgs().empty());
 }
 
 void TestPacketCodec::refusesBadPackets_data() {
