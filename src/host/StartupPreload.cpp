@@ -50,9 +50,10 @@ StartupPreload::StartupPreload() {
 }
 
 StartupPreload::~StartupPreload() {
-    static_cast<void>(finish());
-    if (_sessionBus.joinable()) {
-        _sessionBus.join();
+    for (std::thread* running : {&_fontsAndIcon, &_sessionBus}) {
+        if (running->joinable()) {
+            running->join();
+        }
     }
 }
 

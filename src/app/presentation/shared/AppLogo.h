@@ -33,6 +33,7 @@ public:
     // The window icon's bitmaps, drawn by a renderer of their own, so that any thread may draw
     // them while the window is being built.
     [[nodiscard]] static QList<QImage> windowIconImages();
+    // An icon of such bitmaps; only the thread of the application object may make it.
     [[nodiscard]] static QIcon iconFrom(const QList<QImage>& images);
 };
 
