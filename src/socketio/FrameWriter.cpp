@@ -20,6 +20,11 @@ constexpr char kTwoByteLength = 126;
 constexpr char kEightByteLength = 127;
 constexpr qsizetype kMaxHeader = 10;
 
+// The first byte of an unfragmented text or binary frame.
+char dataFrameStart(bool binary) {
+    return char(kFinal | (binary ? kBinaryOpcode : kTextOpcode));
+}
+
 // Bytes the kernel took, 0 when it took none for now, -1 on a failure of the connection.
 qint64 sendNow(qintptr descriptor, const char* data, qsizetype size) {
     for (;;) {
@@ -47,7 +52,7 @@ void FrameWriter::setTransport(QAbstractSocket* transport) {
 
 bool FrameWriter::write(const QWebSocket& webSocket, bool binary, QByteArrayView prefix,
                         QByteArrayView payload) {
-    return _send(webSocket, char(kFinal | (binary ? kBinaryOpcode : kTextOpcode)), prefix, payload);
+    return _send(webSocket, dataFrameStart(binary), prefix, payload);
 }
 
 bool FrameWriter::writePong(const QWebSocket& webSocket, QByteArrayView payload) {
@@ -85,7 +90,7 @@ bool FrameWriter::_send(const QWebSocket& webSocket, char first, QByteArrayView 
 
 void FrameWriter::appendFrame(QByteArray& frame, bool binary, QByteArrayView prefix,
                               QByteArrayView payload) {
-    _appendFrame(frame, char(kFinal | (binary ? kBinaryOpcode : kTextOpcode)), prefix, payload);
+    _appendFrame(frame, dataFrameStart(binary), prefix, payload);
 }
 
 void FrameWriter::_appendFrame(QByteArray& frame, char first, QByteArrayView prefix,

@@ -21,26 +21,33 @@ QList<QWidget*> focusableIn(QWidget* root) {
     return chain;
 }
 
-} // namespace
+bool inSameWindow(QWidget* anchor, QWidget* group) {
+    return anchor != nullptr && group != nullptr && anchor->window() == group->window();
+}
 
-void placeInTabOrderAfter(QWidget* anchor, QWidget* group) {
-    if (anchor == nullptr || group == nullptr || anchor->window() != group->window()) {
-        return;
-    }
-    const QList<QWidget*> before = focusableIn(anchor);
-    if (before.isEmpty()) {
-        return;
-    }
-    // setTabOrder passes over widgets that take no focus, so only those that do are moved.
-    QWidget* previous = before.last();
+// setTabOrder passes over widgets that take no focus, so only those that do are moved.
+void chainAfter(QWidget* previous, QWidget* group) {
     for (QWidget* w : focusableIn(group)) {
         QWidget::setTabOrder(previous, w);
         previous = w;
     }
 }
 
+} // namespace
+
+void placeInTabOrderAfter(QWidget* anchor, QWidget* group) {
+    if (!inSameWindow(anchor, group)) {
+        return;
+    }
+    const QList<QWidget*> before = focusableIn(anchor);
+    if (before.isEmpty()) {
+        return;
+    }
+    chainAfter(before.last(), group);
+}
+
 void placeInTabOrderBefore(QWidget* anchor, QWidget* group) {
-    if (anchor == nullptr || group == nullptr || anchor->window() != group->window()) {
+    if (!inSameWindow(anchor, group)) {
         return;
     }
     const QList<QWidget*> inAnchor = focusableIn(anchor);
@@ -57,10 +64,7 @@ void placeInTabOrderBefore(QWidget* anchor, QWidget* group) {
     if (previous == inAnchor.first()) {
         return; // nothing else takes focus
     }
-    for (QWidget* w : focusableIn(group)) {
-        QWidget::setTabOrder(previous, w);
-        previous = w;
-    }
+    chainAfter(previous, group);
 }
 
 } // namespace kavex
