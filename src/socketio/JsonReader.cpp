@@ -216,6 +216,14 @@ bool JsonReader::_parseString(QString& out) {
     ++_pos; // '"'
     qsizetype runStart = _pos;
     const auto flushRun = [&] {
+        // QString::fromUtf8 drops a byte-order mark that opens its input; in a string it is
+        // text, so a run's leading marks are kept by hand.
+        static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+        while (_pos - runStart >= 3 &&
+               std::memcmp(_text.data() + runStart, kByteOrderMark, 3) == 0) {
+            out += QChar(0xFEFF);
+            runStart += 3;
+        }
         if (_pos > runStart) {
             out += QString::fromUtf8(_text.data() + runStart, _pos - runStart);
         }

@@ -66,6 +66,11 @@ void TestJson::readsWhatItWrites_data() {
     QTest::newRow("numbers") << QByteArray("[0,-0.5,12345678901234,1.5e+300]");
     QTest::newRow("unicode") << QByteArray("\"Привет 😀\"");
     QTest::newRow("escapes") << QByteArray(R"("\"\\\n\u0001")");
+    // A byte-order mark inside a string is text, wherever a run of raw bytes starts.
+    QTest::newRow("byte-order mark opening a string") << QByteArray("\"\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                                    "a\"");
+    QTest::newRow("byte-order mark after an escape") << QByteArray("\"\\n\xEF\xBB\xBF\"");
+    QTest::newRow("byte-order mark opening a key") << QByteArray("{\"\xEF\xBB\xBF\":1}");
 }
 
 void TestJson::readsWhatItWrites() {
