@@ -34,7 +34,7 @@ constexpr bool kOnThreads = true;
 
 StartupPreload::StartupPreload() {
     const auto fontsAndIcon = [this] {
-        registerBundledFonts();
+        registerBundledTextFonts();
         _iconImages = AppLogo::windowIconImages();
     };
     if (!kOnThreads) {

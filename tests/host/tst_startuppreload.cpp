@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "StartupPreload.h"
 #include "presentation/shared/AppLogo.h"
+#include "presentation/shared/BundledFonts.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -13,6 +14,7 @@ class TstStartupPreload : public QObject {
 
 private slots:
     void theMainThreadDrawsWithTheFacesRegisteredElsewhere();
+    void leavesTheMonospaceFacesToTheFirstAnswer();
     void givesTheWindowIconAtEverySizeOnce();
     void endsCleanlyWhenNeverFinished();
 };
@@ -24,6 +26,16 @@ void TstStartupPreload::theMainThreadDrawsWithTheFacesRegisteredElsewhere() {
     QFont body(QStringLiteral("Onest"));
     body.setPixelSize(15);
     QCOMPARE(QFontInfo(body).family(), QStringLiteral("Onest"));
+}
+
+void TstStartupPreload::leavesTheMonospaceFacesToTheFirstAnswer() {
+    StartupPreload preload;
+    static_cast<void>(preload.finish());
+    const QString mono = QStringLiteral("Roboto Mono");
+    QVERIFY(!QFontDatabase::families().contains(mono));
+    QVERIFY(registerBundledMonospaceFonts().contains(mono));
+    QVERIFY(QFontDatabase::families().contains(mono));
+    QVERIFY(registerBundledFonts().contains(QStringLiteral("Onest")));
 }
 
 void TstStartupPreload::givesTheWindowIconAtEverySizeOnce() {

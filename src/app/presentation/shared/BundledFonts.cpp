@@ -24,26 +24,49 @@ int addFontFile(const QString& path) {
 
 } // namespace
 
-QStringList registerBundledFonts() {
+namespace {
+
+// The bundled font files whose names start (or, with monospace false, do not start) with the
+// monospace family's prefix.
+QStringList bundledFontFiles(bool monospace) {
+    QStringList paths;
+    // The suffix by hand: a name filter is a wildcard compiled into a regular expression, the
+    // only one start-up would build, and the engine's code and JIT then stay resident.
+    QDirIterator files(QStringLiteral(":/kavex/fonts"), QDir::Files);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const bool isMonospace = files.fileName().startsWith(QLatin1StringView("RobotoMono"));
+        if (path.endsWith(QLatin1StringView(".ttf"), Qt::CaseInsensitive) &&
+            isMonospace == monospace) {
+            paths.append(path);
+        }
+    }
+    return paths;
+}
+
+} // namespace
+
+QStringList registerBundledTextFonts() {
     // Once, whichever thread asks first; the others wait for its answer.
     static const QStringList registered = [] {
-        QStringList paths;
-        // The suffix by hand: a name filter is a wildcard compiled into a regular expression, the
-        // only one start-up would build, and the engine's code and JIT then stay resident.
-        QDirIterator files(QStringLiteral(":/kavex/fonts"), QDir::Files);
-        while (files.hasNext()) {
-            const QString path = files.next();
-            if (path.endsWith(QLatin1StringView(".ttf"), Qt::CaseInsensitive)) {
-                paths.append(path);
-            }
-        }
-        const QStringList families = registerFontFiles(paths);
+        const QStringList families = registerFontFiles(bundledFontFiles(false));
         if (families.isEmpty()) {
             qCWarning(lcFonts) << "no bundled fonts: using the system's faces";
         }
         return families;
     }();
     return registered;
+}
+
+QStringList registerBundledMonospaceFonts() {
+    static const QStringList registered = registerFontFiles(bundledFontFiles(true));
+    return registered;
+}
+
+QStringList registerBundledFonts() {
+    QStringList families = registerBundledTextFonts() + registerBundledMonospaceFonts();
+    families.sort();
+    return families;
 }
 
 QStringList registerFontFiles(const QStringList& paths) {

@@ -13,6 +13,13 @@ namespace kavex {
 // only the calling thread's font cache.
 QStringList registerBundledFonts();
 
+// The same in two parts, with the same rules: the text faces (Onest), which the first screen
+// needs, and the monospace faces (Roboto Mono), which only code in an answer needs and which
+// the chat registers when it makes its first answer, so a start without answers never reads
+// them.
+QStringList registerBundledTextFonts();
+QStringList registerBundledMonospaceFonts();
+
 // Registers the given font files; unreadable ones are skipped with a warning. Returns the
 // families they added.
 QStringList registerFontFiles(const QStringList& paths);

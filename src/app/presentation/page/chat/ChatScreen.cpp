@@ -19,6 +19,7 @@
 #include "presentation/page/dialogs/ImageViewerDialog.h"
 #include "presentation/page/model_switcher/GptModelSwitcher.h"
 #include "presentation/page/model_switcher/MacosModelSwitcherOverlay.h"
+#include "presentation/shared/BundledFonts.h"
 #include "presentation/shared/CustomProgressIndicator.h"
 #include "presentation/shared/TabOrder.h"
 #include "presentation/theme/AnswerStyles.h"
@@ -234,6 +235,8 @@ void ChatScreen::_styleAnswers() {
     _answersDark = AppThemeRoles::darknessOf(AppTheme::colorsOf(this)) > 0.5;
     // Answers are shown through the Markdown renderer: formulas, code, tables.
     _chatView->list()->setAnswerContentFactory([view = _chatView] {
+        // Only answers set code in the monospace faces: they are read when the first is shown.
+        registerBundledMonospaceFonts();
         return std::make_unique<RenderedAnswerContent>(
             AnswerStyles::fromPalette(AppTheme::colorsOf(view)));
     });
