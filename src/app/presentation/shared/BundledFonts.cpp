@@ -22,12 +22,10 @@ int addFontFile(const QString& path) {
     return QFontDatabase::addApplicationFont(path);
 }
 
-} // namespace
+// The start of the monospace family's file names, as cmake/KavexFonts.cmake writes them.
+constexpr QLatin1StringView kMonospaceFilePrefix("RobotoMono");
 
-namespace {
-
-// The bundled font files whose names start (or, with monospace false, do not start) with the
-// monospace family's prefix.
+// The bundled font files of the monospace family, or (monospace false) of every other family.
 QStringList bundledFontFiles(bool monospace) {
     QStringList paths;
     // The suffix by hand: a name filter is a wildcard compiled into a regular expression, the
@@ -35,7 +33,7 @@ QStringList bundledFontFiles(bool monospace) {
     QDirIterator files(QStringLiteral(":/kavex/fonts"), QDir::Files);
     while (files.hasNext()) {
         const QString path = files.next();
-        const bool isMonospace = files.fileName().startsWith(QLatin1StringView("RobotoMono"));
+        const bool isMonospace = files.fileName().startsWith(kMonospaceFilePrefix);
         if (path.endsWith(QLatin1StringView(".ttf"), Qt::CaseInsensitive) &&
             isMonospace == monospace) {
             paths.append(path);
