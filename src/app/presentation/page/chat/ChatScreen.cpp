@@ -66,9 +66,11 @@ ChatScreen::ChatScreen(ChatCubit& chat, GptModelsCubit& models, UserCubit& user,
     auto* spinnerLayout = new QVBoxLayout(_spinner);
     spinnerLayout->addWidget(new CustomProgressIndicator(Qt::black), 0, Qt::AlignCenter);
     _hello = new HelloScreen;
+    // In the column first: a page added to a stack with no widget yet is shown as a window
+    // of its own.
+    columnLayout->addLayout(_stack, 1);
     _stack->addWidget(_spinner);
     _stack->addWidget(_hello);
-    columnLayout->addLayout(_stack, 1);
     _composer = new UserChatInput(_switcher);
     _composer->setQuickPrompts(ChatCubit::quickPrompts());
     columnLayout->addWidget(_composer);

@@ -54,9 +54,11 @@ MacosDrawerWidget::MacosDrawerWidget(ControllerProvider& controllers, QWidget* p
     _placeholder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     _placeholder->setContentsMargins(history_style::kHorizontalMargin, 0,
                                      history_style::kHorizontalMargin, 0);
+    // In the column first: a page added to a stack with no widget yet is shown as a window
+    // of its own.
+    column->addLayout(_body, 1);
     _body->addWidget(_placeholder);
     _body->addWidget(_history);
-    column->addLayout(_body, 1);
     column->addWidget(_export->progressBar());
 
     connect(_history, &HistoryList::chatTapped, this, &MacosDrawerWidget::_openChat);

@@ -43,9 +43,11 @@ SettingsPage::SettingsPage(UserCubit& user, ConfigCubit& config, OAuthCubit& oau
     busyLayout->addWidget(_busy, 0, Qt::AlignCenter);
     _contentLayout->setContentsMargins(0, 0, 0, 0);
     _contentLayout->setSpacing(kSpacing);
+    // In the column first: a page added to a stack with no widget yet is shown as a window
+    // of its own.
+    column->addLayout(_body, 1);
     _body->addWidget(busyBox);
     _body->addWidget(_content);
-    column->addLayout(_body, 1);
 
     auto* scroll = new AppScrollArea;
     scroll->setWidget(page);

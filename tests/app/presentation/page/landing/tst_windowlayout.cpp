@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The main window's own layout under ordinary desktop use: the greeting as the drawer
-// opens and closes, seen in the window's picture.
+// opens and closes, seen in the window's picture; and no page shows a window of its own
+// while it is built.
 #include "presentation/page/chat/ChatScreen.h"
 #include "presentation/page/chat/HelloScreen.h"
+#include "presentation/page/settings/SettingsPage.h"
 #include "support/ScreensFixture.h"
 
 #include <QImage>
@@ -35,6 +37,31 @@ double drawnCentreX(const QImage& image, const QRect& band, const QColor& backgr
     return left < 0 ? -1 : (left + right) / 2.0;
 }
 
+// Every widget that is shown while it is a window of its own, other than the one expected.
+class StrayWindowWatch : public QObject {
+public:
+    explicit StrayWindowWatch(const QWidget& expected)
+        : _expected(&expected) {
+        qApp->installEventFilter(this);
+    }
+    ~StrayWindowWatch() override { qApp->removeEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget != nullptr && widget->isWindow() &&
+            widget != _expected) {
+            shown.append(QString::fromLatin1(widget->metaObject()->className()) + u' ' +
+                         widget->objectName());
+        }
+        return false;
+    }
+
+private:
+    const QWidget* _expected;
+};
+
 } // namespace
 
 class TestWindowLayout : public QObject {
@@ -66,6 +93,18 @@ private slots:
                 qPrintable(u"drawer %1: logo at %2, column centre %3"_qs.arg(end).arg(centre).arg(
                     column.left() + column.width() / 2.0)));
         }
+    }
+
+    // A widget that is shown before it has a parent becomes a top-level window for that
+    // moment: the window system maps it, and it may flash on screen as the app starts.
+    void noPageShowsAWindowOfItsOwnWhileItIsBuilt() {
+        ScreensFixture app;
+        StrayWindowWatch watch(app.window);
+        app.show({1100, 700});
+        app.landing().push(MacosSettingsModalRoute());
+        QTRY_VERIFY(app.window.findChild<SettingsPage*>() != nullptr);
+        QCoreApplication::processEvents();
+        QVERIFY2(watch.shown.isEmpty(), qPrintable(watch.shown.join(u", ")));
     }
 };
 
