@@ -3,7 +3,9 @@
 //   node node_bench.js [EVENTS]              both halves in one Node process
 //   node node_bench.js serve EVENTS          the server alone: prints "port N" first
 //   node node_bench.js connect PORT EVENTS   the client alone, against any server
-// Apart, each half times what it receives, from the first event to the last.
+// Apart, each half times what it receives, from the first event to the last; with
+// SIO_BENCH_HEAD_START=1 after a head start in which the sender writes everything (as in
+// socketio_bench.cpp).
 const http = require("http");
 const { Server } = require("socket.io");
 const { io } = require("socket.io-client");
@@ -20,13 +22,20 @@ setTimeout(() => {
   process.exit(1);
 }, 120000).unref();
 
-// Counts arrivals; perSecond() is the rate between the first and the last one.
+const headStartPerEventUs = process.env.SIO_BENCH_HEAD_START === "1" ? 25 : 0;
+const sleep = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
+
+// Counts arrivals; perSecond() is the rate between the first and the last one, timed after
+// the sender's head start when there is one.
 const arrivalClock = () => {
   let seen = 0;
   let first = 0n;
   return {
     arrive() {
-      if (seen++ === 0) first = process.hrtime.bigint();
+      if (seen++ === 0) {
+        if (headStartPerEventUs > 0) sleep((events * headStartPerEventUs) / 1000);
+        first = process.hrtime.bigint();
+      }
       return seen === events;
     },
     perSecond() {

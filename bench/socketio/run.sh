@@ -3,9 +3,13 @@
 # pair in one process, then every client against every server in two processes, where the
 # receiving side times what it receives. The ratios set each of ours against the Node peer
 # in the same place: e.g. "clientFromNodeServer" is our client's receive rate from the Node
-# server over the Node client's. Prints one JSON object.
-# Without --quick: 100,000 events and five rounds, medians printed.
-#   bench/socketio/run.sh [build dir] [--quick] [events]   --quick: 20,000 events, one round
+# server over the Node client's. The pairings run twice: paced, where the receiver takes the
+# events as they come, and buffered, where it first waits until the sender has written them
+# all. A receiver faster than its sender only keeps the sender's pace, so the "...From..."
+# ratios (what a receiver can take) come from the buffered runs, and the "...To..." ratios
+# (how fast our sender gets its events into a Node receiver) from the paced ones.
+# Prints one JSON object. Without --quick: 100,000 events and five rounds, medians printed.
+#   bench/socketio/run.sh [build dir] [--quick] [events]   --quick: 30,000 events, three rounds
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build
@@ -15,7 +19,7 @@ if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
 fi
 events=100000 rounds=5
 if [ "${1:-}" = "--quick" ]; then
-  events=20000 rounds=1
+  events=30000 rounds=3
   shift
 fi
 events=${1:-$events}
@@ -59,11 +63,17 @@ for round in $(seq "$rounds"); do
     "$("${ours[@]}" "$events")" "$("${theirs[@]}" "$events")" >>"$results"
   pairs=("${order[@]}")
   [ $((round % 2)) -eq 1 ] || pairs=("${order[3]}" "${order[2]}" "${order[1]}" "${order[0]}")
-  for pair in "${pairs[@]}"; do
-    read -r client server <<<"$pair"
-    mapfile -t lines < <(pairing "$client" "$server")
-    printf '{"round":"apart","client":"%s","server":"%s","atServer":%s,"atClient":%s}\n' \
-      "$client" "$server" "${lines[0]}" "${lines[1]}" >>"$results"
+  for pacing in paced buffered; do
+    for pair in "${pairs[@]}"; do
+      read -r client server <<<"$pair"
+      if [ "$pacing" = buffered ]; then
+        mapfile -t lines < <(SIO_BENCH_HEAD_START=1 pairing "$client" "$server")
+      else
+        mapfile -t lines < <(pairing "$client" "$server")
+      fi
+      printf '{"round":"%s","client":"%s","server":"%s","atServer":%s,"atClient":%s}\n' \
+        "$pacing" "$client" "$server" "${lines[0]}" "${lines[1]}" >>"$results"
+    done
   done
 done
 
@@ -85,16 +95,21 @@ for (const who of ["kavex", "node"]) {
     serverToClientPerSec: median(runs.map((r) => r.serverToClientPerSec)),
   };
 }
-const apart = {};
-for (const client of ["kavex", "node"]) {
-  for (const server of ["kavex", "node"]) {
-    const runs = rows.filter((r) => r.round === "apart" && r.client === client && r.server === server);
-    apart[client + "Client_" + server + "Server"] = {
-      clientToServerPerSec: median(runs.map((r) => r.atServer.clientToServerPerSec)),
-      serverToClientPerSec: median(runs.map((r) => r.atClient.serverToClientPerSec)),
-    };
+const pairings = (pacing) => {
+  const apart = {};
+  for (const client of ["kavex", "node"]) {
+    for (const server of ["kavex", "node"]) {
+      const runs = rows.filter((r) => r.round === pacing && r.client === client && r.server === server);
+      apart[client + "Client_" + server + "Server"] = {
+        clientToServerPerSec: median(runs.map((r) => r.atServer.clientToServerPerSec)),
+        serverToClientPerSec: median(runs.map((r) => r.atClient.serverToClientPerSec)),
+      };
+    }
   }
-}
+  return apart;
+};
+const apart = pairings("paced");
+const buffered = pairings("buffered");
 const ratio = (a, b) => (a && b ? Math.round((a / b) * 100) / 100 : null);
 const nn = apart.nodeClient_nodeServer;
 const kn = apart.kavexClient_nodeServer;
@@ -102,8 +117,14 @@ const nk = apart.nodeClient_kavexServer;
 const kk = apart.kavexClient_kavexServer;
 const ratios = {
   // The four places where one of ours meets a Node peer, each over the Node pair there.
-  clientFromNodeServer: ratio(kn.serverToClientPerSec, nn.serverToClientPerSec),
-  serverFromNodeClient: ratio(nk.clientToServerPerSec, nn.clientToServerPerSec),
+  clientFromNodeServer: ratio(
+    buffered.kavexClient_nodeServer.serverToClientPerSec,
+    buffered.nodeClient_nodeServer.serverToClientPerSec,
+  ),
+  serverFromNodeClient: ratio(
+    buffered.nodeClient_kavexServer.clientToServerPerSec,
+    buffered.nodeClient_nodeServer.clientToServerPerSec,
+  ),
   clientToNodeServer: ratio(kn.clientToServerPerSec, nn.clientToServerPerSec),
   serverToNodeClient: ratio(nk.serverToClientPerSec, nn.serverToClientPerSec),
   oursApartClientToServer: ratio(kk.clientToServerPerSec, nn.clientToServerPerSec),
@@ -113,7 +134,7 @@ const ratios = {
 };
 const errors = rows.flatMap((r) => [r.kavex, r.node, r.atServer, r.atClient]).filter((r) => r && r.error);
 console.log(JSON.stringify({
-  events: Number(events), rounds: Number(rounds), inProcess, apart, ratios,
+  events: Number(events), rounds: Number(rounds), inProcess, apart, buffered, ratios,
   ...(errors.length ? { errors: errors.map((e) => e.implementation + ": " + e.error) } : {}),
 }));
 EOF

@@ -4,7 +4,10 @@
 //   socketio_bench serve EVENTS           the server alone: prints "port N" first
 //   socketio_bench connect PORT EVENTS    the client alone, against any server
 // Apart, each half times what it receives, from the first event to the last, so that a
-// peer of another implementation can stand on the other side (run.sh pairs them).
+// peer of another implementation can stand on the other side (run.sh pairs them). With
+// SIO_BENCH_HEAD_START=1 in the environment the receiver first stops for a head start in
+// which the sender writes everything into the sockets' buffers: the rate is then the
+// receiver's own, where otherwise it only keeps pace with a slower sender.
 #include "socketio/Client.h"
 #include "socketio/Server.h"
 
@@ -13,6 +16,7 @@
 #include <QHttpServer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,6 +29,9 @@ namespace {
 
 constexpr int kEvents = 100000;
 constexpr int kTimeoutMs = 120000;
+// More than either sender takes per event (the Node client about 9 us), so that it is done
+// before the receiver starts its clock; the same in node_bench.js.
+constexpr int kHeadStartPerEventUs = 25;
 const char* const kImplementation = "kavex sio (C++/Qt)";
 
 Value payload(int index) {
@@ -38,7 +45,8 @@ void print(const QJsonObject& result) {
     std::fflush(stdout);
 }
 
-// Counts arrivals and answers the rate between the first and the last one.
+// Counts arrivals and answers the rate between the first and the last one, after the
+// sender's head start when there is one.
 class ArrivalClock {
 public:
     explicit ArrivalClock(int events)
@@ -47,6 +55,9 @@ public:
     // True on the last expected arrival.
     bool arrive() {
         if (_seen++ == 0) {
+            if (qEnvironmentVariableIntValue("SIO_BENCH_HEAD_START") == 1) {
+                QThread::usleep(qint64(_events) * kHeadStartPerEventUs);
+            }
             _clock.start();
         }
         return _seen == _events;
