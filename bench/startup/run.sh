@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Start-up of the Kavex window beside its floor, an empty Qt Widgets window: time from
 # process start to the first painted main window, and resident memory one second later;
+# beside them the time to Kavex's first pixels on screen, its splash (the floor's first
+# paint is its window);
 # medians, the two programs launched in turn, under Xvfb (offscreen without it), Kavex
 # against kavex-server when it is built. Prints one JSON object.
 #   bench/startup/run.sh [build dir] [--quick | --long]
@@ -42,8 +44,9 @@ fi
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
 # launch PROGRAM TAG RSS_WAIT: starts it in a fresh home, waits for its first frame, then
-# (after RSS_WAIT seconds) ends it. Sets first_ms, main_ms, rss_kib and status; the
-# program's standard error goes to $home/TAG.err.
+# (after RSS_WAIT seconds) ends it. Sets first_ms, main_ms, splash_ms (from main, empty when
+# the program shows none), rss_kib and status; the program's standard error goes to
+# $home/TAG.err.
 launch() {
   local program=$1 tag=$2 rss_wait=$3 run_home="$home/$2" line= start end pid
   mkdir -p "$run_home"
@@ -54,7 +57,10 @@ launch() {
       exec "$program" --report-first-frame 2>"$run_home.err"
   }
   pid=$LAUNCHED_PID
-  read -r -t 60 line <&"${LAUNCHED[0]}" || true
+  splash_ms=
+  while read -r -t 60 line <&"${LAUNCHED[0]}" && [[ $line == first-splash* ]]; do
+    splash_ms=${line#first-splash }
+  done
   end=$(date +%s%N)
   first_ms=$(((end - start) / 1000000)) main_ms= rss_kib= status=
   if [[ $line == first-frame* ]]; then
@@ -78,7 +84,7 @@ failed() {
   exit 1
 }
 
-kavex_first=() kavex_main=() kavex_rss=() floor_first=() floor_main=() floor_rss=()
+kavex_first=() kavex_main=() kavex_rss=() kavex_paint=() floor_first=() floor_main=() floor_rss=()
 for run in $(seq "$runs"); do
   launch "$floor" "floor$run" 1
   [ -n "$main_ms" ] || failed "the empty window (run $run)" "$home/floor$run.err"
@@ -86,19 +92,25 @@ for run in $(seq "$runs"); do
   launch "$client" "kavex$run" 1
   [ -n "$main_ms" ] || failed "Kavex (run $run)" "$home/kavex$run.err"
   kavex_first+=("$first_ms") kavex_main+=("$main_ms") kavex_rss+=("$rss_kib")
+  # The splash's paint on the same clock as first_ms: process start to first pixels.
+  [ -z "$splash_ms" ] || kavex_paint+=("$((first_ms - main_ms + splash_ms))")
 done
 
-summary() { # NAME FIRST MAIN RSS (comma lists)
-  local first main rss
+summary() { # NAME FIRST MAIN RSS [PAINT] (comma lists)
+  local first main rss paint=
   first=$(tr , '\n' <<<"$2" | median) main=$(tr , '\n' <<<"$3" | median)
   rss=$(tr , '\n' <<<"$4" | median)
-  printf '"%s":{"first_frame_ms_median":%s,"first_frame_ms":[%s],"from_main_ms_median":%s,"rss_kib_median":%s,"rss_kib":[%s]}' \
-    "$1" "$first" "$2" "$main" "$rss" "$4"
+  [ -z "${5:-}" ] || paint=$(printf ',"first_paint_ms_median":%s,"first_paint_ms":[%s]' \
+    "$(tr , '\n' <<<"$5" | median)" "$5")
+  printf '"%s":{"first_frame_ms_median":%s,"first_frame_ms":[%s],"from_main_ms_median":%s%s,"rss_kib_median":%s,"rss_kib":[%s]}' \
+    "$1" "$first" "$2" "$main" "$paint" "$rss" "$4"
 }
 join() { local IFS=,; echo "$*"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 k_first=$(printf '%s\n' "${kavex_first[@]}" | median) f_first=$(printf '%s\n' "${floor_first[@]}" | median)
 k_rss=$(printf '%s\n' "${kavex_rss[@]}" | median) f_rss=$(printf '%s\n' "${floor_rss[@]}" | median)
+k_paint=0
+[ "${#kavex_paint[@]}" -eq 0 ] || k_paint=$(printf '%s\n' "${kavex_paint[@]}" | median)
 
 # Launches under the sanitizers: each must paint and then end on SIGTERM without a report.
 sanitized_json=
@@ -122,8 +134,10 @@ if [ "$launches" -gt 0 ]; then
     "$launches" "${#failures[@]}" "$(join "${failures[@]}")" "$kept")
 fi
 
-printf '{"runs":%d,"against":"%s","platform":"%s",%s,%s,"ratios":{"firstFrame":%s,"rss":%s}%s}\n' \
+# firstFrame: Kavex's main window against the floor's; firstPaint: Kavex's first pixels (the
+# splash) against the floor's (its window).
+printf '{"runs":%d,"against":"%s","platform":"%s",%s,%s,"ratios":{"firstFrame":%s,"firstPaint":%s,"rss":%s}%s}\n' \
   "$runs" "$against" "${QT_QPA_PLATFORM:-xcb}" \
-  "$(summary kavex "$(join "${kavex_first[@]}")" "$(join "${kavex_main[@]}")" "$(join "${kavex_rss[@]}")")" \
+  "$(summary kavex "$(join "${kavex_first[@]}")" "$(join "${kavex_main[@]}")" "$(join "${kavex_rss[@]}")" "$(join "${kavex_paint[@]}")")" \
   "$(summary emptyWindow "$(join "${floor_first[@]}")" "$(join "${floor_main[@]}")" "$(join "${floor_rss[@]}")")" \
-  "$(ratio "$k_first" "$f_first")" "$(ratio "$k_rss" "$f_rss")" "$sanitized_json"
+  "$(ratio "$k_first" "$f_first")" "$(ratio "$k_paint" "$f_first")" "$(ratio "$k_rss" "$f_rss")" "$sanitized_json"

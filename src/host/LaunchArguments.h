@@ -15,7 +15,7 @@ struct LaunchArguments {
                                       // hands over when it signs in (not a start-up link)
     bool screenshotDark = false;      // --screenshot-theme dark: the tour in the dark theme
     bool installDesktopEntry = false; // --install-desktop-entry: register kavex:// and quit
-    bool reportFirstFrame = false;    // --report-first-frame: print when the window is drawn
+    bool reportFirstFrame = false;    // --report-first-frame: print when splash and window paint
 
     [[nodiscard]] static LaunchArguments parse(const QStringList& arguments);
     [[nodiscard]] static bool isAppLink(const QString& argument);

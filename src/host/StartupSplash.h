@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 class QSplashScreen;
 
 namespace kavex {
@@ -13,8 +15,9 @@ public:
     static constexpr int kLogoSize = 160;
 
     // A shown splash that deletes itself, with its bitmap and window, when it closes (finish()
-    // or close()); it is gone for good once the main window is up.
-    [[nodiscard]] static QSplashScreen* show();
+    // or close()); it is gone for good once the main window is up. firstPainted, when given,
+    // is called as the splash paints for the first time: the first pixels of the app on screen.
+    [[nodiscard]] static QSplashScreen* show(std::function<void()> firstPainted = {});
     // Closes the splash once the window has drawn its first frame, so that no moment is left
     // with neither on screen. Unlike QSplashScreen::finish(), which polls for the window's
     // exposure with sleeps in between, it holds back nothing of the window's own start.

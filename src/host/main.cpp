@@ -20,6 +20,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -79,7 +81,14 @@ int main(int argc, char** argv) {
 
     StartupPreload preload;
     MainWindow window;
-    const QPointer<QSplashScreen> splash = StartupSplash::show();
+    std::function<void()> reportSplash;
+    if (launch.reportFirstFrame) {
+        reportSplash = [&sinceStart] {
+            std::printf("first-splash %lld\n", static_cast<long long>(sinceStart.elapsed()));
+            std::fflush(stdout);
+        };
+    }
+    const QPointer<QSplashScreen> splash = StartupSplash::show(std::move(reportSplash));
     // Before the first page is built and before the window is mapped, so that its first text
     // has the bundled faces and the task bar never shows it without an icon.
     window.setWindowIcon(preload.finish());

@@ -16,6 +16,7 @@ private slots:
     void showsTheLogoAndGoesWhenTheWindowIsUp();
     void staysUntilTheWindowsFirstFrame();
     void goesWhenStartUpFails();
+    void tellsOfItsFirstPaintOnce();
 };
 
 void TstStartupSplash::showsTheLogoAndGoesWhenTheWindowIsUp() {
@@ -51,6 +52,17 @@ void TstStartupSplash::staysUntilTheWindowsFirstFrame() {
 void TstStartupSplash::goesWhenStartUpFails() {
     const QPointer<QSplashScreen> splash = StartupSplash::show();
     QVERIFY(splash);
+    splash->close();
+    QTRY_VERIFY(splash.isNull());
+}
+
+void TstStartupSplash::tellsOfItsFirstPaintOnce() {
+    int painted = 0;
+    const QPointer<QSplashScreen> splash = StartupSplash::show([&painted] { ++painted; });
+    QTRY_COMPARE(painted, 1);
+    splash->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(painted, 1);
     splash->close();
     QTRY_VERIFY(splash.isNull());
 }
