@@ -26,6 +26,7 @@
 #include "presentation/router/RouteStack.h"
 #include "presentation/router/Routes.h"
 #include "presentation/shared/BundledFonts.h"
+#include "presentation/style/AppTextStyles.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     const QString link = QString::fromUtf8(argv[1]);
     const int entries = 2 * std::atoi(argv[2]);
     registerBundledFonts();
+    useAppFamilyForApplicationFont();
     MainWindow window;
     ServiceRegistry& registry = ServiceRegistry::instance();
     PreAppScreen* screen =

@@ -11,6 +11,7 @@
 #include "main/PreAppScreen.h"
 #include "main/RegisterModule.h"
 #include "platform/deeplink/DeepLinkListener.h"
+#include "presentation/style/AppTextStyles.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     // Before the first page is built and before the window is mapped, so that its first text
     // has the bundled faces and the task bar never shows it without an icon.
     window.setWindowIcon(preload.finish());
+    useAppFamilyForApplicationFont();
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
                      [&window](const QStringList& arguments) {

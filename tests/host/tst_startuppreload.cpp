@@ -2,9 +2,12 @@
 #include "StartupPreload.h"
 #include "presentation/shared/AppLogo.h"
 #include "presentation/shared/BundledFonts.h"
+#include "presentation/style/AppTextStyles.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace kavex;
@@ -17,6 +20,7 @@ private slots:
     void leavesTheMonospaceFacesToTheFirstAnswer();
     void givesTheWindowIconAtEverySizeOnce();
     void endsCleanlyWhenNeverFinished();
+    void qtsOwnTextTakesTheAppFamilyAtThePlatformSize();
 };
 
 void TstStartupPreload::theMainThreadDrawsWithTheFacesRegisteredElsewhere() {
@@ -53,6 +57,19 @@ void TstStartupPreload::endsCleanlyWhenNeverFinished() {
     // The start-up may end (a failed configuration) before anything waits for the threads.
     { StartupPreload preload; }
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Onest")));
+}
+
+void TstStartupPreload::qtsOwnTextTakesTheAppFamilyAtThePlatformSize() {
+    const QFont platform = QApplication::font();
+    StartupPreload preload;
+    static_cast<void>(preload.finish());
+    useAppFamilyForApplicationFont();
+    const auto restore = qScopeGuard([&platform] { QApplication::setFont(platform); });
+    QCOMPARE(QFontInfo(QApplication::font()).family(), QString(kAppFontFamily));
+    QCOMPARE(QApplication::font().pointSizeF(), platform.pointSizeF());
+    // A text edit lays out its empty document with the application font before its own is set.
+    const QPlainTextEdit edit;
+    QCOMPARE(QFontInfo(edit.document()->defaultFont()).family(), QString(kAppFontFamily));
 }
 
 QTEST_MAIN(TstStartupPreload)

@@ -13,6 +13,7 @@
 #include "platform/deeplink/DeepLinkListener.h"
 #include "presentation/shared/AppLogo.h"
 #include "presentation/shared/BundledFonts.h"
+#include "presentation/style/AppTextStyles.h"
 
 #include <QProcessEnvironment>
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     }
 
     registerBundledFonts();
+    useAppFamilyForApplicationFont();
     MainWindow window;
     window.setWindowIcon(AppLogo::windowIcon());
 

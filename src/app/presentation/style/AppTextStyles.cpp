@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "presentation/style/AppTextStyles.h"
 
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace kavex {
@@ -26,6 +27,12 @@ QFont AppTextStyle::font() const {
 
 QFont appMonospaceFont(int pixelSize, int weight) {
     return makeFont(kAppMonospaceFamily, QFont::Monospace, pixelSize, weight);
+}
+
+void useAppFamilyForApplicationFont() {
+    QFont font = QGuiApplication::font();
+    font.setFamilies({QString(kAppFontFamily)});
+    QGuiApplication::setFont(font);
 }
 
 } // namespace kavex

@@ -43,4 +43,10 @@ struct AppTextStyles {
 // Code and other fixed-width text.
 [[nodiscard]] QFont appMonospaceFont(int pixelSize, int weight = 400);
 
+// Gives the application font the app's family at the platform's size, once the bundled faces
+// are registered and before the first page is built. Qt's own menus, tooltips and dialogs then
+// match the screens, and no text edit's first layout (made with the application font before
+// its own font is set) loads the platform's default face, which the app never draws with.
+void useAppFamilyForApplicationFont();
+
 } // namespace kavex
