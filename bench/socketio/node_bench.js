@@ -4,8 +4,8 @@
 //   node node_bench.js serve EVENTS          the server alone: prints "port N" first
 //   node node_bench.js connect PORT EVENTS   the client alone, against any server
 // Apart, each half times what it receives, from the first event to the last; with
-// SIO_BENCH_HEAD_START=1 after a head start in which the sender writes everything (as in
-// socketio_bench.cpp).
+// SIO_BENCH_HEAD_START_US=N after a head start of N microseconds per event, in which the
+// sender writes everything (as in socketio_bench.cpp).
 const http = require("http");
 const { Server } = require("socket.io");
 const { io } = require("socket.io-client");
@@ -22,7 +22,7 @@ setTimeout(() => {
   process.exit(1);
 }, 120000).unref();
 
-const headStartPerEventUs = process.env.SIO_BENCH_HEAD_START === "1" ? 25 : 0;
+const headStartPerEventUs = Math.max(0, Number(process.env.SIO_BENCH_HEAD_START_US) || 0);
 const sleep = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
 
 // Counts arrivals; perSecond() is the rate between the first and the last one, timed after

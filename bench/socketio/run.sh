@@ -5,7 +5,8 @@
 # in the same place: e.g. "clientFromNodeServer" is our client's receive rate from the Node
 # server over the Node client's. The pairings run twice: paced, where the receiver takes the
 # events as they come, and buffered, where it first waits until the sender has written them
-# all. A receiver faster than its sender only keeps the sender's pace, so the "...From..."
+# all (SIO_BENCH_HEAD_START_US: the receiver's wait per event, longer than either sender
+# needs; the Node client takes about 9 us). A receiver faster than its sender only keeps the sender's pace, so the "...From..."
 # ratios (what a receiver can take) come from the buffered runs, and the "...To..." ratios
 # (how fast our sender gets its events into a Node receiver) from the paced ones.
 # Prints one JSON object. Without --quick: 100,000 events and five rounds, medians printed.
@@ -17,7 +18,7 @@ if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
   build=$1
   shift
 fi
-events=100000 rounds=5
+events=100000 rounds=5 head_start_us=25
 if [ "${1:-}" = "--quick" ]; then
   events=30000 rounds=3
   shift
@@ -64,13 +65,11 @@ for round in $(seq "$rounds"); do
   pairs=("${order[@]}")
   [ $((round % 2)) -eq 1 ] || pairs=("${order[3]}" "${order[2]}" "${order[1]}" "${order[0]}")
   for pacing in paced buffered; do
+    wait_us=0
+    [ "$pacing" = paced ] || wait_us=$head_start_us
     for pair in "${pairs[@]}"; do
       read -r client server <<<"$pair"
-      if [ "$pacing" = buffered ]; then
-        mapfile -t lines < <(SIO_BENCH_HEAD_START=1 pairing "$client" "$server")
-      else
-        mapfile -t lines < <(pairing "$client" "$server")
-      fi
+      mapfile -t lines < <(SIO_BENCH_HEAD_START_US=$wait_us pairing "$client" "$server")
       printf '{"round":"%s","client":"%s","server":"%s","atServer":%s,"atClient":%s}\n' \
         "$pacing" "$client" "$server" "${lines[0]}" "${lines[1]}" >>"$results"
     done

@@ -5,9 +5,10 @@
 //   socketio_bench connect PORT EVENTS    the client alone, against any server
 // Apart, each half times what it receives, from the first event to the last, so that a
 // peer of another implementation can stand on the other side (run.sh pairs them). With
-// SIO_BENCH_HEAD_START=1 in the environment the receiver first stops for a head start in
-// which the sender writes everything into the sockets' buffers: the rate is then the
-// receiver's own, where otherwise it only keeps pace with a slower sender.
+// SIO_BENCH_HEAD_START_US=N in the environment the receiver first stops for N microseconds
+// per event, a head start in which the sender writes everything into the sockets' buffers:
+// the rate is then the receiver's own, where otherwise it only keeps pace with a slower
+// sender.
 #include "socketio/Client.h"
 #include "socketio/Server.h"
 
@@ -29,9 +30,6 @@ namespace {
 
 constexpr int kEvents = 100000;
 constexpr int kTimeoutMs = 120000;
-// More than either sender takes per event (the Node client about 9 us), so that it is done
-// before the receiver starts its clock; the same in node_bench.js.
-constexpr int kHeadStartPerEventUs = 25;
 const char* const kImplementation = "kavex sio (C++/Qt)";
 
 Value payload(int index) {
@@ -55,8 +53,9 @@ public:
     // True on the last expected arrival.
     bool arrive() {
         if (_seen++ == 0) {
-            if (qEnvironmentVariableIntValue("SIO_BENCH_HEAD_START") == 1) {
-                QThread::usleep(qint64(_events) * kHeadStartPerEventUs);
+            const int headStartUs = qEnvironmentVariableIntValue("SIO_BENCH_HEAD_START_US");
+            if (headStartUs > 0) {
+                QThread::usleep(qint64(_events) * headStartUs);
             }
             _clock.start();
         }

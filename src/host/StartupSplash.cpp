@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QSplashScreen>
 
+#include <utility>
+
 namespace kavex {
 namespace {
 
