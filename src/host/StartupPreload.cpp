@@ -4,6 +4,7 @@
 #include "presentation/shared/AppLogo.h"
 #include "presentation/shared/BundledFonts.h"
 
+#include <QFontDatabase>
 #include <QtGlobal>
 
 #include <utility>
@@ -32,16 +33,27 @@ constexpr bool kOnThreads = true;
 
 } // namespace
 
-StartupPreload::StartupPreload() {
-    const auto fontsAndIcon = [this] {
+StartupPreload::StartupPreload(const QSize& splashLogo, qreal splashRatio) {
+    std::promise<QImage> logo;
+    _splashLogo = logo.get_future();
+    std::promise<void> fonts;
+    _fontsRegistered = fonts.get_future().share();
+    auto fontsAndIcon = [this, logo = std::move(logo), fonts = std::move(fonts), splashLogo,
+                         splashRatio]() mutable {
+        // First, because the splash waits for it while the window system makes its window.
+        logo.set_value(AppLogo::image(splashLogo, splashRatio));
         registerBundledTextFonts();
+        fonts.set_value();
+        // Registering faces leaves the database of the system's faces unbuilt; building it
+        // (fontconfig's list of every installed face) here keeps it off the first text.
+        static_cast<void>(QFontDatabase::families());
         _iconImages = AppLogo::windowIconImages();
     };
     if (!kOnThreads) {
         fontsAndIcon();
         return;
     }
-    _fontsAndIcon = std::thread(fontsAndIcon);
+    _fontsAndIcon = std::thread(std::move(fontsAndIcon));
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // The connection is made by Qt's bus thread and kept for the process; this thread only
     // asks for it early and then ends.
@@ -57,11 +69,19 @@ StartupPreload::~StartupPreload() {
     }
 }
 
+void StartupPreload::waitForFonts() {
+    _fontsRegistered.wait();
+}
+
 QIcon StartupPreload::finish() {
     if (_fontsAndIcon.joinable()) {
         _fontsAndIcon.join();
     }
     return AppLogo::iconFrom(std::exchange(_iconImages, {}));
+}
+
+QImage StartupPreload::takeSplashLogo() {
+    return _splashLogo.valid() ? _splashLogo.get() : QImage();
 }
 
 } // namespace kavex

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QSplashScreen>
@@ -40,11 +41,31 @@ private:
 
 } // namespace
 
-QSplashScreen* StartupSplash::show(std::function<void()> firstPainted) {
+QSize StartupSplash::logoSize() {
+    return {kLogoSize, kLogoSize};
+}
+
+qreal StartupSplash::screenRatio() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
-    auto* splash = new QSplashScreen(AppLogo::pixmap(QSize(kLogoSize, kLogoSize), ratio));
+    return screen != nullptr ? screen->devicePixelRatio() : 1.0;
+}
+
+QSplashScreen* StartupSplash::show(std::function<void()> firstPainted,
+                                   const std::function<QImage()>& logo) {
+    if (!logo) {
+        const qreal ratio = screenRatio();
+        return show(std::move(firstPainted), [ratio] { return AppLogo::image(logoSize(), ratio); });
+    }
+    auto* splash = new QSplashScreen();
     splash->setAttribute(Qt::WA_DeleteOnClose);
+    // The logo's corners are clear, and the window's visual is chosen when it is made, which
+    // is before the logo (and with it QSplashScreen's own choice) is here.
+    splash->setAttribute(Qt::WA_TranslucentBackground);
+    splash->resize(logoSize());
+    // Making the native window is a few round trips to the window system; the logo is drawn
+    // on another thread in the meantime.
+    static_cast<void>(splash->winId());
+    splash->setPixmap(QPixmap::fromImage(logo()));
     if (firstPainted) {
         new FirstPaintNotice(*splash, std::move(firstPainted));
     }

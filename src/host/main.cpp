@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
                  "window");
     }
 
-    StartupPreload preload;
+    StartupPreload preload(StartupSplash::logoSize(), StartupSplash::screenRatio());
     MainWindow window;
     std::function<void()> reportSplash;
     if (launch.reportFirstFrame) {
@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         };
     }
-    const QPointer<QSplashScreen> splash = StartupSplash::show(std::move(reportSplash));
-    // Before the first page is built and before the window is mapped, so that its first text
-    // has the bundled faces and the task bar never shows it without an icon.
-    window.setWindowIcon(preload.finish());
+    const QPointer<QSplashScreen> splash = StartupSplash::show(
+        std::move(reportSplash), [&preload] { return preload.takeSplashLogo(); });
+    // Before the first page is built, so that its first text has the bundled faces.
+    preload.waitForFonts();
     useAppFamilyForApplicationFont();
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
         appMain(window, registry, QProcessEnvironment::systemEnvironment(), RegisterModule());
     StartupSplash::closeOnFirstFrame(splash, window);
     QObject::connect(screen, &PreAppScreen::ready, &window, [&] {
+        // Before the window is mapped, so that the task bar never shows it without an icon.
+        window.setWindowIcon(preload.finish());
         window.show();
         deliverLinks(launch.links);
     });

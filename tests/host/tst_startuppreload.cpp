@@ -18,6 +18,7 @@ class TstStartupPreload : public QObject {
 
 private slots:
     void theMainThreadDrawsWithTheFacesRegisteredElsewhere();
+    void drawsTheSplashLogoForItsScreenAndHandsItOverOnce();
     void leavesTheMonospaceFacesToTheFirstAnswer();
     void givesTheWindowIconAtEverySizeOnce();
     void endsCleanlyWhenNeverFinished();
@@ -26,11 +27,22 @@ private slots:
 
 void TstStartupPreload::theMainThreadDrawsWithTheFacesRegisteredElsewhere() {
     StartupPreload preload;
-    static_cast<void>(preload.finish());
+    preload.waitForFonts(); // the thread may still be building the font database
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Onest")));
     QFont body(QStringLiteral("Onest"));
     body.setPixelSize(15);
     QCOMPARE(QFontInfo(body).family(), QStringLiteral("Onest"));
+}
+
+void TstStartupPreload::drawsTheSplashLogoForItsScreenAndHandsItOverOnce() {
+    StartupPreload preload(QSize(160, 160), 2.0);
+    const QImage logo = preload.takeSplashLogo();
+    QCOMPARE(logo.size(), QSize(320, 320));
+    QCOMPARE(logo.devicePixelRatio(), 2.0);
+    QVERIFY(logo.hasAlphaChannel());
+    QVERIFY(qAlpha(logo.pixel(160, 160)) > 0); // drawn, not only cleared
+    QVERIFY(preload.takeSplashLogo().isNull());
+    QVERIFY(StartupPreload().takeSplashLogo().isNull()); // none asked for
 }
 
 void TstStartupPreload::leavesTheMonospaceFacesToTheFirstAnswer() {

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "StartupSplash.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSplashScreen>
@@ -17,6 +18,7 @@ private slots:
     void staysUntilTheWindowsFirstFrame();
     void goesWhenStartUpFails();
     void tellsOfItsFirstPaintOnce();
+    void asksForTheLogoOnceItsWindowExists();
 };
 
 void TstStartupSplash::showsTheLogoAndGoesWhenTheWindowIsUp() {
@@ -63,6 +65,28 @@ void TstStartupSplash::tellsOfItsFirstPaintOnce() {
     splash->repaint();
     QCoreApplication::processEvents();
     QCOMPARE(painted, 1);
+    splash->close();
+    QTRY_VERIFY(splash.isNull());
+}
+
+void TstStartupSplash::asksForTheLogoOnceItsWindowExists() {
+    bool windowMade = false;
+    const auto logo = [&windowMade] {
+        for (QWidget* shown : QApplication::topLevelWidgets()) {
+            windowMade = windowMade || (qobject_cast<QSplashScreen*>(shown) != nullptr &&
+                                        shown->windowHandle() != nullptr);
+        }
+        QImage image(2 * StartupSplash::logoSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(2.0);
+        return image;
+    };
+    const QPointer<QSplashScreen> splash = StartupSplash::show({}, logo);
+    QVERIFY(windowMade);
+    // The window was made translucent before there was a logo to tell QSplashScreen so.
+    QVERIFY(splash->testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(splash->pixmap().size(), 2 * StartupSplash::logoSize());
+    QCOMPARE(splash->size(), StartupSplash::logoSize());
     splash->close();
     QTRY_VERIFY(splash.isNull());
 }

@@ -7,6 +7,7 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <optional>
 
 namespace kavex {
 namespace {
@@ -37,6 +38,17 @@ QImage render(const QSize& pixels) {
     return render(renderer(), pixels);
 }
 
+// The pixels a logo of natural proportions takes when fitted into size at this ratio; nothing
+// when the size is empty or the bitmap would be beyond AppLogo::kMaxPixels.
+std::optional<QSize> fittedPixels(const QSizeF& natural, const QSize& size, qreal ratio) {
+    const QSizeF device = natural.scaled(QSizeF(size) * ratio, Qt::KeepAspectRatio);
+    if (size.isEmpty() || device.width() > AppLogo::kMaxPixels ||
+        device.height() > AppLogo::kMaxPixels) {
+        return std::nullopt;
+    }
+    return device.toSize().expandedTo(QSize(1, 1));
+}
+
 } // namespace
 
 int AppLogo::widthFor(int height) {
@@ -45,14 +57,29 @@ int AppLogo::widthFor(int height) {
 }
 
 QPixmap AppLogo::pixmap(const QSize& size, qreal devicePixelRatio) {
-    const QSizeF device =
-        naturalSize().scaled(QSizeF(size) * devicePixelRatio, Qt::KeepAspectRatio);
-    if (size.isEmpty() || device.width() > kMaxPixels || device.height() > kMaxPixels) {
+    const std::optional<QSize> device = fittedPixels(naturalSize(), size, devicePixelRatio);
+    if (!device) {
         return {};
     }
-    QPixmap pixmap = QPixmap::fromImage(render(device.toSize().expandedTo(QSize(1, 1))));
+    QPixmap pixmap = QPixmap::fromImage(render(*device));
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
+}
+
+QImage AppLogo::image(const QSize& size, qreal devicePixelRatio) {
+    if (size.isEmpty()) {
+        return {};
+    }
+    QSvgRenderer drawing(QStringLiteral(":/kavex/logo.svg"));
+    const QSizeF box = drawing.viewBoxF().size();
+    const std::optional<QSize> device =
+        fittedPixels(box.isEmpty() ? QSizeF(1, 1) : box, size, devicePixelRatio);
+    if (!device) {
+        return {};
+    }
+    QImage image = render(drawing, *device);
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
 }
 
 void AppLogo::paint(QPainter& painter, const QRect& target) {

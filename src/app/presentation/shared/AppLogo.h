@@ -25,6 +25,9 @@ public:
     // The logo fitted into size (logical pixels) for a screen of this pixel ratio, drawn anew;
     // empty when the size is empty or beyond kMaxPixels.
     [[nodiscard]] static QPixmap pixmap(const QSize& size, qreal devicePixelRatio);
+    // The same as a bitmap of that pixel ratio, drawn by a renderer of its own, so that any
+    // thread may draw it.
+    [[nodiscard]] static QImage image(const QSize& size, qreal devicePixelRatio);
     // Draws the logo fitted into target, centred, sharp at the painter's pixel ratio; the last
     // few sizes drawn are kept, so a repaint is cheap.
     static void paint(QPainter& painter, const QRect& target);
