@@ -7,20 +7,23 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
-#include <optional>
 
 namespace kavex {
 namespace {
 
 constexpr qsizetype kMaxCachedPixmaps = 8;
 
+QString logoResource() {
+    return QStringLiteral(":/kavex/logo.svg");
+}
+
 QSvgRenderer& renderer() {
-    static QSvgRenderer logo(QStringLiteral(":/kavex/logo.svg"));
+    static QSvgRenderer logo(logoResource());
     return logo;
 }
 
-QSizeF naturalSize() {
-    const QSizeF box = renderer().viewBoxF().size();
+QSizeF naturalSize(const QSvgRenderer& drawing) {
+    const QSizeF box = drawing.viewBoxF().size();
     return box.isEmpty() ? QSizeF(1, 1) : box;
 }
 
@@ -34,52 +37,36 @@ QImage render(QSvgRenderer& drawing, const QSize& pixels) {
     return image;
 }
 
-QImage render(const QSize& pixels) {
-    return render(renderer(), pixels);
-}
-
-// The pixels a logo of natural proportions takes when fitted into size at this ratio; nothing
-// when the size is empty or the bitmap would be beyond AppLogo::kMaxPixels.
-std::optional<QSize> fittedPixels(const QSizeF& natural, const QSize& size, qreal ratio) {
-    const QSizeF device = natural.scaled(QSizeF(size) * ratio, Qt::KeepAspectRatio);
+// The logo fitted into size (logical pixels) at this pixel ratio; empty when the size is empty
+// or the bitmap would be beyond AppLogo::kMaxPixels.
+QImage renderFitted(QSvgRenderer& drawing, const QSize& size, qreal ratio) {
+    const QSizeF device = naturalSize(drawing).scaled(QSizeF(size) * ratio, Qt::KeepAspectRatio);
     if (size.isEmpty() || device.width() > AppLogo::kMaxPixels ||
         device.height() > AppLogo::kMaxPixels) {
-        return std::nullopt;
+        return {};
     }
-    return device.toSize().expandedTo(QSize(1, 1));
+    QImage image = render(drawing, device.toSize().expandedTo(QSize(1, 1)));
+    image.setDevicePixelRatio(ratio);
+    return image;
 }
 
 } // namespace
 
 int AppLogo::widthFor(int height) {
-    const QSizeF natural = naturalSize();
+    const QSizeF natural = naturalSize(renderer());
     return qRound(natural.width() * height / natural.height());
 }
 
 QPixmap AppLogo::pixmap(const QSize& size, qreal devicePixelRatio) {
-    const std::optional<QSize> device = fittedPixels(naturalSize(), size, devicePixelRatio);
-    if (!device) {
-        return {};
-    }
-    QPixmap pixmap = QPixmap::fromImage(render(*device));
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    return pixmap;
+    return QPixmap::fromImage(renderFitted(renderer(), size, devicePixelRatio));
 }
 
 QImage AppLogo::image(const QSize& size, qreal devicePixelRatio) {
     if (size.isEmpty()) {
-        return {};
+        return {}; // without reading the SVG
     }
-    QSvgRenderer drawing(QStringLiteral(":/kavex/logo.svg"));
-    const QSizeF box = drawing.viewBoxF().size();
-    const std::optional<QSize> device =
-        fittedPixels(box.isEmpty() ? QSizeF(1, 1) : box, size, devicePixelRatio);
-    if (!device) {
-        return {};
-    }
-    QImage image = render(drawing, *device);
-    image.setDevicePixelRatio(devicePixelRatio);
-    return image;
+    QSvgRenderer drawing(logoResource());
+    return renderFitted(drawing, size, devicePixelRatio);
 }
 
 void AppLogo::paint(QPainter& painter, const QRect& target) {
@@ -117,7 +104,7 @@ QIcon AppLogo::windowIcon() {
 }
 
 QList<QImage> AppLogo::windowIconImages() {
-    QSvgRenderer drawing(QStringLiteral(":/kavex/logo.svg"));
+    QSvgRenderer drawing(logoResource());
     QList<QImage> images;
     for (const int edge : kIconSizes) {
         images.append(render(drawing, QSize(edge, edge)));
